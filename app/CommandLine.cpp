@@ -1,0 +1,94 @@
+// Option parsing; the script file is read and checked here so a bad line stops the run early.
+#include "CommandLine.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace {
+bool ParseCount(const std::string& text, std::uint32_t min, std::uint32_t& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end && value >= min;
+}
+} // namespace
+
+std::string UsageText() {
+    return "Usage: drask [options]\n"
+           "  --help                   show this text\n"
+           "  --version                show the version\n"
+           "  --data DIR               use DIR as the game folder (default: the working directory)\n"
+           "  --no-dialogs             report errors on standard error only, never in a dialog\n"
+           "  --script FILE            feed timed input events from FILE (lines: FRAME EVENT [ARGS])\n"
+           "  --fixed-frame-time MS    advance the clock by MS per rendered frame\n"
+           "  --frames N               quit after frame N\n"
+           "  --screenshot N:FILE.png  write frame N as PNG (repeatable)\n"
+           "  --trace FILE             write per-frame camera state as CSV\n"
+           "  --timedemo               print frames, seconds and frames per second on exit\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            out.Help = true;
+        } else if (arg == "--version") {
+            out.Version = true;
+        } else if (arg == "--no-dialogs") {
+            out.Platform.NoDialogs = true;
+        } else if (arg == "--timedemo") {
+            out.TimeDemo = true;
+        } else if (arg == "--data") {
+            if (!value(out.DataDir)) return false;
+        } else if (arg == "--trace") {
+            if (!value(out.TraceFile)) return false;
+        } else if (arg == "--fixed-frame-time") {
+            if (!value(text)) return false;
+            if (!ParseCount(text, 1, out.Platform.FixedFrameTime)) {
+                error = "--fixed-frame-time expects whole milliseconds from 1, found \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--frames") {
+            if (!value(text)) return false;
+            if (!ParseCount(text, 1, out.Platform.QuitAfterFrame)) {
+                error = "--frames expects a frame count from 1, found \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--screenshot") {
+            if (!value(text)) return false;
+            const auto colon = text.find(':');
+            Platform::Screenshot shot;
+            if (colon == std::string::npos || colon + 1 == text.size() ||
+                !ParseCount(text.substr(0, colon), 1, shot.Frame)) {
+                error = "--screenshot expects FRAME:FILE.png, found \"" + text + "\"";
+                return false;
+            }
+            shot.File = text.substr(colon + 1);
+            out.Platform.Screenshots.push_back(shot);
+        } else if (arg == "--script") {
+            if (!value(text)) return false;
+            std::ifstream file(text, std::ios::binary);
+            if (!file) {
+                error = "cannot read script \"" + text + "\"";
+                return false;
+            }
+            std::ostringstream contents;
+            contents << file.rdbuf();
+            if (!Platform::ParseScript(contents.str(), text, out.Platform.Script, error)) return false;
+            out.Platform.HasScript = true;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+// Command-line options. Without any the engine runs in the working directory as its game
+// folder; the rest serve players (--data) and automation.
+#pragma once
+
+#include "Platform.h"
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool Help = false;
+    bool Version = false;
+    std::string DataDir;
+    std::string TraceFile;
+    bool TimeDemo = false;
+    Platform::Options Platform;
+};
+
+// False on a malformed option or script; `error` then says what and where.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+
+std::string UsageText();

@@ -1,0 +1,177 @@
+// Window-system layer: the one window with its OpenGL context, the message queue, timers, the
+// millisecond clock, the pointer, the title, message boxes and the working-set trim.
+// The only unit that knows SDL; everything above speaks in virtual-key codes, messages with
+// word and long parameters, timer identifiers and window pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+using Handle = std::uintptr_t; // 0 means "none" or "failed", as the shell expects
+using WindowProc = std::int32_t (*)(Handle window, std::uint32_t message, std::uintptr_t wordParam,
+                                    std::intptr_t longParam);
+
+// Messages the engine's window procedure receives. The long parameter of a mouse message packs
+// the client x in its low 16 bits and y in the next 16, both unsigned.
+enum Message : std::uint32_t {
+    MsgNone = 0,
+    MsgCreate,
+    MsgSize,
+    MsgClose,
+    MsgQuit,
+    MsgKeyDown,   // word parameter: virtual-key code
+    MsgKeyUp,
+    MsgSysKeyDown, // Alt and F10: never reach the key table
+    MsgSysKeyUp,
+    MsgMouseMove, // long parameter: packed client position
+    MsgLButtonDown,
+    MsgLButtonUp,
+    MsgRButtonDown,
+    MsgRButtonUp,
+    MsgMButtonDown,
+    MsgMButtonUp,
+    MsgTimer, // word parameter: timer identifier
+};
+
+struct WindowMessage {
+    Handle Window = 0;
+    std::uint32_t Id = MsgNone;
+    std::uintptr_t WordParam = 0;
+    std::intptr_t LongParam = 0;
+};
+
+// Virtual-key codes the engine reads; the rest of the keyboard maps by the same scheme
+// (letters and digits are their upper-case ASCII codes, F1 is 112 ...).
+enum VirtualKey : std::uint8_t {
+    VkBack = 8,
+    VkTab = 9,
+    VkReturn = 13,
+    VkShift = 16,
+    VkControl = 17,
+    VkMenu = 18, // Alt
+    VkPause = 19,
+    VkCapital = 20,
+    VkEscape = 27,
+    VkSpace = 32,
+    VkPrior = 33,
+    VkNext = 34,
+    VkEnd = 35,
+    VkHome = 36,
+    VkLeft = 37,
+    VkUp = 38,
+    VkRight = 39,
+    VkDown = 40,
+    VkInsert = 45,
+    VkDelete = 46,
+    VkF1 = 112,
+    VkF10 = 121,
+};
+
+// Steps that a test can make fail, to reach every failure path of the shell.
+enum class Step {
+    RegisterClass,
+    CreateWindow,
+    GetDC,
+    ChoosePixelFormat,
+    SetPixelFormat,
+    CreateContext,
+    MakeCurrent,
+    ReleaseCurrent,
+    DeleteContext,
+    ReleaseDC,
+    DestroyWindow,
+    UnregisterClass,
+    Count
+};
+void SetFault(Step step, bool fail);
+void ClearFaults();
+
+// What the process's command line asks of the window system (automation).
+struct Screenshot {
+    std::uint32_t Frame = 0;
+    std::string File;
+};
+struct ScriptEvent {
+    std::uint32_t Frame = 0;
+    WindowMessage Message; // the window handle is filled in when it is queued
+    bool MovesPointer = false;
+    int X = 0, Y = 0;
+};
+struct Options {
+    bool NoDialogs = false;
+    bool HasScript = false;
+    std::vector<ScriptEvent> Script;
+    std::uint32_t FixedFrameTime = 0; // 0: the real clock
+    std::uint32_t QuitAfterFrame = 0; // 0: run until asked to quit
+    std::vector<Screenshot> Screenshots;
+};
+void Configure(const Options& options);
+const Options& CurrentOptions();
+
+// Parses a script text (lines "<frame> <event> [args]", '#' starts a comment). On a malformed
+// line returns false and names the line in `error`.
+bool ParseScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& events,
+                 std::string& error);
+
+// Window and context. The class registration records the procedure; window creation starts the
+// video system and refuses an invisible (offscreen) driver unless it was asked for explicitly.
+bool RegisterWindowClass(const char* className, WindowProc proc);
+bool UnregisterWindowClass(const char* className);
+void ShowSystemCursor(bool show);
+Handle CreateEngineWindow(const char* className, const char* title, int x, int y, int width, int height);
+bool DestroyEngineWindow(Handle window);
+Handle GetDeviceContext(Handle window);
+bool ReleaseDeviceContext(Handle window, Handle dc);
+int ChoosePixelFormat(Handle dc, int colourBits, int depthBits, bool doubleBuffer);
+bool SetPixelFormat(Handle dc, int format);
+Handle CreateGLContext(Handle dc);
+bool MakeCurrent(Handle dc, Handle context); // context 0: none current
+bool DeleteGLContext(Handle context);
+Handle CurrentDeviceContext();
+void ShowEngineWindow(Handle window);
+void SwapBuffers(Handle dc);
+void* GetGLProcAddress(const char* name);
+
+// Messages and timers.
+bool PeekMessage(WindowMessage& message); // removes the next waiting message; false if none
+void DispatchMessage(const WindowMessage& message);
+void PostQuitMessage(int exitCode);
+void PostMessage(const WindowMessage& message);
+std::int32_t DefWindowProc(Handle window, std::uint32_t message, std::uintptr_t wordParam,
+                           std::intptr_t longParam);
+void SetTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs);
+void KillTimer(Handle window, std::uintptr_t id);
+
+// Clock: milliseconds, 32-bit, wrapping. Tests may shift it to cross the wrap.
+std::uint32_t GetTickCount();
+void SetClockOffset(std::uint32_t offset);
+
+// Pointer, in client pixels (the window sits at screen (0, 0)).
+void SetCapture(Handle window);
+void ReleaseCapture();
+void GetCursorPos(int& x, int& y);
+void SetCursorPos(int x, int y);
+
+// Window title.
+void SetWindowText(Handle window, const std::string& text);
+std::string GetWindowText(Handle window);
+
+// Message boxes: always written to standard error; the modal box only in interactive runs.
+enum class Icon { Error, Information };
+void MessageBox(const std::string& text, const std::string& caption, Icon icon);
+void SetDialogsSuppressed(bool suppressed);
+bool DialogsSuppressed();
+
+// Returns freed heap pages to the system.
+void TrimWorkingSet();
+
+// Frames presented since the window opened (the screenshot and quit-after counters use it).
+std::uint32_t PresentedFrames();
+
+// Releases the video system; for tests that open and close windows repeatedly.
+void Shutdown();
+
+} // namespace Platform

@@ -1,0 +1,111 @@
+// The automation script: timed input events that enter through the same queue as real input.
+#include "Platform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+namespace Platform {
+namespace {
+
+bool ParseNumber(const std::string& token, long min, long max, long& value) {
+    const char* end = token.data() + token.size();
+    auto [ptr, ec] = std::from_chars(token.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= min && value <= max;
+}
+
+// A key is a virtual-key number (0..255), a letter or digit, or one of a few names.
+bool ParseKey(std::string token, long& vk) {
+    if (ParseNumber(token, 0, 255, vk)) {
+        // A single digit is the digit key, not code 0..9.
+        if (token.size() == 1) vk = token[0];
+        return true;
+    }
+    if (token.size() == 1 && std::isalpha(static_cast<unsigned char>(token[0]))) {
+        vk = std::toupper(static_cast<unsigned char>(token[0]));
+        return true;
+    }
+    std::transform(token.begin(), token.end(), token.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const struct {
+        const char* Name;
+        long Code;
+    } Names[] = {{"shift", VkShift}, {"escape", VkEscape}, {"space", VkSpace}, {"end", VkEnd},
+                 {"left", VkLeft},   {"up", VkUp},         {"right", VkRight}, {"down", VkDown},
+                 {"return", VkReturn}};
+    for (const auto& name : Names)
+        if (token == name.Name) {
+            vk = name.Code;
+            return true;
+        }
+    return false;
+}
+
+bool ParseButton(const std::string& token, bool down, std::uint32_t& id) {
+    if (token == "left") id = down ? MsgLButtonDown : MsgLButtonUp;
+    else if (token == "right") id = down ? MsgRButtonDown : MsgRButtonUp;
+    else if (token == "middle") id = down ? MsgMButtonDown : MsgMButtonUp;
+    else return false;
+    return true;
+}
+
+} // namespace
+
+bool ParseScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& events,
+                 std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    std::vector<ScriptEvent> parsed;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;) tokens.push_back(word);
+        if (tokens.empty()) continue;
+
+        auto fail = [&](const std::string& what) {
+            error = fileName + ":" + std::to_string(lineNumber) + ": " + what + " in \"" + line + "\"";
+            return false;
+        };
+        ScriptEvent event;
+        long frame = 0;
+        if (!ParseNumber(tokens[0], 1, 0x7FFFFFFF, frame)) return fail("expected a frame number from 1");
+        event.Frame = static_cast<std::uint32_t>(frame);
+        if (tokens.size() < 2) return fail("expected an event after the frame");
+        const std::string& name = tokens[1];
+        const std::size_t args = tokens.size() - 2;
+        if (name == "keydown" || name == "keyup") {
+            long vk = 0;
+            if (args != 1 || !ParseKey(tokens[2], vk)) return fail("expected one key code");
+            event.Message.Id = name == "keydown" ? MsgKeyDown : MsgKeyUp;
+            event.Message.WordParam = static_cast<std::uintptr_t>(vk);
+        } else if (name == "mousemove") {
+            long x = 0, y = 0;
+            if (args != 2 || !ParseNumber(tokens[2], -32768, 65535, x) || !ParseNumber(tokens[3], -32768, 65535, y))
+                return fail("expected mousemove X Y in client pixels");
+            event.Message.Id = MsgMouseMove;
+            event.MovesPointer = true;
+            event.X = static_cast<int>(x);
+            event.Y = static_cast<int>(y);
+        } else if (name == "buttondown" || name == "buttonup") {
+            if (args != 1 || !ParseButton(tokens[2], name == "buttondown", event.Message.Id))
+                return fail("expected left, right or middle");
+        } else if (name == "close") {
+            if (args != 0) return fail("close takes no arguments");
+            event.Message.Id = MsgClose;
+        } else {
+            return fail("unknown event \"" + name + "\"");
+        }
+        parsed.push_back(event);
+    }
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.Frame < b.Frame; });
+    events = std::move(parsed);
+    return true;
+}
+
+} // namespace Platform

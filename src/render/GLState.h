@@ -1,0 +1,23 @@
+// The fixed OpenGL state, the 3D and 2D projections a frame switches between, and the frame end.
+// Conventions every drawing unit relies on: clockwise front faces with back faces culled, and a
+// 2D space in window pixels from the top-left corner where a vertex at z = -d lies d + 1 away.
+#pragma once
+
+#include <cstdint>
+
+// Screen space shared by the projections, the viewport and the mouse.
+constexpr int ScreenWidth = 800;
+constexpr int ScreenHeight = 600;
+
+// Once per context, before anything is drawn.
+void InitGLState();
+
+// ortho 0: 60-degree perspective, near 0.1, far 1000; otherwise the 2D window-pixel projection.
+// Leaves the model-view matrix selected and at identity; the viewport is the caller's.
+void SetProjection(std::uint8_t ortho, std::int32_t width, std::int32_t height);
+
+// Pops the frame's one model-view push, flushes and presents.
+void EndFrame();
+
+// Looks up the optional entry points; nothing uses them, so a driver without them runs the same.
+void LoadExtensions();

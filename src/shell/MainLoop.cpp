@@ -1,0 +1,42 @@
+// The main loop: every waiting message first, then exactly one frame, then its time.
+#include "Shell.h"
+
+namespace {
+ShellState ShellData;
+InputState InputData;
+} // namespace
+
+ShellState& Shell() { return ShellData; }
+InputState& Input() { return InputData; }
+
+void ResetShellState() {
+    const EngineHooks hooks = ShellData.Hooks;
+    ShellData = ShellState{};
+    ShellData.Hooks = hooks;
+    InputData = InputState{};
+}
+
+void SetEngineHooks(const EngineHooks& hooks) { ShellData.Hooks = hooks; }
+
+bool RunMainLoop() {
+    ShellState& shell = Shell();
+    shell.QuitRequested = false;
+    if (!OpenEngineWindow(800, 600)) return false;
+    shell.LastTick = Platform::GetTickCount();
+    while (!shell.QuitRequested) {
+        Platform::WindowMessage message;
+        if (Platform::PeekMessage(message)) {
+            if (message.Id == Platform::MsgQuit) shell.QuitRequested = true;
+            else Platform::DispatchMessage(message);
+            continue;
+        }
+        ++shell.FrameCount;
+        if (shell.Hooks.RunFrame) shell.Hooks.RunFrame();
+        const std::uint32_t now = Platform::GetTickCount();
+        // Unsigned difference: stays small across the wrap of the 32-bit clock.
+        shell.FrameTime = static_cast<float>(static_cast<std::uint32_t>(now - shell.LastTick));
+        shell.LastTick = Platform::GetTickCount();
+    }
+    CloseEngineWindow();
+    return true;
+}
