@@ -46,3 +46,9 @@ void SetTextureFilter(std::uint8_t level, std::uint8_t mipmapped) {
 }
 
 void BindTextureId(std::uint32_t id) { glBindTexture(GL_TEXTURE_2D, id); }
+
+void BindTexture(std::int32_t index) {
+    if (index > Registry.TextureCount - 1 || index < -1) return;
+    glBindTexture(GL_TEXTURE_2D, index == -1 ? 0 : Registry.TextureIds[static_cast<std::size_t>(index)]);
+    SetTextureFilter(1, 1);
+}

@@ -26,3 +26,7 @@ void SetTextureFilter(std::uint8_t level, std::uint8_t mipmapped);
 
 // Binds an OpenGL texture name and nothing else.
 void BindTextureId(std::uint32_t id);
+
+// Binds registry entry `index` (-1: no texture) and applies SetTextureFilter(1, 1). An index
+// above the last entry or below -1 changes nothing, not even the filter.
+void BindTexture(std::int32_t index);
