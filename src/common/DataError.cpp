@@ -1,0 +1,45 @@
+// Formatting of data errors.
+#include "DataError.h"
+
+#include "Cp1251.h"
+
+#include <cstdio>
+
+namespace {
+std::string Where(const std::string& file, int line) {
+    return line > 0 ? file + ":" + std::to_string(line) : file;
+}
+
+// Control bytes would vanish or break the message box's layout; show them as escapes.
+std::string Visible(const std::string& raw) {
+    std::string shown;
+    for (unsigned char c : raw) {
+        if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            shown += escape;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return Cp1251ToUtf8(shown);
+}
+} // namespace
+
+DataError::DataError(std::string file, int line, std::string found, std::string expected)
+    : DataError(file, line, found, expected,
+                Where(file, line) + ": expected " + expected + ", found \"" + Visible(found) + "\"") {}
+
+DataError::DataError(std::string file, int line, std::string found, std::string expected, std::string message)
+    : std::runtime_error(message), FileName(std::move(file)), LineNumber(line), FoundText(std::move(found)),
+      ExpectedText(std::move(expected)) {}
+
+DataError DataError::AtEnd(std::string file, int line, std::string expected) {
+    std::string message = Where(file, line) + ": expected " + expected + ", found the end of the file";
+    return DataError(std::move(file), line, "", std::move(expected), std::move(message));
+}
+
+DataError DataError::Unreadable(std::string file, std::string reason) {
+    std::string message = file + ": cannot be read (" + reason + ")";
+    return DataError(std::move(file), 0, "", "a readable file", std::move(message));
+}

@@ -1,0 +1,32 @@
+// The one error every data-file reader raises: which file, which line, what was found there and
+// what should have been. Start-up, scene loading and the checker catch it and show what().
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class DataError : public std::runtime_error {
+  public:
+    // what(): `<file>:<line>: expected <expected>, found "<found>"`. `found` is the raw data text
+    // (Windows-1251); what() carries it as UTF-8 with control bytes written as \xNN so a stray CR
+    // or tab is visible. Line 0 leaves the line number out (the file as a whole is at fault).
+    DataError(std::string file, int line, std::string found, std::string expected);
+
+    // A reader that ran out of lines: `<file>:<line>: expected <expected>, found the end of the file`.
+    static DataError AtEnd(std::string file, int line, std::string expected);
+    // The file itself cannot be read: `<file>: cannot be read (<reason>)`.
+    static DataError Unreadable(std::string file, std::string reason);
+
+    const std::string& File() const { return FileName; }
+    int Line() const { return LineNumber; }
+    const std::string& Found() const { return FoundText; }
+    const std::string& Expected() const { return ExpectedText; }
+
+  private:
+    DataError(std::string file, int line, std::string found, std::string expected, std::string message);
+
+    std::string FileName;     // UTF-8, forward slashes: as a user finds it on disk
+    int LineNumber = 0;       // 1-based; 0 for the whole file
+    std::string FoundText;    // raw, as the file holds it
+    std::string ExpectedText; // "a whole number", "a number", ...
+};

@@ -1,0 +1,131 @@
+// Lines, tokens and locale-free number conversion for the data-file readers.
+#include "DataText.h"
+
+#include "Files.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Checks the grammar that from_chars is too lenient for (it takes inf, nan and no leading '+')
+// and returns the text with the sign '+' dropped and ',' made '.', ready for from_chars.
+bool NormalisedFloat(std::string_view text, std::string& out) {
+    size_t i = 0;
+    out.clear();
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') out += '-';
+        ++i;
+    }
+    size_t digits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits)
+        out += text[i];
+    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        out += '.';
+        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits)
+            out += text[i];
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        out += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) out += text[i++];
+        size_t exponentDigits = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits)
+            out += text[i];
+        if (exponentDigits == 0) return false;
+    }
+    return i == text.size();
+}
+} // namespace
+
+std::string_view NextToken(std::string_view& line) {
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos) return {};
+    const std::string_view token = line.substr(0, space);
+    line.remove_prefix(space + 1);
+    return token;
+}
+
+std::string NextToken(std::string& line) {
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) return {};
+    std::string token = line.substr(0, space);
+    line.erase(0, space + 1);
+    return token;
+}
+
+bool ParseInteger(std::string_view text, std::int32_t& value) {
+    // from_chars takes a '-' but no '+', and the sign must be followed by digits only.
+    std::string_view body = text;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
+    if (body.empty()) return false;
+    for (char c : body)
+        if (!IsDigit(c)) return false;
+    const std::string_view number = text[0] == '+' ? body : text;
+    std::int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed, 10);
+    if (error != std::errc() || end != number.data() + number.size()) return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseFloat(std::string_view text, float& value) {
+    std::string normal;
+    if (!NormalisedFloat(text, normal)) return false;
+    // Read wide, then narrowed to the float the geometry stores, as the engine always has.
+    double wide = 0;
+    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), wide);
+    if (error != std::errc() || end != normal.data() + normal.size()) return false;
+    const float narrow = static_cast<float>(wide);
+    if (std::isinf(narrow)) return false;
+    value = narrow;
+    return true;
+}
+
+DataFile DataFile::Open(std::string_view dataPath) {
+    const std::string path = ResolvePath(dataPath);
+    std::string bytes, reason;
+    if (!ReadFileBytes(path, bytes, reason)) throw DataError::Unreadable(path, reason);
+    return DataFile(std::move(bytes), path);
+}
+
+DataFile::DataFile(std::string text, std::string fileName)
+    : Text(std::move(text)), Name(std::move(fileName)) {}
+
+std::string DataFile::ReadLine() {
+    ++Line;
+    if (Position >= Text.size()) {
+        Beyond = true;
+        return {};
+    }
+    size_t end = Text.find('\n', Position);
+    const size_t next = end == std::string::npos ? Text.size() : end + 1;
+    if (end == std::string::npos)
+        end = Text.size();
+    else if (end > Position && Text[end - 1] == '\r')
+        --end; // CR LF; a lone CR stays in the line
+    std::string line = Text.substr(Position, end - Position);
+    Position = next;
+    return line;
+}
+
+void DataFile::Fail(std::string_view found, std::string_view expected) const {
+    if (Beyond) throw DataError::AtEnd(Name, Line, std::string(expected));
+    throw DataError(Name, Line, std::string(found), std::string(expected));
+}
+
+std::int32_t DataFile::ToInteger(std::string_view text) const {
+    std::int32_t value = 0;
+    if (!ParseInteger(text, value)) Fail(text, "a whole number");
+    return value;
+}
+
+float DataFile::ToFloat(std::string_view text) const {
+    float value = 0;
+    if (!ParseFloat(text, value)) Fail(text, "a number");
+    return value;
+}
