@@ -1,0 +1,48 @@
+// Screen-space drawing for the menu and the HUD: textured quads placed by an anchor, and lines of
+// 8-bit (Windows-1251) text through a bitmap font's display lists. Both are meant for the 2D
+// projection, where x and y are window pixels from the top-left and a larger depth lies further back.
+#pragma once
+
+#include "Color.h"
+
+#include <cstdint>
+#include <string>
+
+// Lists a font reserves: one per character code, and one spare that stays empty.
+constexpr std::int32_t FontListCount = 257;
+
+class TDraskFont {
+  public:
+    TDraskFont();
+
+    // Stores the text and colour and builds a new set of lists (earlier ones stay allocated).
+    // Size 0 means 8 pixels, an empty face name means "Arial"; Size is read as a signed height.
+    void Setup(const std::string& text, std::uint8_t size, const std::string& faceName, TColor4 color);
+
+    // Draws Text with its baseline starting at the raster position (x, y, z). Alpha above 0.1
+    // switches to ordinary alpha blending first; alpha below 1 switches blending off afterwards,
+    // so opaque text leaves alpha blending on.
+    void Draw(float x, float y, float z);
+
+    bool Visible = false;
+    std::string Text; // callers assign it directly
+    std::int32_t ListBase = 0;
+    TColor4 Color; // callers assign it directly
+};
+
+// Reserves the 257 lists, makes a bold Cyrillic bitmap font of height `size` (read as a signed
+// 8-bit number: positive is the cell height, negative the character height) in the device context
+// and fills lists 0..255 with its glyphs. Returns the list base.
+std::int32_t BuildFont(std::uintptr_t dc, std::uint8_t size, const std::string& faceName);
+
+// Draws `text` through the lists at `listBase` at raster position (x, y, z) in the current
+// colour. A raster position outside the view volume draws nothing. Texturing is on afterwards.
+void PrintText(std::int32_t listBase, const std::string& text, float x, float y, float z);
+
+// Draws the bound texture as a width x height rectangle at depth `depth`, placed by the anchor:
+// 0 (x, y) is the top-left corner, 1 the centre, 2 the bottom-right corner; any other anchor
+// puts the quad just above the window's top edge. Texture row t = 0 lies on the bottom edge, so
+// an image stored bottom row first shows upright. Leaves the blend mode and colour in force and
+// the bound texture filtered nearest without mipmaps.
+void DrawQuad2D(std::uint8_t anchor, TColor4 color, float x, float y, float width, float height, float depth,
+                std::uint8_t blendMode);
