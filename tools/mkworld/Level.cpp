@@ -1,0 +1,204 @@
+// Builds the demo level: a walled, tiled arena with a raised platform reached by stairs and by a
+// ramp, pillars and crates. Placements only move models, so every facing direction of a wall
+// is a model of its own.
+#include "Level.h"
+
+#include <utility>
+
+namespace {
+
+Vec3 Add(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 Neg(Vec3 a) {
+    return {-a.x, -a.y, -a.z};
+}
+Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A parallelogram at `origin` spanned by `u` (texture s) and `v` (texture t) whose front faces
+// `facing`. When the two edges would give the back side, u runs the other way from the far end,
+// which keeps v, and with it the picture's upright direction, unchanged.
+LevelQuad Rect(Vec3 origin, Vec3 u, Vec3 v, Vec3 facing, int texture, float scale) {
+    if (Dot(Cross(v, u), facing) < 0) {
+        origin = Add(origin, u);
+        u = Neg(u);
+    }
+    LevelQuad q;
+    q.C1 = origin;
+    q.C2 = Add(origin, u);
+    q.C3 = Add(origin, v);
+    q.C4 = Add(Add(origin, u), v);
+    q.Texture = texture;
+    q.TexScale = scale;
+    return q;
+}
+
+// A triangle as a quad whose fourth corner repeats the third: its second triangle is
+// degenerate, has no plane and so neither shows nor collides.
+LevelQuad Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 facing, int texture, float scale) {
+    const Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+    if (Dot(Cross(v, u), facing) < 0) std::swap(b, c);
+    LevelQuad q;
+    q.C1 = a;
+    q.C2 = b;
+    q.C3 = c;
+    q.C4 = c;
+    q.Texture = texture;
+    q.TexScale = scale;
+    return q;
+}
+
+const Vec3 Up{0, 1, 0}, North{0, 0, -1}, South{0, 0, 1}, East{1, 0, 0}, West{-1, 0, 0};
+
+// Splits a vertical wall face into square cells so the texture keeps its proportions.
+void WallCells(LevelModel& m, Vec3 origin, Vec3 along, int cells, float cell, int rows, Vec3 facing,
+               int texture, float scale) {
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cells; ++c) {
+            Vec3 o{origin.x + along.x * cell * c, origin.y + cell * r, origin.z + along.z * cell * c};
+            m.Quads.push_back(
+                Rect(o, {along.x * cell, 0, along.z * cell}, {0, cell, 0}, facing, texture, scale));
+        }
+}
+
+LevelModel FloorTile(const char* name, int texture, float scale) {
+    LevelModel m{name, {}};
+    m.Quads.push_back(Rect({0, 0, 0}, {16, 0, 0}, {0, 0, 16}, Up, texture, scale));
+    return m;
+}
+
+LevelModel WallSegment(const char* name, Vec3 facing) {
+    LevelModel m{name, {}};
+    // The segment lies in the plane through the model origin, 16 wide along the wall.
+    const Vec3 along = facing.x != 0 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    WallCells(m, {0, 0, 0}, along, 1, 16, 2, facing, TexBricks, 1);
+    return m;
+}
+
+LevelModel Platform() {
+    // Spans x -32..32 and z -96..-64 in world space; placed at the origin.
+    LevelModel m{"platform", {}};
+    const float h = PlatformHeight;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            m.Quads.push_back(
+                Rect({-32.0f + 16 * i, h, -96.0f + 16 * j}, {16, 0, 0}, {0, 0, 16}, Up, TexPlanks, 2));
+    for (int i = 0; i < 4; ++i)
+        m.Quads.push_back(Rect({-32.0f + 16 * i, 0, -64}, {16, 0, 0}, {0, h, 0}, South, TexMetal, 1));
+    for (int j = 0; j < 2; ++j) {
+        m.Quads.push_back(Rect({32, 0, -96.0f + 16 * j}, {0, 0, 16}, {0, h, 0}, East, TexMetal, 1));
+        m.Quads.push_back(Rect({-32, 0, -96.0f + 16 * j}, {0, 0, 16}, {0, h, 0}, West, TexMetal, 1));
+    }
+    return m;
+}
+
+LevelModel Stairs() {
+    // Model origin at the front bottom corner on the west side; steps climb towards -z up to
+    // one rise below the platform, whose front face is the last riser.
+    LevelModel m{"stairs", {}};
+    const float width = 16, depth = 4;
+    const int steps = static_cast<int>(PlatformHeight / StepRise) - 1;
+    for (int k = 1; k <= steps; ++k) {
+        const float top = StepRise * k, front = -depth * (k - 1), back = front - depth;
+        m.Quads.push_back(Rect({0, top, back}, {width, 0, 0}, {0, 0, depth}, Up, TexConcrete, 1));
+        m.Quads.push_back(
+            Rect({0, top - StepRise, front}, {width, 0, 0}, {0, StepRise, 0}, South, TexConcrete, 0.5f));
+        m.Quads.push_back(Rect({0, 0, back}, {0, 0, depth}, {0, top, 0}, West, TexConcrete, 1));
+        m.Quads.push_back(Rect({width, 0, back}, {0, 0, depth}, {0, top, 0}, East, TexConcrete, 1));
+    }
+    return m;
+}
+
+LevelModel Ramp() {
+    // From the platform's east edge down to the floor, 16 wide; world coordinates.
+    LevelModel m{"ramp", {}};
+    const float x0 = 32, x1 = 68, z0 = -88, z1 = -72, h = PlatformHeight;
+    const float midX = (x0 + x1) / 2, midY = h / 2;
+    const Vec3 slopeUp{h, x1 - x0, 0}; // perpendicular to the slope, pointing up and east
+    m.Quads.push_back(Rect({x0, h, z0}, {midX - x0, midY - h, 0}, {0, 0, z1 - z0}, slopeUp, TexGrate, 2));
+    m.Quads.push_back(Rect({midX, midY, z0}, {x1 - midX, -midY, 0}, {0, 0, z1 - z0}, slopeUp, TexGrate, 2));
+    m.Quads.push_back(Triangle({x0, 0, z0}, {x1, 0, z0}, {x0, h, z0}, North, TexMetal, 2));
+    m.Quads.push_back(Triangle({x0, 0, z1}, {x1, 0, z1}, {x0, h, z1}, South, TexMetal, 2));
+    return m;
+}
+
+LevelModel Pillar() {
+    LevelModel m{"pillar", {}};
+    const float w = 8;
+    const int rows = static_cast<int>(WallHeight / w);
+    WallCells(m, {0, 0, w}, {1, 0, 0}, 1, w, rows, South, TexMarble, 1);
+    WallCells(m, {0, 0, 0}, {1, 0, 0}, 1, w, rows, North, TexMarble, 1);
+    WallCells(m, {w, 0, 0}, {0, 0, 1}, 1, w, rows, East, TexMarble, 1);
+    WallCells(m, {0, 0, 0}, {0, 0, 1}, 1, w, rows, West, TexMarble, 1);
+    return m;
+}
+
+LevelModel Crate() {
+    LevelModel m{"crate", {}};
+    const float s = CrateSize;
+    m.Quads.push_back(Rect({0, s, 0}, {s, 0, 0}, {0, 0, s}, Up, TexCrate, 1));
+    m.Quads.push_back(Rect({0, 0, s}, {s, 0, 0}, {0, s, 0}, South, TexCrate, 1));
+    m.Quads.push_back(Rect({0, 0, 0}, {s, 0, 0}, {0, s, 0}, North, TexCrate, 1));
+    m.Quads.push_back(Rect({s, 0, 0}, {0, 0, s}, {0, s, 0}, East, TexCrate, 1));
+    m.Quads.push_back(Rect({0, 0, 0}, {0, 0, s}, {0, s, 0}, West, TexCrate, 1));
+    return m;
+}
+
+DemoLevel Build() {
+    DemoLevel level;
+    level.Textures = {{"tiles.jpg", false},  {"grass.gif", false},    {"brick.bmp", false},
+                      {"planks.png", false}, {"metal.tga", false},    {"crate.tga", false},
+                      {"grate.bmp", true},   {"concrete.png", false}, {"marble.jpg", false}};
+    level.Models = {FloorTile("floor_stone", TexStoneTiles, 1),
+                    FloorTile("floor_grass", TexGrass, 2),
+                    WallSegment("wall_north", South),
+                    WallSegment("wall_south", North),
+                    WallSegment("wall_west", East),
+                    WallSegment("wall_east", West),
+                    Platform(),
+                    Stairs(),
+                    Ramp(),
+                    Pillar(),
+                    Crate()};
+
+    auto place = [&](const char* model, float x, float y, float z) {
+        level.Placements.push_back({model, {x, y, z}});
+    };
+    const int tiles = static_cast<int>(2 * ArenaHalf / 16);
+    for (int i = 0; i < tiles; ++i)
+        for (int j = 0; j < tiles; ++j) {
+            const bool rim = i == 0 || j == 0 || i == tiles - 1 || j == tiles - 1;
+            place(rim ? "floor_grass" : "floor_stone", -ArenaHalf + 16 * i, 0, -ArenaHalf + 16 * j);
+        }
+    for (int i = 0; i < tiles; ++i) {
+        const float along = -ArenaHalf + 16 * i;
+        place("wall_north", along, 0, -ArenaHalf);
+        place("wall_south", along, 0, ArenaHalf);
+        place("wall_west", -ArenaHalf, 0, along);
+        place("wall_east", ArenaHalf, 0, along);
+    }
+    place("platform", 0, 0, 0);
+    place("stairs", -24, 0, -36);
+    place("ramp", 0, 0, 0);
+    for (Vec3 p : {Vec3{-52, 0, -20}, Vec3{44, 0, -20}, Vec3{-52, 0, 36}, Vec3{44, 0, 36}})
+        place("pillar", p.x, p.y, p.z);
+    // A group to climb by jumping (one crate stacked on another), and a few loose ones.
+    for (Vec3 p : {Vec3{56, 0, 10}, Vec3{62, 0, 10}, Vec3{56, 0, 16}, Vec3{56, CrateSize, 10},
+                   Vec3{-40, 0, 56}, Vec3{20, 0, -10}})
+        place("crate", p.x, p.y, p.z);
+    // Above the floor, looking along -z at the platform, the stairs and the pillars.
+    level.Start = {0, 1, 64};
+    return level;
+}
+
+} // namespace
+
+const DemoLevel& BuildDemoLevel() {
+    static const DemoLevel level = Build();
+    return level;
+}

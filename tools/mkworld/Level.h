@@ -1,0 +1,66 @@
+// The demo level as data: the texture list, the models with their quads and the placements,
+// before any of it is written out. Tests read it to check windings without parsing files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+// Corners in the order the object files store them: Corner1 and Corner2 along one edge,
+// Corner3 beside Corner1, Corner4 opposite Corner1. The front (visible, solid) side is the one
+// the vector (Corner3 - Corner1) x (Corner2 - Corner1) points to.
+struct LevelQuad {
+    Vec3 C1, C2, C3, C4;
+    int Texture = 0;
+    float TexScale = 1;
+};
+
+struct LevelModel {
+    std::string Name;
+    std::vector<LevelQuad> Quads;
+};
+
+struct LevelPlacement {
+    std::string Model;
+    Vec3 Offset;
+};
+
+struct LevelTexture {
+    std::string FileName; // in Sys/Saves/textures/
+    bool ColorKey = false;
+};
+
+struct DemoLevel {
+    std::vector<LevelTexture> Textures;
+    std::vector<LevelModel> Models;
+    std::vector<LevelPlacement> Placements;
+    Vec3 Start;
+};
+
+// Extents of the walkable arena: the floor spans -ArenaHalf..ArenaHalf in x and z.
+constexpr float ArenaHalf = 96;
+constexpr float WallHeight = 32;
+// Below half the viewer's radius, so the riser of a step never pushes the sphere back while
+// the step's top lifts it.
+constexpr float StepRise = 1.5f;
+constexpr float PlatformHeight = 12;
+constexpr float CrateSize = 6;
+
+const DemoLevel& BuildDemoLevel();
+
+// Texture indexes of the demo texture list, in list order.
+enum DemoTexture {
+    TexStoneTiles,
+    TexGrass,
+    TexBricks,
+    TexPlanks,
+    TexMetal,
+    TexCrate,
+    TexGrate,
+    TexConcrete,
+    TexMarble,
+    DemoTextureCount
+};

@@ -1,0 +1,242 @@
+// The demo game folder writer. Everything in the folder comes from this code: pictures from
+// noise and FreeType text, geometry from the level description.
+#include "MkWorld.h"
+
+#include "Image.h"
+#include "Materials.h"
+#include "Noise.h"
+#include "Sky.h"
+#include "TextDraw.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+const MenuPicture MenuPictures[6] = {
+    {"Res/Menu/Фон.png", ""},
+    {"Res/Menu/Новая_игра.jpg", "New game"},
+    {"Res/Menu/Продолжить.jpg", "Continue"},
+    {"Res/Menu/Загрузить.jpg", "Load"},
+    {"Res/Menu/Сохранить.jpg", "Save"},
+    {"Res/Menu/Выход.jpg", "Exit"},
+};
+
+std::string FormatNumber(float v) {
+    if (v == 0) return "0"; // never "-0"
+    if (std::fabs(v) < 1e7f && v == std::trunc(v)) return std::to_string(static_cast<long>(v));
+    char buf[32];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
+std::string TextureListText(const DemoLevel& level) {
+    std::string text = std::to_string(level.Textures.size()) + "\r\n";
+    for (const LevelTexture& t : level.Textures)
+        text += t.FileName + (t.ColorKey ? "1" : "0") + "\r\n";
+    return text;
+}
+
+std::string ObjectListText(const DemoLevel& level) {
+    std::string text = std::to_string(level.Models.size()) + "\n";
+    for (const LevelModel& m : level.Models)
+        text += m.Name + "\n";
+    return text;
+}
+
+std::string ObjectFileText(const LevelModel& model) {
+    std::string text = model.Name + "\n";
+    text += "made by " + std::string(MkWorldVersion) + "\n";
+    text += std::to_string(model.Quads.size()) + "\n";
+    for (const LevelQuad& q : model.Quads) {
+        std::string line;
+        auto put = [&line](const std::string& token) { line += token + ' '; };
+        for (const Vec3& c : {q.C1, q.C2, q.C3, q.C4}) {
+            put(FormatNumber(c.x));
+            put(FormatNumber(c.y));
+            put(FormatNumber(c.z));
+        }
+        for (int i = 0; i < 16; ++i)
+            put("1"); // four white corner colours
+        put("0");     // extra bytes
+        put("0");
+        for (const char* v : {"0", "0", "0", "0", "0", "0", "1", "100", "1"})
+            put(v); // carried vectors
+        put("1");   // mode token of an ordinary quad
+        put("1");   // one layer
+        put(std::to_string(q.Texture));
+        put(FormatNumber(q.TexScale));
+        for (const char* v : {"1", "0", "0", "2", "0", "0", "0", "0", "0", "0"})
+            put(v);
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string MapText(const DemoLevel& level) {
+    std::string text = FormatNumber(level.Start.x) + " " + FormatNumber(level.Start.y) + " " +
+                       FormatNumber(level.Start.z) + " \n";
+    text += std::to_string(level.Placements.size()) + "\n";
+    for (const LevelPlacement& p : level.Placements)
+        text += p.Model + " " + FormatNumber(p.Offset.x) + " " + FormatNumber(p.Offset.y) + " " +
+                FormatNumber(p.Offset.z) + " 0 0 0 0 0 0 \n";
+    return text;
+}
+
+namespace {
+
+Pixel Lerp(Pixel a, Pixel b, float t) {
+    auto m = [t](std::uint8_t x, std::uint8_t y) {
+        return static_cast<std::uint8_t>(Mix(x, y, Clamp01(t)) + 0.5f);
+    };
+    return Pixel{m(a.R, b.R), m(a.G, b.G), m(a.B, b.B), 255};
+}
+
+void DrawCentred(TextDraw& font, Image& img, const std::string& text, int size, int centreX, int baseline,
+                 Pixel colour, Pixel shadow) {
+    const int x = centreX - font.Measure(text, size) / 2;
+    font.Draw(img, text, size, x + 2, baseline + 2, shadow);
+    font.Draw(img, text, size, x, baseline, colour);
+}
+
+Image MenuBackground(TextDraw& font) {
+    Image img(800, 600);
+    const Pixel top{10, 14, 40, 255}, horizon{90, 40, 110, 255}, ground{16, 8, 30, 255};
+    const int horizonY = 380;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            Pixel p = y < horizonY ? Lerp(top, horizon, std::pow(y / float(horizonY), 2.0f))
+                                   : Lerp(horizon, ground, (y - horizonY) / 80.0f);
+            if (y < horizonY && LatticeValue(x, y, 0, 91) > 0.9985f) p = Pixel{230, 230, 255, 255}; // stars
+            if (y >= horizonY) {
+                // A floor grid running to the horizon; lines keep about one pixel of width by
+                // scaling their tolerance with the footprint of a pixel on the floor.
+                const float dy = y - horizonY + 0.5f;
+                const float gx = (x - 399.5f) / dy * 2.0f, gz = 100.0f / dy;
+                const float lineX = std::fabs(gx - std::round(gx)) / (2.0f / dy);
+                const float lineZ = std::fabs(gz - std::round(gz)) / (100.0f / (dy * dy));
+                const float fade = Clamp01(dy / 60.0f);
+                if (lineX < 0.8f || lineZ < 0.8f) p = Lerp(p, Pixel{240, 110, 220, 255}, 0.9f * fade);
+            }
+            img.At(x, y) = p;
+        }
+    DrawCentred(font, img, "Drask 3D Engine", 72, 400, 150, Pixel{255, 236, 140, 255}, Pixel{0, 0, 0, 255});
+    DrawCentred(font, img, "Alpha 0.0.3", 28, 400, 200, Pixel{200, 200, 230, 255}, Pixel{0, 0, 0, 255});
+    return img;
+}
+
+Image MenuButton(TextDraw& font, const std::string& label) {
+    Image img(200, 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Pixel p = Lerp(Pixel{70, 84, 140, 255}, Pixel{28, 34, 70, 255}, y / 49.0f);
+            const int edge = std::min(std::min(x, 199 - x), std::min(y, 49 - y));
+            if (edge < 2)
+                p = Pixel{12, 14, 30, 255};
+            else if (edge < 4)
+                p = Pixel{150, 170, 230, 255};
+            img.At(x, y) = p;
+        }
+    DrawCentred(font, img, label, 26, 100, 34, Pixel{255, 255, 255, 255}, Pixel{0, 0, 20, 255});
+    return img;
+}
+
+Image Cursor() {
+    const Pixel key{255, 0, 255, 255}, ring{255, 255, 255, 255}, dark{0, 0, 0, 255};
+    Image img(32, 32, key);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = x - 15.5f, dy = y - 15.5f, r = std::sqrt(dx * dx + dy * dy);
+            const bool arm = (std::fabs(dx) < 1 || std::fabs(dy) < 1) && r > 4 && r < 15;
+            if (arm || std::fabs(r - 9) < 0.8f)
+                img.At(x, y) = ring;
+            else if ((std::fabs(dx) < 2 || std::fabs(dy) < 2) && r > 3 && r < 16)
+                img.At(x, y) = dark;
+            else if (std::fabs(r - 9) < 1.8f)
+                img.At(x, y) = dark;
+        }
+    return img;
+}
+
+Image Splash(TextDraw& font) {
+    Image img = MakeMarble(256);
+    DrawCentred(font, img, "Drask", 56, 128, 145, Pixel{40, 30, 90, 255}, Pixel{255, 255, 255, 255});
+    return img;
+}
+
+bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        error = path.string() + ": cannot write file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool GenerateWorld(const std::string& outDir, std::string& error) {
+    const fs::path root(outDir);
+    const fs::path saves = root / "Sys" / "Saves";
+    std::error_code ec;
+    for (const fs::path& dir : {saves / "textures", root / "Res" / "Menu",
+                                root / "Res" / "Objects" / "Player", root / "textures"}) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            error = dir.string() + ": cannot create folder: " + ec.message();
+            return false;
+        }
+    }
+    TextDraw font("Liberation Sans:bold");
+    if (!font.Ok()) {
+        error = font.Error();
+        return false;
+    }
+    const DemoLevel& level = BuildDemoLevel();
+    const int size = 256;
+    const std::string tex = (saves / "textures").string() + "/";
+    // One writer per texture list entry, in list order; the formats cover every reader.
+    const std::function<bool()> textures[] = {
+        [&] { return WriteJPEG(tex + "tiles.jpg", MakeStoneTiles(size), 92, error); },
+        [&] { return WriteGIF(tex + "grass.gif", MakeGrass(size), error); },
+        [&] { return WriteBMP(tex + "brick.bmp", MakeBricks(size), error); },
+        [&] { return WritePNG(tex + "planks.png", MakePlanks(size), true, error); },
+        [&] { return WriteTGA(tex + "metal.tga", MakeMetal(size), 24, false, error); },
+        [&] { return WriteTGA(tex + "crate.tga", MakeCrate(size), 32, true, error); },
+        [&] { return WriteBMP(tex + "grate.bmp", MakeGrate(size), error); },
+        [&] { return WritePNG(tex + "concrete.png", MakeConcrete(size), false, error); },
+        [&] { return WriteJPEG(tex + "marble.jpg", MakeMarble(size), 92, error); },
+    };
+    static_assert(sizeof(textures) / sizeof(textures[0]) == DemoTextureCount, "one writer per texture");
+    for (const auto& write : textures)
+        if (!write()) return false;
+    if (!WriteText(saves / "textures.drasktex", TextureListText(level), error)) return false;
+
+    for (const MenuPicture& m : MenuPictures) {
+        const std::string path = (root / fs::u8path(m.Path)).string();
+        const bool ok = *m.Label ? WriteJPEG(path, MenuButton(font, m.Label), 95, error)
+                                 : WritePNG(path, MenuBackground(font), false, error);
+        if (!ok) return false;
+    }
+    if (!WriteBMP((root / CursorPath).string(), Cursor(), error)) return false;
+    if (!WriteJPEG((root / SplashPath).string(), Splash(font), 90, error)) return false;
+    for (const SkyFace& face : SkyFaces())
+        if (!WriteJPEG((root / "textures" / face.FileName).string(), RenderSkyFace(face, SkyFaceSize), 95,
+                       error))
+            return false;
+
+    if (!WriteText(saves / "ObjList.drasklst", ObjectListText(level), error)) return false;
+    for (const LevelModel& m : level.Models)
+        if (!WriteText(saves / (m.Name + ".draskobj"), ObjectFileText(m), error)) return false;
+    if (!WriteText(saves / "Map1.draskmap", MapText(level), error)) return false;
+    // Written last: a folder with a current stamp is complete.
+    return WriteText(root / VersionStampFile, std::string(MkWorldVersion) + "\n", error);
+}

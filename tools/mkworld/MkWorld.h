@@ -1,0 +1,36 @@
+// Writes the complete demo game folder: texture list and images, menu pictures, cursor, sky
+// faces, object list, object files and map. Same input, same bytes.
+#pragma once
+
+#include "Level.h"
+
+#include <string>
+
+// Changes whenever the generator's output changes; written to VersionStampFile so scripts can
+// tell whether a game folder is out of date.
+constexpr const char* MkWorldVersion = "drask-mkworld 1";
+constexpr const char* VersionStampFile = ".drask-mkworld";
+
+// Side of the sky face pictures, in pixels.
+constexpr int SkyFaceSize = 512;
+
+// Menu picture paths under the game folder, UTF-8 on disk, in the start-up order.
+struct MenuPicture {
+    const char* Path;
+    const char* Label; // empty for the background
+};
+extern const MenuPicture MenuPictures[6];
+constexpr const char* CursorPath = "Res/Objects/Player/Prizel.bmp";
+constexpr const char* SplashPath = "textures/texture1.JPG";
+
+// Text of the data files, as written.
+std::string TextureListText(const DemoLevel& level); // CR LF line ends
+std::string ObjectListText(const DemoLevel& level);
+std::string ObjectFileText(const LevelModel& model);
+std::string MapText(const DemoLevel& level);
+
+// A number as the data files spell it: shortest form, '.' as decimal separator.
+std::string FormatNumber(float v);
+
+// False with `error` naming the file when something cannot be written.
+bool GenerateWorld(const std::string& outDir, std::string& error);
