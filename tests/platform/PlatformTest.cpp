@@ -1,0 +1,97 @@
+// Key translation and the automation script parser: pure, no window.
+#include "KeyMap.h"
+#include "Platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(KeyMap, PhysicalKeysMapToTheEngineCodes) {
+    const struct {
+        SDL_Scancode Scancode;
+        int Expected;
+    } cases[] = {
+        {SDL_SCANCODE_W, 87},     {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_S, 83},     {SDL_SCANCODE_D, 68},
+        {SDL_SCANCODE_Z, 90},     {SDL_SCANCODE_0, 48},      {SDL_SCANCODE_1, 49},     {SDL_SCANCODE_9, 57},
+        {SDL_SCANCODE_LSHIFT, 16}, {SDL_SCANCODE_RSHIFT, 16}, {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_SPACE, 32},
+        {SDL_SCANCODE_END, 35},   {SDL_SCANCODE_LEFT, 37},   {SDL_SCANCODE_UP, 38},    {SDL_SCANCODE_RIGHT, 39},
+        {SDL_SCANCODE_DOWN, 40},  {SDL_SCANCODE_F1, 112},    {SDL_SCANCODE_F12, 123},  {SDL_SCANCODE_RETURN, 13},
+        {SDL_SCANCODE_LCTRL, 17}, {SDL_SCANCODE_KP_0, 96},   {SDL_SCANCODE_KP_9, 105},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Platform::VirtualKeyFromScancode(c.Scancode), c.Expected) << SDL_GetScancodeName(c.Scancode);
+}
+
+TEST(KeyMap, AltAndF10AreSystemKeys) {
+    EXPECT_TRUE(Platform::IsSystemKey(Platform::VirtualKeyFromScancode(SDL_SCANCODE_LALT)));
+    EXPECT_TRUE(Platform::IsSystemKey(Platform::VirtualKeyFromScancode(SDL_SCANCODE_RALT)));
+    EXPECT_TRUE(Platform::IsSystemKey(Platform::VirtualKeyFromScancode(SDL_SCANCODE_F10)));
+    EXPECT_FALSE(Platform::IsSystemKey(Platform::VirtualKeyFromScancode(SDL_SCANCODE_F9)));
+    EXPECT_FALSE(Platform::IsSystemKey(Platform::VirtualKeyFromScancode(SDL_SCANCODE_W)));
+}
+
+TEST(Script, ParsesEventsInFrameOrder) {
+    const std::string text = "# walk forward\n"
+                             "5 keydown W\n"
+                             "2 mousemove 410 -3   # a comment after an event\n"
+                             "\n"
+                             "5 keyup 87\r\n"
+                             "7 buttondown right\n"
+                             "8 buttonup middle\n"
+                             "9 keydown shift\n"
+                             "9 keydown 1\n"
+                             "10 close\n";
+    std::vector<Platform::ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(Platform::ParseScript(text, "walk.txt", events, error)) << error;
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_EQ(events[0].Frame, 2u);
+    EXPECT_EQ(events[0].Message.Id, Platform::MsgMouseMove);
+    EXPECT_TRUE(events[0].MovesPointer);
+    EXPECT_EQ(events[0].X, 410);
+    EXPECT_EQ(events[0].Y, -3);
+    EXPECT_EQ(events[1].Message.Id, Platform::MsgKeyDown); // same frame keeps file order
+    EXPECT_EQ(events[1].Message.WordParam, 87u);
+    EXPECT_EQ(events[2].Message.Id, Platform::MsgKeyUp);
+    EXPECT_EQ(events[2].Message.WordParam, 87u);
+    EXPECT_EQ(events[3].Message.Id, Platform::MsgRButtonDown);
+    EXPECT_EQ(events[4].Message.Id, Platform::MsgMButtonUp);
+    EXPECT_EQ(events[5].Message.WordParam, 16u);
+    EXPECT_EQ(events[6].Message.WordParam, static_cast<std::uintptr_t>('1'));
+    EXPECT_EQ(events[7].Message.Id, Platform::MsgClose);
+}
+
+TEST(Script, MalformedLinesNameTheLine) {
+    const struct {
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {"1 keydown W\n0 keydown W\n", "s.txt:2: expected a frame number from 1"},
+        {"x keydown W\n", "s.txt:1: expected a frame number from 1"},
+        {"3\n", "s.txt:1: expected an event after the frame"},
+        {"3 keydown\n", "s.txt:1: expected one key code"},
+        {"3 keydown 256\n", "s.txt:1: expected one key code"},
+        {"3 keydown notakey\n", "s.txt:1: expected one key code"},
+        {"\n\n3 mousemove 1\n", "s.txt:3: expected mousemove X Y"},
+        {"3 mousemove 1 y\n", "s.txt:1: expected mousemove X Y"},
+        {"3 buttondown fourth\n", "s.txt:1: expected left, right or middle"},
+        {"3 close now\n", "s.txt:1: close takes no arguments"},
+        {"3 jump\n", "s.txt:1: unknown event \"jump\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<Platform::ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(Platform::ParseScript(c.Text, "s.txt", events, error)) << c.Text;
+        EXPECT_EQ(error.rfind(c.Expected, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(MessageBox, AlwaysReachesStandardErrorAndNeverBlocksWhenSuppressed) {
+    Platform::SetDialogsSuppressed(true);
+    testing::internal::CaptureStderr();
+    Platform::MessageBox("Unable to create window!", "Error", Platform::Icon::Error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Unable to create window!\n");
+}
+
+} // namespace

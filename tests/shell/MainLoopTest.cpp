@@ -1,0 +1,192 @@
+// The main loop and the window life cycle against a real window (Xvfb in CI), with a fixed
+// clock and scripted input so every frame is predictable.
+#include "GLState.h"
+#include "Shell.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+std::function<void()> OnFrame;
+int FramesRendered = 0;
+
+void TestStartup() { InitGLState(); }
+void TestFrame() {
+    ++FramesRendered;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    if (OnFrame) OnFrame();
+    EndFrame();
+}
+
+class MainLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetShellState();
+        SetEngineHooks(EngineHooks{TestStartup, TestFrame});
+        Platform::SetDialogsSuppressed(true);
+        Platform::ClearFaults();
+        Platform::SetClockOffset(0);
+        FramesRendered = 0;
+        OnFrame = nullptr;
+    }
+    void TearDown() override {
+        OnFrame = nullptr;
+        Platform::ClearFaults();
+        Platform::SetClockOffset(0);
+        Platform::Configure(Platform::Options{});
+    }
+    static Platform::Options Fixed(std::uint32_t frameTime, std::uint32_t frames, const std::string& script = "") {
+        Platform::Options options;
+        options.NoDialogs = true;
+        options.FixedFrameTime = frameTime;
+        options.QuitAfterFrame = frames;
+        std::string error;
+        if (!script.empty()) {
+            EXPECT_TRUE(Platform::ParseScript(script, "test", options.Script, error)) << error;
+            options.HasScript = true;
+        }
+        return options;
+    }
+};
+
+TEST_F(MainLoop, TitleShowsFramesPerSecondAfterOneSecond) {
+    // 10 ms per frame: the one-second timer is due after frame 100.
+    Platform::Configure(Fixed(10, 105));
+    std::vector<std::string> titles;
+    OnFrame = [&] { titles.push_back(Platform::GetWindowText(Shell().EngineWindow)); };
+    ASSERT_TRUE(RunMainLoop());
+    ASSERT_EQ(titles.size(), 105u);
+    EXPECT_EQ(titles.front(), "Drask 3D Engine Alpha 0.0.3");
+    EXPECT_EQ(titles[99], "Drask 3D Engine Alpha 0.0.3");
+    EXPECT_EQ(titles[100], "Drask 3D Engine Alpha 0.0.3   [100 FPS]");
+    EXPECT_EQ(Shell().FrameCount, 5); // counting restarted before frame 101
+}
+
+TEST_F(MainLoop, EveryWaitingMessageIsHandledBeforeTheFrame) {
+    const char* script = "3 keydown A\n3 keydown D\n3 mousemove -5 700\n3 buttondown left\n3 buttondown right\n";
+    Platform::Configure(Fixed(16, 4, script));
+    struct Seen {
+        bool A, D;
+        float X, Y;
+        int Button;
+    };
+    std::vector<Seen> seen;
+    OnFrame = [&] {
+        const InputState& in = Input();
+        seen.push_back(Seen{in.KeyState['A'], in.KeyState['D'], in.MouseX, in.MouseY, in.MouseButton});
+    };
+    ASSERT_TRUE(RunMainLoop());
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_FALSE(seen[1].A);
+    EXPECT_EQ(seen[1].Button, -1);
+    // All five messages of frame 3 arrived before it was drawn; a position left of the window
+    // arrives as a large unsigned value, as a captured pointer does.
+    EXPECT_TRUE(seen[2].A);
+    EXPECT_TRUE(seen[2].D);
+    EXPECT_EQ(seen[2].X, 65531.0f);
+    EXPECT_EQ(seen[2].Y, 700.0f);
+    EXPECT_EQ(seen[2].Button, 2);
+}
+
+TEST_F(MainLoop, FrameTimeStaysSmallAcrossTheClockWrap) {
+    Platform::Configure(Fixed(16, 8));
+    Platform::SetClockOffset(0xFFFFFFFFu - 40); // wraps between frames 2 and 3
+    std::vector<float> frameTimes;
+    OnFrame = [&] { frameTimes.push_back(Shell().FrameTime); };
+    ASSERT_TRUE(RunMainLoop());
+    EXPECT_EQ(Shell().FrameTime, 16.0f);
+    ASSERT_EQ(frameTimes.size(), 8u);
+    EXPECT_EQ(frameTimes[0], 0.0f); // nothing measured before the first frame
+    for (std::size_t i = 1; i < frameTimes.size(); ++i) EXPECT_EQ(frameTimes[i], 16.0f) << "frame " << i + 1;
+}
+
+TEST_F(MainLoop, QuitFromInsideAFrameEndsTheLoopAfterThatFrame) {
+    Platform::Configure(Fixed(16, 0));
+    OnFrame = [] {
+        if (FramesRendered == 3) Shell().QuitRequested = true;
+    };
+    ASSERT_TRUE(RunMainLoop());
+    EXPECT_EQ(FramesRendered, 3);
+    EXPECT_EQ(Shell().FrameTime, 16.0f); // the last frame is still measured
+    EXPECT_EQ(Shell().EngineWindow, 0u);
+}
+
+TEST_F(MainLoop, CloseEndsTheLoopWithoutAnotherFrame) {
+    Platform::Configure(Fixed(16, 0, "4 close\n"));
+    ASSERT_TRUE(RunMainLoop());
+    EXPECT_EQ(FramesRendered, 3);
+}
+
+TEST_F(MainLoop, EachOpeningFailureShowsItsMessageAfterTheRelease) {
+    const struct {
+        Platform::Step Step;
+        const char* Messages;
+    } cases[] = {
+        {Platform::Step::RegisterClass, "Error: Failed to register the window class!\n"},
+        {Platform::Step::CreateWindow, "Error: Unable to create window!\n"},
+        {Platform::Step::GetDC, "Error: Unable to get a device context!\n"},
+        {Platform::Step::ChoosePixelFormat, "Error: Unable to find a suitable pixel format\n"},
+        {Platform::Step::SetPixelFormat, "Error: Unable to set the pixel format\n"},
+        {Platform::Step::CreateContext, "Error: Unable to create an OpenGL rendering context\n"},
+        {Platform::Step::MakeCurrent, "Error: Unable to activate OpenGL rendering context\n"},
+    };
+    for (const auto& c : cases) {
+        Platform::ClearFaults();
+        Platform::SetFault(c.Step, true);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(RunMainLoop());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Messages);
+        EXPECT_EQ(FramesRendered, 0);
+        // Whatever was created before the failing step is gone again.
+        EXPECT_EQ(Shell().EngineWindow, 0u);
+        EXPECT_EQ(Shell().EngineRC, 0u);
+    }
+    // A later opening works: nothing was left registered or half-open.
+    Platform::ClearFaults();
+    Platform::Configure(Fixed(16, 1));
+    EXPECT_TRUE(RunMainLoop());
+}
+
+TEST_F(MainLoop, ReleaseFailuresAreEachReportedAndTheRestStillRuns) {
+    Platform::Configure(Fixed(16, 1));
+    ASSERT_TRUE(OpenEngineWindow(800, 600));
+    for (Platform::Step step : {Platform::Step::ReleaseCurrent, Platform::Step::DeleteContext,
+                                Platform::Step::ReleaseDC, Platform::Step::DestroyWindow,
+                                Platform::Step::UnregisterClass})
+        Platform::SetFault(step, true);
+    testing::internal::CaptureStderr();
+    CloseEngineWindow();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Release of DC and RC failed!\n"
+                                                      "Error: Release of rendering context failed!\n"
+                                                      "Error: Release of device context failed!\n"
+                                                      "Error: Unable to destroy window!\n"
+                                                      "Error: Unable to unregister window class!\n");
+    EXPECT_EQ(Shell().EngineRC, 0u);
+    EXPECT_EQ(Shell().EngineDC, 0u);
+    EXPECT_EQ(Shell().EngineWindow, 0u);
+    // Really release what the faults held on to, so later tests start clean.
+    Platform::ClearFaults();
+    Platform::Shutdown();
+}
+
+TEST_F(MainLoop, InitialProjectionGuardsAZeroHeight) {
+    Platform::Configure(Fixed(16, 1));
+    ASSERT_TRUE(OpenEngineWindow(800, 600));
+    ApplyWindowSize(800, 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[3], 1);
+    GLfloat projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // 45 degrees vertical: f = 1 / tan(22.5); the x scale is f / aspect with aspect 800.
+    EXPECT_NEAR(projection[5], 2.4142135f, 1e-5f);
+    EXPECT_NEAR(projection[0], 2.4142135f / 800.0f, 1e-7f);
+    CloseEngineWindow();
+}
+
+} // namespace
