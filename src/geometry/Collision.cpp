@@ -1,0 +1,164 @@
+// Sphere-versus-mesh collision: the per-triangle test, the plain scan, and the same scan over
+// the triangles the collision grid offers.
+#include "Collision.h"
+
+#include <cmath>
+
+namespace {
+// The angle sum of a point inside is 2 pi; the tolerance absorbs rounding for points on edges.
+constexpr double InsideAngleSum = 6.283184678861056; // 2 pi x 0.9999999
+
+// How far from a triangle's box a sphere centre can be and still touch the triangle: straight
+// above an edge contact (R / 2 away in the plane, under R off it) that is sqrt(1.25) R; 1.25 R
+// leaves room for rounding, and the second term covers rounding with the size of coordinates.
+float TouchReach(const TVector3& l, float R) {
+    const float magnitude = std::fmax(std::fabs(l.x), std::fmax(std::fabs(l.y), std::fabs(l.z)));
+    return 1.25f * R + 1e-4f * (1 + magnitude);
+}
+
+bool ObjectInReach(const TObj& obj, const TVector3& l, float R) {
+    // Written as "within" so a NaN distance skips the object.
+    return Distance(obj.Centre, l) <= obj.Radius + R;
+}
+
+// One triangle of the scan. Returns true when it touches; `push` is where the centre must move.
+bool TestTriangle(const TObj& obj, std::uint32_t j, const TVector3& l, float R, TVector3& push) {
+    const TPlane& plane = obj.Planes[j];
+    // Only collide with a triangle when the centre is in front of it.
+    const float s = PlanePointDistance(plane, l);
+    if (!(s > 0)) return false;
+    const float t = PlaneDistance(plane, l);
+    // A sphere exactly R in front does not touch.
+    if (!(t < R)) return false;
+    push = VectorScale(plane.Normal, R - t);
+    const TVector3 q = VectorSub(l, VectorScale(plane.Normal, t));
+    const TTriangle& tri = obj.Triangles[j];
+    return SphereTouchesTriangle(obj.Vertices[tri.First], obj.Vertices[tri.Second], obj.Vertices[tri.Third],
+                                 q, R);
+}
+
+bool UsesGrid(const TObj& obj) {
+    return obj.Grid.TriangleCount != 0 && obj.Grid.TriangleCount == obj.TriangleCount;
+}
+
+// Slides through triangles first .. TriangleCount - 1 of one object in order.
+bool SlideScanFrom(const TObj& obj, std::uint32_t first, TVector3& position, const TVector3& offset,
+                   float R) {
+    bool pushed = false;
+    for (std::uint32_t j = first; j < obj.TriangleCount; ++j) {
+        TVector3 push;
+        if (TestTriangle(obj, j, VectorSub(position, offset), R, push)) {
+            position = VectorAdd(position, push);
+            pushed = true;
+        }
+    }
+    return pushed;
+}
+
+bool ContactScanFrom(const TObj& obj, std::uint32_t first, const TVector3& l, float R) {
+    for (std::uint32_t j = first; j < obj.TriangleCount; ++j) {
+        TVector3 push;
+        if (TestTriangle(obj, j, l, R, push)) return true;
+    }
+    return false;
+}
+
+bool SlideIndexed(const TObj& obj, TVector3& position, const TVector3& offset, float R) {
+    std::uint32_t candidates[GridQueryCapacity];
+    bool pushed = false;
+    std::uint32_t next = 0; // every triangle below this has been visited at the right position
+    for (;;) {
+        const TVector3 l = VectorSub(position, offset);
+        const std::int64_t count = QueryCollisionGrid(obj.Grid, l, TouchReach(l, R), next, candidates);
+        if (count < 0) return SlideScanFrom(obj, next, position, offset, R) || pushed;
+        // Triangles left out cannot touch at this position, so skipping them changes nothing
+        // until a push moves the centre; then the grid is asked again from there on.
+        bool moved = false;
+        for (std::int64_t c = 0; c < count && !moved; ++c) {
+            const std::uint32_t j = candidates[c];
+            TVector3 push;
+            if (TestTriangle(obj, j, VectorSub(position, offset), R, push)) {
+                position = VectorAdd(position, push);
+                pushed = moved = true;
+                next = j + 1;
+            }
+        }
+        if (!moved) return pushed;
+    }
+}
+
+bool ContactIndexed(const TObj& obj, const TVector3& l, float R) {
+    std::uint32_t candidates[GridQueryCapacity];
+    const std::int64_t count = QueryCollisionGrid(obj.Grid, l, TouchReach(l, R), 0, candidates);
+    if (count < 0) return ContactScanFrom(obj, 0, l, R);
+    for (std::int64_t c = 0; c < count; ++c) {
+        TVector3 push;
+        if (TestTriangle(obj, candidates[c], l, R, push)) return true;
+    }
+    return false;
+}
+} // namespace
+
+double AngleBetween(const TVector3& u, const TVector3& w) {
+    const double dot = double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z;
+    const double lengths = std::sqrt(double(w.x) * w.x + double(w.y) * w.y + double(w.z) * w.z) *
+                           std::sqrt(double(u.x) * u.x + double(u.y) * u.y + double(u.z) * u.z);
+    const double angle = ArcCosine(static_cast<float>(dot / lengths));
+    return std::isnan(angle) ? 0 : angle;
+}
+
+bool PointInTriangle(const TVector3& p, const TVector3& a, const TVector3& b, const TVector3& c) {
+    const TVector3 pa = VectorSub(a, p), pb = VectorSub(b, p), pc = VectorSub(c, p);
+    double sum = 0;
+    sum += AngleBetween(pa, pb);
+    sum += AngleBetween(pb, pc);
+    sum += AngleBetween(pc, pa);
+    return !(InsideAngleSum > sum);
+}
+
+bool SphereTouchesTriangle(const TVector3& a, const TVector3& b, const TVector3& c, const TVector3& q,
+                           float R) {
+    if (PointInTriangle(q, a, b, c)) return true;
+    return SphereNearEdges(q, a, b, c, R * 0.5f);
+}
+
+bool SlideSphereScan(const TRender& store, TVector3& position, const TVector3& offset, float R) {
+    bool pushed = false;
+    for (std::uint32_t i = 0; i < ObjectsInUse(store); ++i) {
+        const TObj& obj = store.Objects[i];
+        if (!ObjectInReach(obj, VectorSub(position, offset), R)) continue;
+        if (SlideScanFrom(obj, 0, position, offset, R)) pushed = true;
+    }
+    return pushed;
+}
+
+bool SphereContactScan(const TRender& store, const TVector3& position, const TVector3& offset, float R) {
+    const TVector3 l = VectorSub(position, offset);
+    for (std::uint32_t i = 0; i < ObjectsInUse(store); ++i) {
+        const TObj& obj = store.Objects[i];
+        if (ObjectInReach(obj, l, R) && ContactScanFrom(obj, 0, l, R)) return true;
+    }
+    return false;
+}
+
+bool SlideSphere(const TRender& store, TVector3& position, const TVector3& offset, float R) {
+    bool pushed = false;
+    for (std::uint32_t i = 0; i < ObjectsInUse(store); ++i) {
+        const TObj& obj = store.Objects[i];
+        if (!ObjectInReach(obj, VectorSub(position, offset), R)) continue;
+        const bool objectPushed = UsesGrid(obj) ? SlideIndexed(obj, position, offset, R)
+                                                : SlideScanFrom(obj, 0, position, offset, R);
+        if (objectPushed) pushed = true;
+    }
+    return pushed;
+}
+
+bool SphereContact(const TRender& store, const TVector3& position, const TVector3& offset, float R) {
+    const TVector3 l = VectorSub(position, offset);
+    for (std::uint32_t i = 0; i < ObjectsInUse(store); ++i) {
+        const TObj& obj = store.Objects[i];
+        if (!ObjectInReach(obj, l, R)) continue;
+        if (UsesGrid(obj) ? ContactIndexed(obj, l, R) : ContactScanFrom(obj, 0, l, R)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,52 @@
+// A uniform grid over the triangles of one mesh object, so a sphere query reads the few
+// triangles near the sphere instead of the whole world. Sparse (hashed cells), built once when
+// the object is derived, read without allocating.
+//
+// The grid is conservative: for a query point L and reach Q it yields, in ascending order, every
+// triangle whose slightly grown bounding box lies within Q of L. Callers choose Q so that no
+// triangle outside it could touch the sphere; collision then runs the very same per-triangle
+// test as the plain scan, which is what makes both give identical results.
+#pragma once
+
+#include "VectorMath.h"
+
+#include <cstdint>
+#include <vector>
+
+struct TTriangle;
+
+struct TGridBox {
+    float MinX = 0, MinY = 0, MinZ = 0, MaxX = 0, MaxY = 0, MaxZ = 0;
+};
+
+struct TCollisionGrid {
+    // Triangles indexed when the grid was built; 0 means no grid (queries scan instead).
+    std::uint32_t TriangleCount = 0;
+    float CellSize = 0;
+    // Each triangle's bounding box, grown by a margin that covers rounding in the collision
+    // tests (see Build).
+    std::vector<TGridBox> Boxes;
+    // Open-addressed cell table: packed cell coordinates, and the cell's range in Entries.
+    std::vector<std::uint64_t> CellKeys;
+    std::vector<std::uint32_t> CellStart;
+    std::vector<std::uint32_t> CellEnd;
+    std::vector<std::uint32_t> Entries;
+    // Triangles too large for the cells, or with non-finite corners: offered to every query.
+    std::vector<std::uint32_t> Wide;
+};
+
+// Largest candidate list a query gathers on the stack; more means the caller scans instead.
+constexpr std::uint32_t GridQueryCapacity = 4096;
+
+void ClearCollisionGrid(TCollisionGrid& grid);
+
+// Indexes `triangleCount` triangles over `vertices`.
+void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& vertices,
+                        const std::vector<TTriangle>& triangles, std::uint32_t triangleCount, float cellSize);
+
+// Writes to `out` (capacity GridQueryCapacity), ascending and without repeats, every triangle
+// index >= `first` whose grown box is within `reach` of `point` (inclusive). Returns the count,
+// or -1 when the grid cannot answer cheaply and exactly (no grid, a non-finite point or reach,
+// a reach spanning too many cells, or more candidates than fit): the caller then scans.
+std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const TVector3& point, float reach,
+                                std::uint32_t first, std::uint32_t* out);

@@ -1,0 +1,103 @@
+// The triangle-mesh store: textured quads go in as four corners, are kept as indexed triangles
+// with texture coordinates, and are derived into what drawing and collision read (bounds,
+// planes, centre and radius, vertex frames, the collision grid).
+//
+// Counts and indices are 32-bit, so a world of any practical size fits in one object. Derived
+// data goes stale when quads are stored: owners call DeriveMesh after their last change.
+#pragma once
+
+#include "CollisionGrid.h"
+#include "VectorMath.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TTexCoord {
+    float U = 0, V = 0;
+};
+
+// Corner indices into the object's Vertices, in drawing order; handed to OpenGL as they are,
+// three GL_UNSIGNED_INT each.
+struct TTriangle {
+    std::uint32_t First = 0, Second = 0, Third = 0;
+};
+static_assert(sizeof(TTriangle) == 3 * sizeof(std::uint32_t),
+              "triangles are read by OpenGL as packed indices");
+
+struct TVertexFrame {
+    TVector3 Tangent;
+    TVector3 Bitangent;
+    TVector3 Normal; // points away from the front side: the reverse of the triangle's plane normal
+    TTexCoord TexCoord;
+    TVector3 Position;
+};
+
+struct TTexture {
+    std::string Name;
+    std::int32_t Value = 0;
+};
+
+struct TObj {
+    std::uint32_t VertexCount = 0;
+    std::uint32_t TriangleCount = 0;
+    std::uint32_t PlaneCount = 0; // 4 per quad; only sizes Planes until derivation
+    std::uint32_t TexCoordCount = 0;
+    std::vector<TVector3> Vertices;
+    std::vector<TVertexFrame> VertexFrames;
+    std::vector<TTriangle> Triangles;
+    std::vector<TTexCoord> TexCoords;
+    std::string Name;
+    std::int32_t Texture = 0;               // texture of the quad stored last
+    std::vector<std::int32_t> QuadTextures; // texture of each quad, triangles 2q and 2q + 1
+    TVector3 BoxMin, BoxMax;
+    std::vector<TPlane> Planes;
+    TVector3 Centre;
+    float Radius = 0;
+    TCollisionGrid Grid;
+};
+
+class TRender {
+  public:
+    // Objects 0 .. ObjectCount - 1 are in use. Setting it to 0 empties the store: the next
+    // AddQuad starts a fresh object.
+    std::uint32_t ObjectCount = 0;
+    std::vector<TObj> Objects;
+    TVector3 BoxMin, BoxMax;
+    std::vector<TTexture> NamedTextures;
+};
+
+// Objects that take part in derivation, drawing and collision: ObjectCount, but never more than
+// the list holds.
+inline std::uint32_t ObjectsInUse(const TRender& store) {
+    return store.ObjectCount < store.Objects.size() ? store.ObjectCount
+                                                    : static_cast<std::uint32_t>(store.Objects.size());
+}
+
+// Quads: p1..p4 run around the quad; triangles (p1, p2, p3) and (p1, p3, p4), so the front face
+// is the side from which p1, p2, p3 run clockwise. Texture coordinates are (0, S), (0, 0),
+// (S, 0), (S, S).
+
+// Appends a quad to object 0. Returns false, storing nothing, only when the object's 32-bit
+// vertex count is full.
+bool AddQuad(TRender& store, TVector3 p1, TVector3 p2, TVector3 p3, TVector3 p4, std::int32_t texture,
+             float extent);
+
+// Makes existing object `index` hold exactly this one quad. A slot that does not exist is left
+// alone (nothing is created).
+void SetQuad(TRender& store, std::uint32_t index, TVector3 p1, TVector3 p2, TVector3 p3, TVector3 p4,
+             std::int32_t texture, float extent);
+
+// Vertex frames (normal, tangent, bitangent) of every vertex of objects in use.
+void ComputeVertexFrames(TRender& store);
+
+// Everything drawing and collision need: vertex frames, object and store boxes, one plane per
+// triangle, centre, bounding radius and the collision grid. A store with no objects is left as
+// it is; an object without vertices gets a zero box, centre and radius.
+void DeriveMesh(TRender& store);
+
+// Objects with fewer triangles are scanned directly; a grid would cost more than it saves.
+constexpr std::uint32_t GridMinTriangles = 64;
+// Cell edge of the collision grid in world units: about the viewer sphere's diameter, so a
+// viewer query reads a 2 x 2 x 2 to 3 x 3 x 3 block of cells.
+constexpr float GridCellSize = 8.0f;
