@@ -1,0 +1,120 @@
+// The GL side of image loading: file bytes to decoder, decoder to texture, failures to the
+// reader's message box.
+#include "ImageReaders.h"
+
+#include "Files.h"
+#include "ImageDecoders.h"
+#include "Platform.h"
+#include "TextureRegistry.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <exception>
+
+namespace {
+void Report(ImageFormat format, DecodeStatus status, bool fileMissing, std::string_view path) {
+    const ReaderMessage message = FailureMessage(format, status, fileMissing, path);
+    Platform::MessageBox(message.Text, message.Caption, Platform::Icon::Error);
+}
+
+// Reads and decodes; false after reporting the failure.
+bool ReadImage(ImageFormat format, std::string_view path, PixelImage& image) {
+    std::string bytes, reason;
+    const std::string resolved = ResolvePath(path);
+    if (!ReadFileBytes(resolved, bytes, reason)) {
+        Report(format, DecodeStatus::Undecodable, true, path);
+        return false;
+    }
+    DecodeStatus status = DecodeStatus::Undecodable;
+    try {
+        status =
+            DecodeImage(format, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    } catch (const std::exception&) {
+        status = DecodeStatus::Undecodable; // out of memory inside a decoder: this file's failure
+    }
+    if (status != DecodeStatus::Ok) {
+        Report(format, status, false, path);
+        return false;
+    }
+    return true;
+}
+
+bool LoadKeyed(ImageFormat format, std::string_view path, std::uint32_t& id, bool colorKey,
+               std::uint32_t textureFormat) {
+    PixelImage image;
+    if (!ReadImage(format, path, image)) return false;
+    if (colorKey) ApplyColorKey(image);
+    id = CreateTexture(static_cast<std::uint16_t>(image.Width), static_cast<std::uint16_t>(image.Height),
+                       textureFormat, image.Pixels.data(), image.BytesPerPixel);
+    return true;
+}
+
+bool ReadWith(ImageFormat format, std::string_view path, std::uint32_t& id, bool colorKey) {
+    switch (format) {
+    case ImageFormat::BMP:
+        return LoadBMP(path, id, colorKey);
+    case ImageFormat::JPG:
+        return LoadJPG(path, id, colorKey);
+    case ImageFormat::TGA:
+        return LoadTGA(path, id);
+    case ImageFormat::PNG:
+        return LoadPNG(path, id, colorKey);
+    case ImageFormat::GIF:
+        return LoadGIF(path, id, colorKey);
+    case ImageFormat::None:
+        break;
+    }
+    return false;
+}
+} // namespace
+
+std::string TextureFileName(std::string_view path) {
+    const size_t cut = path.find_last_of("\\/:");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+// A BMP keeps an alpha channel only when the colour key makes one.
+bool LoadBMP(std::string_view path, std::uint32_t& id, bool colorKey) {
+    return LoadKeyed(ImageFormat::BMP, path, id, colorKey, colorKey ? GL_RGBA : GL_RGB);
+}
+bool LoadPNG(std::string_view path, std::uint32_t& id, bool colorKey) {
+    return LoadKeyed(ImageFormat::PNG, path, id, colorKey, GL_RGBA);
+}
+bool LoadGIF(std::string_view path, std::uint32_t& id, bool colorKey) {
+    return LoadKeyed(ImageFormat::GIF, path, id, colorKey, GL_RGBA);
+}
+bool LoadJPG(std::string_view path, std::uint32_t& id, bool colorKey) {
+    return LoadKeyed(ImageFormat::JPG, path, id, colorKey, GL_RGBA);
+}
+bool LoadTGA(std::string_view path, std::uint32_t& id) {
+    PixelImage image;
+    if (!ReadImage(ImageFormat::TGA, path, image)) return false;
+    id = CreateTexture(static_cast<std::uint16_t>(image.Width), static_cast<std::uint16_t>(image.Height),
+                       image.BytesPerPixel == 3 ? GL_RGB : GL_RGBA, image.Pixels.data(), image.BytesPerPixel);
+    return true;
+}
+
+void AddTexture(std::string_view path, bool colorKey) {
+    TextureRegistry& registry = Textures();
+    if (registry.TextureCount == MaxTextureCount) return;
+    std::uint32_t id = 0;
+    ReadWith(FormatOfPath(path), path, id, colorKey);
+    registry.TextureNames.push_back(TextureFileName(path));
+    registry.TextureIds.push_back(id);
+    ++registry.TextureCount;
+}
+
+void LoadTexture(std::string_view path, std::int32_t& index, bool colorKey) {
+    TextureRegistry& registry = Textures();
+    bool found = false;
+    const size_t count = std::min(static_cast<size_t>(registry.TextureCount), registry.TextureNames.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (registry.TextureNames[i] == path) {
+            index = static_cast<std::int32_t>(i); // the last equal entry wins
+            found = true;
+        }
+    }
+    if (found || registry.TextureCount == MaxTextureCount) return;
+    AddTexture(path, colorKey);
+    index = registry.TextureCount - 1;
+}

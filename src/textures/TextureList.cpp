@@ -1,0 +1,20 @@
+// Reading the texture list; no OpenGL here, so the data checker can run it headless.
+#include "TextureList.h"
+
+std::string TextureListImageFolder(std::string_view basePath) {
+    const size_t cut = basePath.find_last_of("\\/:");
+    const std::string folder(cut == std::string_view::npos ? std::string_view()
+                                                           : basePath.substr(0, cut + 1));
+    return folder + "textures\\";
+}
+
+void ReadTextureList(DataFile& list, std::string_view imageFolder,
+                     const std::function<void(const std::string& path, bool colorKey)>& add) {
+    const std::int32_t count = list.ToInteger(list.ReadLine());
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string line = list.ReadLine();
+        const char flag = line.empty() ? '\0' : line.back();
+        if (flag < '0' || flag > '9') list.Fail(line, "an image file name followed by a flag digit");
+        add(std::string(imageFolder) + line.substr(0, line.size() - 1), flag != '0');
+    }
+}

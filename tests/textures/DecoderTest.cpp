@@ -1,0 +1,272 @@
+// Decoders on bytes in memory: every format, the odd encodings, and hostile headers.
+#include "ImageDecoders.h"
+#include "ImageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+const std::uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+DecodeStatus Decode(ImageFormat format, const std::string& file, PixelImage& image) {
+    return DecodeImage(format, Bytes(file), file.size(), image);
+}
+
+// The decoded pixel at picture position (x, y from the top), as 0xRRGGBBAA.
+std::uint32_t PixelAt(const PixelImage& image, std::uint32_t x, std::uint32_t yFromTop) {
+    const std::size_t row = image.Height - 1 - yFromTop;
+    const std::uint8_t* p = &image.Pixels[(row * image.Width + x) * image.BytesPerPixel];
+    const std::uint32_t alpha = image.BytesPerPixel == 4 ? p[3] : 0xFF;
+    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | alpha;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
+}
+
+// A picture with a distinct pixel in each corner shows flips and mirrors.
+Picture Corners() {
+    Picture p(5, 3, White);
+    p.Set(0, 0, Red);
+    p.Set(4, 0, Green);
+    p.Set(0, 2, Blue);
+    p.Set(4, 2, Magenta);
+    return p;
+}
+
+TEST(Decoders, EveryFormatGivesBottomRowFirstOpaqueRgba) {
+    const Picture picture = Corners();
+    struct Case {
+        const char* Name;
+        ImageFormat Format;
+        std::string File;
+        int Tolerance;
+    };
+    const Case cases[] = {
+        {"bmp", ImageFormat::BMP, WriteBMP(picture), 0},
+        {"png rgb", ImageFormat::PNG, WritePNG(picture, PngKind::Rgb), 0},
+        {"png palette", ImageFormat::PNG, WritePNG(picture, PngKind::Palette), 0},
+        {"png interlaced", ImageFormat::PNG, WritePNG(picture, PngKind::Interlaced), 0},
+        {"gif", ImageFormat::GIF, WriteGIF(picture), 0},
+        {"gif interlaced", ImageFormat::GIF, WriteGIF(picture, true), 0},
+        {"tga 24", ImageFormat::TGA, WriteTGA(picture, {2, 24, 0, false}), 0},
+        {"tga 32", ImageFormat::TGA, WriteTGA(picture, {2, 32, 0, false}), 0},
+        {"tga rle", ImageFormat::TGA, WriteTGA(picture, {10, 32, 0, true}), 0},
+    };
+    for (const Case& c : cases) {
+        PixelImage image;
+        ASSERT_EQ(Decode(c.Format, c.File, image), DecodeStatus::Ok) << c.Name;
+        ASSERT_EQ(image.Width, 5u) << c.Name;
+        ASSERT_EQ(image.Height, 3u) << c.Name;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(PixelAt(image, x, y), picture.At(x, y)) << c.Name << " at " << x << "," << y;
+    }
+}
+
+TEST(Decoders, JpegColourAndGrey) {
+    // JPEG is lossy: flat 8 x 8 blocks keep their colour within a few steps.
+    Picture picture = RedOverBlue(16, 16);
+    PixelImage image;
+    ASSERT_EQ(Decode(ImageFormat::JPG, WriteJPG(picture), image), DecodeStatus::Ok);
+    EXPECT_TRUE(Near(PixelAt(image, 3, 2), Red, 6)) << std::hex << PixelAt(image, 3, 2);
+    EXPECT_TRUE(Near(PixelAt(image, 3, 13), Blue, 6)) << std::hex << PixelAt(image, 3, 13);
+    EXPECT_EQ(image.Pixels[3], 255);
+
+    Picture grey(8, 8, 0x808080FF);
+    ASSERT_EQ(Decode(ImageFormat::JPG, WriteJPG(grey, true), image), DecodeStatus::Ok);
+    EXPECT_TRUE(Near(PixelAt(image, 4, 4), 0x808080FF, 2)) << "grey expands to three equal channels";
+}
+
+TEST(Decoders, PngTransparencyAndDepthsAreDropped) {
+    Picture picture(4, 4, Green);
+    picture.Set(1, 1, 0xFF000000); // fully transparent red: stays red, becomes opaque
+    picture.Set(2, 2, 0x0000FF80);
+    for (PngKind kind : {PngKind::Rgba, PngKind::PaletteWithTransparency, PngKind::Interlaced}) {
+        PixelImage image;
+        ASSERT_EQ(Decode(ImageFormat::PNG, WritePNG(picture, kind), image), DecodeStatus::Ok);
+        EXPECT_EQ(PixelAt(image, 1, 1), Red) << static_cast<int>(kind);
+        EXPECT_EQ(PixelAt(image, 2, 2), Blue) << static_cast<int>(kind);
+        EXPECT_EQ(PixelAt(image, 0, 0), Green) << static_cast<int>(kind);
+    }
+    Picture grey(4, 2, 0x404040FF);
+    grey.Set(3, 1, 0xC0C0C0FF);
+    for (PngKind kind : {PngKind::Grey, PngKind::Grey16}) {
+        PixelImage image;
+        ASSERT_EQ(Decode(ImageFormat::PNG, WritePNG(grey, kind), image), DecodeStatus::Ok);
+        EXPECT_EQ(PixelAt(image, 0, 0), 0x404040FFu) << static_cast<int>(kind);
+        EXPECT_EQ(PixelAt(image, 3, 1), 0xC0C0C0FFu) << static_cast<int>(kind);
+    }
+}
+
+TEST(Decoders, GifTransparentIndexKeepsItsStoredColour) {
+    Picture picture(4, 4, Green);
+    picture.Set(0, 0, Red); // palette index 1 after green? the writer numbers colours as met
+    PixelImage image;
+    // Green is met first, so it is index 0: mark it transparent.
+    ASSERT_EQ(Decode(ImageFormat::GIF, WriteGIF(picture, false, 0), image), DecodeStatus::Ok);
+    EXPECT_EQ(PixelAt(image, 1, 1), Green);
+    EXPECT_EQ(PixelAt(image, 0, 0), Red);
+}
+
+TEST(Decoders, TgaRunLengthMatchesRaw) {
+    // 128-pixel rows make every packet a full run (c = 255).
+    Picture picture(128, 4, Red);
+    for (int x = 0; x < 128; ++x)
+        picture.Set(x, 3, Blue);
+    PixelImage raw, runs, packets;
+    ASSERT_EQ(Decode(ImageFormat::TGA, WriteTGA(picture, {2, 32, 0, false}), raw), DecodeStatus::Ok);
+    const std::string runFile = WriteTGA(picture, {10, 32, 0, true});
+    ASSERT_EQ(static_cast<std::uint8_t>(runFile[18]), 255) << "the fixture must use full runs";
+    ASSERT_EQ(Decode(ImageFormat::TGA, runFile, runs), DecodeStatus::Ok);
+    ASSERT_EQ(Decode(ImageFormat::TGA, WriteTGA(picture, {10, 32, 0, false}), packets), DecodeStatus::Ok);
+    EXPECT_EQ(raw.Pixels, runs.Pixels);
+    EXPECT_EQ(raw.Pixels, packets.Pixels);
+    EXPECT_EQ(PixelAt(raw, 0, 0), Red);
+    EXPECT_EQ(PixelAt(raw, 0, 3), Blue);
+}
+
+TEST(Decoders, TgaIgnoresDescriptorAndIdField) {
+    Picture picture = RedOverBlue(2, 2);
+    std::string file = WriteTGA(picture, {2, 24, 0, false});
+    file[17] = 0x20; // "top-left origin": still read bottom row first, so the picture flips
+    file[0] = 5;     // an identification field length that must not shift the pixels
+    PixelImage image;
+    ASSERT_EQ(Decode(ImageFormat::TGA, file, image), DecodeStatus::Ok);
+    EXPECT_EQ(image.BytesPerPixel, 3);
+    EXPECT_EQ(PixelAt(image, 0, 1), Blue);
+    EXPECT_EQ(PixelAt(image, 0, 0), Red);
+}
+
+TEST(Decoders, TgaChecksInTheirOrder) {
+    const Picture p(2, 2, Red);
+    struct Case {
+        const char* Name;
+        std::string File;
+        DecodeStatus Expected;
+    };
+    const Case cases[] = {
+        {"16-bit true colour", WriteTGA(p, {2, 16, 0, false}), DecodeStatus::TgaDepth},
+        {"type 1 colour-mapped", WriteTGA(p, {1, 8, 1, false}), DecodeStatus::TgaNotTrueColour},
+        {"type 3 grey", WriteTGA(p, {3, 8, 0, false}), DecodeStatus::TgaNotTrueColour},
+        {"type 2 with a colour map", WriteTGA(p, {2, 24, 1, false}), DecodeStatus::TgaColourMapped},
+        {"type 2, colour map and 16 bits", WriteTGA(p, {2, 16, 1, false}), DecodeStatus::TgaColourMapped},
+        {"truncated raw", WriteTGA(p, {2, 24, 0, false}).substr(0, 18 + 11), DecodeStatus::Undecodable},
+        {"header only", WriteTGA(p, {2, 24, 0, false}).substr(0, 18), DecodeStatus::Undecodable},
+        {"short header", std::string(17, '\0'), DecodeStatus::Undecodable},
+        {"truncated rle", WriteTGA(p, {10, 24, 0, false}).substr(0, 18 + 1 + 9), DecodeStatus::Undecodable},
+        {"zero width", WriteTGA(Picture(0, 2), {2, 24, 0, false}), DecodeStatus::BadSize},
+        {"over 4096 x 4096 pixels",
+         [] {
+             std::string f = WriteTGA(Picture(1, 1), {2, 24, 0, false});
+             f[12] = f[13] = f[14] = f[15] = '\xFF';
+             return f;
+         }(),
+         DecodeStatus::BadSize},
+    };
+    for (const Case& c : cases) {
+        PixelImage image;
+        EXPECT_EQ(Decode(ImageFormat::TGA, c.File, image), c.Expected) << c.Name;
+        EXPECT_TRUE(image.Pixels.empty()) << c.Name << ": a failure leaves no partial picture";
+    }
+}
+
+TEST(Decoders, TgaPacketsPastTheLastPixelAreClipped) {
+    // 2 x 2 = 4 pixels; a run of 128 and a raw packet of 128 with only 4 pixels of data.
+    std::string header = WriteTGA(Picture(2, 2), {10, 24, 0, false}).substr(0, 18);
+    PixelImage image;
+    const std::string run = header + "\xFF" + std::string("\x01\x02\x03", 3);
+    ASSERT_EQ(Decode(ImageFormat::TGA, run, image), DecodeStatus::Ok);
+    EXPECT_EQ(PixelAt(image, 1, 1), 0x030201FFu);
+    const std::string raw = header + "\x7F" + std::string(12, '\x05');
+    ASSERT_EQ(Decode(ImageFormat::TGA, raw, image), DecodeStatus::Ok);
+    // A raw packet promising more than the data hold, before the last pixel, is cut short.
+    const std::string cut = header + "\x7F" + std::string(9, '\x05');
+    PixelImage none;
+    EXPECT_EQ(Decode(ImageFormat::TGA, cut, none), DecodeStatus::Undecodable);
+    EXPECT_EQ(Decode(ImageFormat::TGA, header, none), DecodeStatus::Undecodable) << "no packets at all";
+}
+
+TEST(Decoders, GarbageAndHostileSizesAreRefused) {
+    const std::string garbage = "not an image at all, just text";
+    for (ImageFormat format : {ImageFormat::BMP, ImageFormat::PNG, ImageFormat::GIF, ImageFormat::JPG}) {
+        PixelImage image;
+        EXPECT_NE(Decode(format, garbage, image), DecodeStatus::Ok) << static_cast<int>(format);
+        EXPECT_NE(Decode(format, "", image), DecodeStatus::Ok) << static_cast<int>(format);
+        EXPECT_TRUE(image.Pixels.empty());
+    }
+    // Each format's own size fields patched to claim a huge picture.
+    std::string bmp = WriteBMP(Picture(2, 2));
+    bmp[18] = bmp[19] = '\0', bmp[20] = '\x01'; // width 65536
+    std::string gif = WriteGIF(Picture(2, 2));
+    gif[6] = gif[7] = gif[8] = gif[9] = '\xFF'; // screen 65535 x 65535
+    std::string jpg = WriteJPG(Picture(8, 8));
+    const size_t sof = jpg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    jpg[sof + 5] = jpg[sof + 6] = jpg[sof + 7] = jpg[sof + 8] = '\x7F'; // 32639 x 32639
+    std::string png = WritePNG(Picture(2, 2), PngKind::Rgb);
+    png[18] = png[22] = '\x13', png[19] = png[23] = '\x88'; // 5000 x 5000: each side fine, too many pixels
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    PixelImage image;
+    EXPECT_EQ(Decode(ImageFormat::BMP, bmp, image), DecodeStatus::BadSize);
+    EXPECT_EQ(Decode(ImageFormat::GIF, gif, image), DecodeStatus::BadSize);
+    EXPECT_EQ(Decode(ImageFormat::JPG, jpg, image), DecodeStatus::BadSize);
+    EXPECT_EQ(Decode(ImageFormat::PNG, png, image), DecodeStatus::BadSize);
+    // Cut short after a valid header: refused, never half a picture.
+    const std::string pngFull = WritePNG(RedOverBlue(), PngKind::Rgb);
+    EXPECT_EQ(Decode(ImageFormat::PNG, pngFull.substr(0, pngFull.size() / 2), image),
+              DecodeStatus::Undecodable);
+    const std::string gifFull = WriteGIF(RedOverBlue());
+    EXPECT_EQ(Decode(ImageFormat::GIF, gifFull.substr(0, gifFull.size() - 8), image),
+              DecodeStatus::Undecodable);
+    EXPECT_TRUE(image.Pixels.empty());
+}
+
+TEST(FormatOfPath, LastFourCharactersInAnyCase) {
+    const std::pair<const char*, ImageFormat> cases[] = {
+        {"wall.bmp", ImageFormat::BMP}, {"WALL.BMP", ImageFormat::BMP}, {"a\\b.Bmp", ImageFormat::BMP},
+        {"x.jpg", ImageFormat::JPG},    {"x.tga", ImageFormat::TGA},    {"x.PnG", ImageFormat::PNG},
+        {"x.gif", ImageFormat::GIF},    {".gif", ImageFormat::GIF},     {"x.jpeg", ImageFormat::None},
+        {"x.dds", ImageFormat::None},   {"bmp", ImageFormat::None},     {"", ImageFormat::None},
+        {"x.bmp ", ImageFormat::None},  {"xbmp", ImageFormat::None},
+    };
+    for (const auto& [path, format] : cases)
+        EXPECT_EQ(FormatOfPath(path), format) << path;
+}
+
+TEST(ColorKey, BottomLeftColourBecomesTransparent) {
+    Picture picture(3, 2, Green);
+    picture.Set(0, 1, Magenta); // bottom-left
+    picture.Set(2, 0, Magenta);
+    picture.Set(1, 0, 0xFF00FEFF); // near magenta stays opaque
+    PixelImage image;
+    ASSERT_EQ(Decode(ImageFormat::BMP, WriteBMP(picture), image), DecodeStatus::Ok);
+    ApplyColorKey(image);
+    EXPECT_EQ(PixelAt(image, 0, 1) & 0xFF, 0u);
+    EXPECT_EQ(PixelAt(image, 2, 0) & 0xFF, 0u);
+    EXPECT_EQ(PixelAt(image, 1, 0) & 0xFF, 255u);
+    EXPECT_EQ(PixelAt(image, 1, 1) & 0xFF, 255u);
+}
+
+TEST(FailureMessage, TextsAndCaptions) {
+    const std::string path = "textures\\\xF1\xF2\xE5\xED\xE0.png"; // Cyrillic in Windows-1251
+    const ReaderMessage png = FailureMessage(ImageFormat::PNG, DecodeStatus::Undecodable, false, path);
+    EXPECT_EQ(png.Text, "Couldn't load PNG - \"textures\\стена.png\"");
+    EXPECT_EQ(png.Caption, "PNG Unit");
+    EXPECT_EQ(FailureMessage(ImageFormat::JPG, DecodeStatus::Undecodable, true, "a.jpg").Caption, "BMP Unit");
+    EXPECT_EQ(FailureMessage(ImageFormat::TGA, DecodeStatus::Undecodable, true, "a.tga").Text,
+              "Couldn't load - \"a.tga\"");
+    EXPECT_EQ(FailureMessage(ImageFormat::TGA, DecodeStatus::TgaDepth, false, "a.tga").Text,
+              "Couldn't load \"a.tga\". Only 24 and 32 bit TGA files supported.");
+}
+
+} // namespace
