@@ -388,6 +388,18 @@ void SetCursorPos(int x, int y) {
     if (!ScriptRunning() && State.Window) SDL_WarpMouseInWindow(State.Window, x, y);
 }
 
+bool CanWarpPointer() {
+    if (ScriptRunning() || !State.Window) return true; // the virtual pointer always moves
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !(driver && std::strcmp(driver, "wayland") == 0);
+}
+
+void TakePointerMotion(int& dx, int& dy) {
+    dx = dy = 0;
+    if (ScriptRunning() || !State.Window) return;
+    SDL_GetRelativeMouseState(&dx, &dy);
+}
+
 void SetWindowText(Handle window, const std::string& text) {
     if (window == WindowToken && State.Window) SDL_SetWindowTitle(State.Window, text.c_str());
 }

@@ -154,6 +154,11 @@ void SetCapture(Handle window);
 void ReleaseCapture();
 void GetCursorPos(int& x, int& y);
 void SetCursorPos(int x, int y);
+// False where the window system refuses to move the pointer (Wayland sessions); mouse look then
+// turns by the pointer's relative motion instead of recentring it.
+bool CanWarpPointer();
+// Pointer travel in pixels since the previous call; right and down are positive.
+void TakePointerMotion(int& dx, int& dy);
 
 // Window title.
 void SetWindowText(Handle window, const std::string& text);

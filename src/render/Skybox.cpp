@@ -16,49 +16,21 @@ struct Corner {
 struct Face {
     std::int32_t TSkybox::*Texture;
     bool HasNormal;
-    float Nx, Ny, Nz;
+    float Normal[3];
     Corner Corners[4];
 };
 
 // Each face is wound clockwise seen from the centre, so all six are front faces from inside.
+// clang-format off
 const Face Faces[] = {
-    {&TSkybox::TexFront,
-     false,
-     0,
-     0,
-     0,
-     {{0, 0, -1, -1, 1}, {1, 0, 1, -1, 1}, {1, 1, 1, 1, 1}, {0, 1, -1, 1, 1}}},
-    {&TSkybox::TexBack,
-     true,
-     0,
-     0,
-     -1,
-     {{1, 0, -1, -1, -1}, {1, 1, -1, 1, -1}, {0, 1, 1, 1, -1}, {0, 0, 1, -1, -1}}},
-    {&TSkybox::TexUp,
-     true,
-     0,
-     1,
-     0,
-     {{0, 0, -1, 1, -1}, {1, 0, -1, 1, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, -1}}},
-    {&TSkybox::TexDown,
-     true,
-     0,
-     -1,
-     0,
-     {{0, 1, -1, -1, -1}, {0, 0, 1, -1, -1}, {1, 0, 1, -1, 1}, {1, 1, -1, -1, 1}}},
-    {&TSkybox::TexLeft,
-     true,
-     1,
-     0,
-     0,
-     {{1, 0, 1, -1, -1}, {1, 1, 1, 1, -1}, {0, 1, 1, 1, 1}, {0, 0, 1, -1, 1}}},
-    {&TSkybox::TexRight,
-     true,
-     -1,
-     0,
-     0,
-     {{0, 0, -1, -1, -1}, {1, 0, -1, -1, 1}, {1, 1, -1, 1, 1}, {0, 1, -1, 1, -1}}},
+    {&TSkybox::TexFront, false, {0, 0, 0},  {{0, 0, -1, -1, 1}, {1, 0, 1, -1, 1}, {1, 1, 1, 1, 1}, {0, 1, -1, 1, 1}}},
+    {&TSkybox::TexBack,  true,  {0, 0, -1}, {{1, 0, -1, -1, -1}, {1, 1, -1, 1, -1}, {0, 1, 1, 1, -1}, {0, 0, 1, -1, -1}}},
+    {&TSkybox::TexUp,    true,  {0, 1, 0},  {{0, 0, -1, 1, -1}, {1, 0, -1, 1, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, -1}}},
+    {&TSkybox::TexDown,  true,  {0, -1, 0}, {{0, 1, -1, -1, -1}, {0, 0, 1, -1, -1}, {1, 0, 1, -1, 1}, {1, 1, -1, -1, 1}}},
+    {&TSkybox::TexLeft,  true,  {1, 0, 0},  {{1, 0, 1, -1, -1}, {1, 1, 1, 1, -1}, {0, 1, 1, 1, 1}, {0, 0, 1, -1, 1}}},
+    {&TSkybox::TexRight, true,  {-1, 0, 0}, {{0, 0, -1, -1, -1}, {1, 0, -1, -1, 1}, {1, 1, -1, 1, 1}, {0, 1, -1, 1, -1}}},
 };
+// clang-format on
 
 void CompileSky(const TSkybox& sky) {
     glPushMatrix();
@@ -68,7 +40,7 @@ void CompileSky(const TSkybox& sky) {
         BindTexture(sky.*face.Texture);
         SetTextureFilter(0, 0);
         glBegin(GL_QUADS);
-        if (face.HasNormal) glNormal3f(face.Nx, face.Ny, face.Nz);
+        if (face.HasNormal) glNormal3fv(face.Normal);
         for (const Corner& c : face.Corners) {
             glTexCoord2f(c.S, c.T);
             glVertex3f(c.X, c.Y, c.Z);
