@@ -53,6 +53,11 @@ LevelQuad Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 facing, int texture, float scale
     return q;
 }
 
+// The stairs run up to the platform's front between these x.
+constexpr float StairsWest = -24, StairsWidth = 16;
+// The ramp runs down the platform's east side between these z.
+constexpr float RampNorth = -88, RampSouth = -72;
+
 const Vec3 Up{0, 1, 0}, North{0, 0, -1}, South{0, 0, 1}, East{1, 0, 0}, West{-1, 0, 0};
 
 // Splits a vertical wall face into square cells so the texture keeps its proportions.
@@ -80,6 +85,14 @@ LevelModel WallSegment(const char* name, Vec3 facing) {
     return m;
 }
 
+// Behind the platform the north wall starts at the platform's top, so no face hides inside it.
+LevelModel WallAbovePlatform() {
+    LevelModel m{"wall_north_high", {}};
+    m.Quads.push_back(
+        Rect({0, PlatformHeight, 0}, {16, 0, 0}, {0, WallHeight - PlatformHeight, 0}, South, TexBricks, 1));
+    return m;
+}
+
 LevelModel Platform() {
     // Spans x -32..32 and z -96..-64 in world space; placed at the origin.
     LevelModel m{"platform", {}};
@@ -88,12 +101,17 @@ LevelModel Platform() {
         for (int j = 0; j < 2; ++j)
             m.Quads.push_back(
                 Rect({-32.0f + 16 * i, h, -96.0f + 16 * j}, {16, 0, 0}, {0, 0, 16}, Up, TexPlanks, 2));
-    for (int i = 0; i < 4; ++i)
-        m.Quads.push_back(Rect({-32.0f + 16 * i, 0, -64}, {16, 0, 0}, {0, h, 0}, South, TexMetal, 1));
-    for (int j = 0; j < 2; ++j) {
-        m.Quads.push_back(Rect({32, 0, -96.0f + 16 * j}, {0, 0, 16}, {0, h, 0}, East, TexMetal, 1));
+    // The front face leaves out what the stairs cover: only the last rise shows above them.
+    const float spans[][2] = {{-32, StairsWest}, {StairsWest + StairsWidth, 0}, {0, 16}, {16, 32}};
+    for (const auto& span : spans)
+        m.Quads.push_back(Rect({span[0], 0, -64}, {span[1] - span[0], 0, 0}, {0, h, 0}, South, TexMetal, 1));
+    m.Quads.push_back(Rect({StairsWest, h - StepRise, -64}, {StairsWidth, 0, 0}, {0, StepRise, 0}, South,
+                           TexConcrete, 0.5f));
+    for (int j = 0; j < 2; ++j)
         m.Quads.push_back(Rect({-32, 0, -96.0f + 16 * j}, {0, 0, 16}, {0, h, 0}, West, TexMetal, 1));
-    }
+    // The ramp covers the middle of the east face.
+    m.Quads.push_back(Rect({32, 0, -96}, {0, 0, RampNorth + 96}, {0, h, 0}, East, TexMetal, 1));
+    m.Quads.push_back(Rect({32, 0, RampSouth}, {0, 0, -64 - RampSouth}, {0, h, 0}, East, TexMetal, 1));
     return m;
 }
 
@@ -101,7 +119,7 @@ LevelModel Stairs() {
     // Model origin at the front bottom corner on the west side; steps climb towards -z up to
     // one rise below the platform, whose front face is the last riser.
     LevelModel m{"stairs", {}};
-    const float width = 16, depth = 4;
+    const float width = StairsWidth, depth = 4;
     const int steps = static_cast<int>(PlatformHeight / StepRise) - 1;
     for (int k = 1; k <= steps; ++k) {
         const float top = StepRise * k, front = -depth * (k - 1), back = front - depth;
@@ -117,7 +135,7 @@ LevelModel Stairs() {
 LevelModel Ramp() {
     // From the platform's east edge down to the floor, 16 wide; world coordinates.
     LevelModel m{"ramp", {}};
-    const float x0 = 32, x1 = 68, z0 = -88, z1 = -72, h = PlatformHeight;
+    const float x0 = 32, x1 = 68, z0 = RampNorth, z1 = RampSouth, h = PlatformHeight;
     const float midX = (x0 + x1) / 2, midY = h / 2;
     const Vec3 slopeUp{h, x1 - x0, 0}; // perpendicular to the slope, pointing up and east
     m.Quads.push_back(Rect({x0, h, z0}, {midX - x0, midY - h, 0}, {0, 0, z1 - z0}, slopeUp, TexGrate, 2));
@@ -135,6 +153,7 @@ LevelModel Pillar() {
     WallCells(m, {0, 0, 0}, {1, 0, 0}, 1, w, rows, North, TexMarble, 1);
     WallCells(m, {w, 0, 0}, {0, 0, 1}, 1, w, rows, East, TexMarble, 1);
     WallCells(m, {0, 0, 0}, {0, 0, 1}, 1, w, rows, West, TexMarble, 1);
+    m.Quads.push_back(Rect({0, WallHeight, 0}, {w, 0, 0}, {0, 0, w}, Up, TexMarble, 1));
     return m;
 }
 
@@ -157,6 +176,7 @@ DemoLevel Build() {
     level.Models = {FloorTile("floor_stone", TexStoneTiles, 1),
                     FloorTile("floor_grass", TexGrass, 2),
                     WallSegment("wall_north", South),
+                    WallAbovePlatform(),
                     WallSegment("wall_south", North),
                     WallSegment("wall_west", East),
                     WallSegment("wall_east", West),
@@ -177,18 +197,19 @@ DemoLevel Build() {
         }
     for (int i = 0; i < tiles; ++i) {
         const float along = -ArenaHalf + 16 * i;
-        place("wall_north", along, 0, -ArenaHalf);
+        place(along >= -32 && along < 32 ? "wall_north_high" : "wall_north", along, 0, -ArenaHalf);
         place("wall_south", along, 0, ArenaHalf);
         place("wall_west", -ArenaHalf, 0, along);
         place("wall_east", ArenaHalf, 0, along);
     }
     place("platform", 0, 0, 0);
-    place("stairs", -24, 0, -36);
+    place("stairs", StairsWest, 0, -36);
     place("ramp", 0, 0, 0);
     for (Vec3 p : {Vec3{-52, 0, -20}, Vec3{44, 0, -20}, Vec3{-52, 0, 36}, Vec3{44, 0, 36}})
         place("pillar", p.x, p.y, p.z);
-    // A group to climb by jumping (one crate stacked on another), and a few loose ones.
-    for (Vec3 p : {Vec3{56, 0, 10}, Vec3{62, 0, 10}, Vec3{56, 0, 16}, Vec3{56, CrateSize, 10},
+    // A group to climb by jumping (one crate stacked on another), and a few loose ones. Gaps of
+    // one unit, narrower than the viewer, keep every side face in the open.
+    for (Vec3 p : {Vec3{56, 0, 10}, Vec3{63, 0, 10}, Vec3{56, 0, 17}, Vec3{56, CrateSize, 10},
                    Vec3{-40, 0, 56}, Vec3{20, 0, -10}})
         place("crate", p.x, p.y, p.z);
     // Above the floor, looking along -z at the platform, the stairs and the pillars.

@@ -1,0 +1,182 @@
+// The demo level as the engine sees it: every placed quad merged into one world mesh the way a
+// scene load does, then checked by its plane normals and by walking the viewer sphere through
+// it with the engine's collision queries.
+#include "Collision.h"
+#include "Level.h"
+#include "MeshStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TVector3 V(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+TVector3 Plus(TVector3 a, TVector3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+// The world mesh of the demo map: each quad goes in as Corner3, Corner1, Corner2, Corner4.
+const TRender& DemoWorld() {
+    static const TRender world = [] {
+        TRender w;
+        const DemoLevel& level = BuildDemoLevel();
+        for (const LevelPlacement& p : level.Placements)
+            for (const LevelModel& m : level.Models)
+                if (m.Name == p.Model)
+                    for (const LevelQuad& q : m.Quads) {
+                        const TVector3 o = V(p.Offset);
+                        AddQuad(w, Plus(V(q.C3), o), Plus(V(q.C1), o), Plus(V(q.C2), o), Plus(V(q.C4), o),
+                                q.Texture, q.TexScale);
+                    }
+        DeriveMesh(w);
+        return w;
+    }();
+    return world;
+}
+
+// Height of the upward-facing triangle t above (x, z), if (x, z) lies inside its footprint.
+bool SurfaceAbove(const TObj& obj, std::size_t t, float x, float z, float& height) {
+    const TPlane& plane = obj.Planes[t];
+    if (plane.Normal.y <= 0.01f) return false;
+    const TTriangle& tri = obj.Triangles[t];
+    const TVector3 a = obj.Vertices[tri.First], b = obj.Vertices[tri.Second], c = obj.Vertices[tri.Third];
+    auto side = [x, z](TVector3 p, TVector3 q) { return (q.x - p.x) * (z - p.z) - (q.z - p.z) * (x - p.x); };
+    const float s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+    const bool inside = (s1 > 0 && s2 > 0 && s3 > 0) || (s1 < 0 && s2 < 0 && s3 < 0);
+    if (!inside) return false;
+    height = -(plane.Normal.x * x + plane.Normal.z * z + plane.D) / plane.Normal.y;
+    return true;
+}
+
+// The viewer sphere under the engine's movement rules: radius 4, rates per 100 ms.
+struct Viewer {
+    TVector3 Position;
+    bool OnGround = false;
+    bool HeadContact = false;
+    float JumpSpeed = 0;
+    float FallSpeed = 0;
+
+    void Step(const TRender& world, float dirX, float dirZ, bool jump, float frameMs = 16) {
+        const float t = frameMs / 100;
+        TVector3 move{dirX * t, 0, dirZ * t};
+        if (jump && OnGround && !HeadContact) {
+            JumpSpeed = 5;
+            FallSpeed = 0;
+        }
+        const float gravity = 0.8f;
+        if (!OnGround) {
+            move.y -= (gravity + FallSpeed) * t;
+            FallSpeed += 0.4f * t;
+        } else {
+            FallSpeed = 0;
+        }
+        move.y += JumpSpeed * t;
+        JumpSpeed -= gravity * t;
+        if (!(JumpSpeed >= 0)) JumpSpeed = 0;
+        Position = Plus(Position, move);
+        HeadContact = SphereContact(world, Plus(Position, {0, 1, 0}), move, 4);
+        SlideSphere(world, Position, {0, 0, 0}, 4);
+        OnGround = SphereContact(world, Plus(Position, {0, -0.15f, 0}), {0, 0, 0}, 4);
+    }
+
+    void Walk(const TRender& world, float dirX, float dirZ, int frames) {
+        for (int i = 0; i < frames; ++i)
+            Step(world, dirX, dirZ, false);
+    }
+};
+
+} // namespace
+
+TEST(DemoLevel, FloorsFaceUpAndWallsFaceTheOpenArena) {
+    const TRender& world = DemoWorld();
+    ASSERT_EQ(world.ObjectCount, 1u);
+    const TObj& obj = world.Objects[0];
+    int floors = 0, slopes = 0, walls = 0;
+    for (std::size_t t = 0; t < obj.TriangleCount; ++t) {
+        const TVector3 n = obj.Planes[t].Normal;
+        if (n.x == 0 && n.y == 0 && n.z == 0) continue; // the degenerate half of a triangle quad
+        const TTriangle& tri = obj.Triangles[t];
+        const TVector3 a = obj.Vertices[tri.First], b = obj.Vertices[tri.Second], c = obj.Vertices[tri.Third];
+        const TVector3 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        if (std::fabs(n.y) > 0.99f) {
+            EXPECT_GT(n.y, 0) << "horizontal triangle " << t << " at height " << centre.y << " faces down";
+            ++floors;
+            continue;
+        }
+        if (std::fabs(n.y) > 0.01f) {
+            EXPECT_GT(n.y, 0) << "sloped triangle " << t << " faces down";
+            ++slopes;
+            continue;
+        }
+        ++walls;
+        // Half a unit in front of a wall is open space: inside the arena, under no surface.
+        const TVector3 front = Plus(centre, {n.x * 0.5f, 0, n.z * 0.5f});
+        EXPECT_LT(std::fabs(front.x), ArenaHalf) << "triangle " << t << " faces out of the arena";
+        EXPECT_LT(std::fabs(front.z), ArenaHalf) << "triangle " << t << " faces out of the arena";
+        for (std::size_t u = 0; u < obj.TriangleCount; ++u) {
+            float height;
+            if (SurfaceAbove(obj, u, front.x, front.z, height)) {
+                EXPECT_LT(height, front.y) << "triangle " << t << " at (" << centre.x << ", " << centre.y
+                                           << ", " << centre.z << ") faces into a solid under triangle " << u;
+            }
+        }
+    }
+    EXPECT_GT(floors, 300);
+    EXPECT_EQ(slopes, 4);
+    EXPECT_GT(walls, 300);
+}
+
+TEST(DemoLevel, StartPointDropsOntoTheFloor) {
+    const DemoLevel& level = BuildDemoLevel();
+    Viewer v;
+    v.Position = Plus(V(level.Start), {0, 4, 0});
+    EXPECT_GT(level.Start.y, 0);
+    v.Walk(DemoWorld(), 0, 0, 60);
+    EXPECT_TRUE(v.OnGround);
+    // The ground probe reaches 0.15 below the sphere, so it may come to rest that much higher.
+    EXPECT_GE(v.Position.y, 4 - 1e-3);
+    EXPECT_LT(v.Position.y, 4.15);
+}
+
+TEST(DemoLevel, StairsAndRampLeadOntoThePlatform) {
+    const TRender& world = DemoWorld();
+    const float onPlatform = PlatformHeight + 4;
+    {
+        Viewer v; // at the foot of the stairs, walking north up them
+        v.Position = {-16, 4, -25};
+        v.Walk(world, 0, -1, 400);
+        EXPECT_LT(v.Position.z, -66);
+        EXPECT_NEAR(v.Position.y, onPlatform, 0.2);
+        EXPECT_TRUE(v.OnGround);
+    }
+    {
+        Viewer v; // east of the ramp, walking west up it
+        v.Position = {80, 4, -80};
+        v.Walk(world, -1, 0, 400);
+        EXPECT_LT(v.Position.x, 30);
+        EXPECT_NEAR(v.Position.y, onPlatform, 0.2);
+    }
+}
+
+TEST(DemoLevel, WallsAndCratesStopTheViewerAndACrateCanBeJumpedOn) {
+    const TRender& world = DemoWorld();
+    {
+        Viewer v;
+        v.Position = {80, 4, 60};
+        v.Walk(world, 1, 0, 300);
+        EXPECT_NEAR(v.Position.x, ArenaHalf - 4, 0.05);
+        EXPECT_NEAR(v.Position.y, 4, 0.05);
+    }
+    // The crate at (56, 0, 17) spans z 17..23; approach its south face.
+    Viewer v;
+    v.Position = {59, 4, 36};
+    v.Walk(world, 0, -1, 200);
+    EXPECT_NEAR(v.Position.z, 23 + 4, 0.05) << "the crate blocks a walking viewer";
+    v.Step(world, 0, -1, true);
+    v.Walk(world, 0, -1, 120);
+    EXPECT_NEAR(v.Position.y, CrateSize + 4, 0.2) << "jumping forward lands on the crate";
+    EXPECT_LT(v.Position.z, 23);
+}
