@@ -1,0 +1,159 @@
+// drask-check on the generated folder and on a folder with faults planted in it; and the
+// generated pictures read back through the engine's own decoders.
+#include "Check.h"
+#include "ImageDecoders.h"
+#include "Materials.h"
+#include "MkWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Generate(const char* name) {
+    const fs::path dir = fs::path(testing::TempDir()) / name;
+    fs::remove_all(dir);
+    std::string error;
+    EXPECT_TRUE(GenerateWorld(dir.string(), error)) << error;
+    return dir.string();
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+} // namespace
+
+TEST(DraskCheck, GeneratedFolderHasNoErrorAndNoWarning) {
+    const std::string dir = Generate("drask-check-clean");
+    std::ostringstream report, summary;
+    const CheckResult result = CheckGameFolder(dir, report, summary);
+    EXPECT_EQ(result.Errors, 0) << report.str();
+    EXPECT_EQ(result.Warnings, 0) << report.str();
+    EXPECT_NE(summary.str().find("start point: (0, 1, 64)"), std::string::npos) << summary.str();
+    EXPECT_NE(summary.str().find("world bounds: (-96, 0, -96) .. (96, 32, 96)"), std::string::npos)
+        << summary.str();
+    EXPECT_EQ(std::system(("'" DRASK_CHECK_PATH "' '" + dir + "' > /dev/null 2>&1").c_str()), 0);
+}
+
+TEST(DraskCheck, ReportsEachFaultWithFileAndLineAndFails) {
+    const fs::path dir = Generate("drask-check-broken");
+    const fs::path saves = dir / "Sys" / "Saves";
+    // A quad line with a word where a corner coordinate belongs (line 4 is the first quad).
+    std::string crate = ReadAll(saves / "crate.draskobj");
+    const std::size_t quad = crate.find('\n', crate.find('\n', crate.find('\n') + 1) + 1) + 1;
+    crate.replace(quad, 1, "x");
+    WriteAll(saves / "crate.draskobj", crate);
+    // An image of the texture list gone: planks.png is entry 4, line 5.
+    fs::remove(saves / "textures" / "planks.png");
+    // A placement of a model nobody listed, as the map's new last line.
+    std::string map = ReadAll(saves / "Map1.draskmap");
+    const std::size_t countEnd = map.find('\n', map.find('\n') + 1);
+    const int count = std::stoi(map.substr(map.find('\n') + 1));
+    map.replace(map.find('\n') + 1, countEnd - map.find('\n') - 1, std::to_string(count + 1));
+    map += "ghost 0 0 0 0 0 0 0 0 0 \n";
+    WriteAll(saves / "Map1.draskmap", map);
+
+    std::ostringstream report, summary;
+    const CheckResult result = CheckGameFolder(dir.string(), report, summary);
+    const std::string text = report.str();
+    EXPECT_EQ(result.Errors, 3) << text;
+    EXPECT_NE(text.find("Sys/Saves/crate.draskobj:4: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Sys/Saves/textures.drasktex:5: image"), std::string::npos) << text;
+    EXPECT_NE(text.find("planks.png"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sys/Saves/Map1.draskmap:" + std::to_string(count + 3) + ": unknown model \"ghost\""),
+              std::string::npos)
+        << text;
+    // The broken crate file still counts as listed and placed: no warning about it.
+    EXPECT_EQ(text.find("never placed"), std::string::npos) << text;
+    EXPECT_EQ(
+        WEXITSTATUS(std::system(("'" DRASK_CHECK_PATH "' '" + dir.string() + "' > /dev/null 2>&1").c_str())),
+        1);
+}
+
+TEST(DraskCheck, WarnsAboutUnplacedModelsStrayTexturesAndAStartOutsideTheWorld) {
+    const fs::path dir = Generate("drask-check-warnings");
+    const fs::path saves = dir / "Sys" / "Saves";
+    std::string list = ReadAll(saves / "ObjList.drasklst");
+    list.replace(0, list.find('\n'), std::to_string(std::stoi(list) + 1));
+    WriteAll(saves / "ObjList.drasklst", list + "spare\n");
+    WriteAll(saves / "spare.draskobj",
+             "spare\n\n1\n0 0 0 1 0 0 0 0 1 1 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 0 "
+             "0 0 0 0 0 0 1 100 1 1 1 42 1 1 0 0 2 0 0 0 0 0 0 \n");
+    std::string map = ReadAll(saves / "Map1.draskmap");
+    map.replace(0, map.find('\n'), "0 1 500 ");
+    WriteAll(saves / "Map1.draskmap", map);
+
+    std::ostringstream report, summary;
+    const CheckResult result = CheckGameFolder(dir.string(), report, summary);
+    const std::string text = report.str();
+    EXPECT_EQ(result.Errors, 0) << text;
+    EXPECT_EQ(result.Warnings, 3) << text;
+    EXPECT_NE(text.find("spare.draskobj:4: warning: quad 1 names texture index 42"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("ObjList.drasklst:14: warning: model \"spare\" is listed but never placed"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Map1.draskmap:1: warning: start point (0, 1, 500) lies outside"), std::string::npos)
+        << text;
+}
+
+TEST(DraskCheck, EngineDecodersReadEveryTextureAsMade) {
+    const fs::path dir = fs::path(Generate("drask-check-decode")) / "Sys" / "Saves" / "textures";
+    struct Case {
+        const char* File;
+        Image (*Make)(int);
+        int Tolerance; // JPEG is lossy; the rest must match exactly
+    } cases[] = {
+        {"tiles.jpg", MakeStoneTiles, 40}, {"grass.gif", MakeGrass, 0},       {"brick.bmp", MakeBricks, 0},
+        {"planks.png", MakePlanks, 0},     {"metal.tga", MakeMetal, 0},       {"crate.tga", MakeCrate, 0},
+        {"grate.bmp", MakeGrate, 0},       {"concrete.png", MakeConcrete, 0}, {"marble.jpg", MakeMarble, 40}};
+    for (const Case& c : cases) {
+        const std::string bytes = ReadAll(dir / c.File);
+        PixelImage decoded;
+        ASSERT_EQ(DecodeImage(FormatOfPath(c.File), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                              bytes.size(), decoded),
+                  DecodeStatus::Ok)
+            << c.File;
+        const Image made = c.Make(256);
+        ASSERT_EQ(decoded.Width, 256u) << c.File;
+        ASSERT_EQ(decoded.Height, 256u) << c.File;
+        int worst = 0;
+        for (int row = 0; row < 256; ++row) // decoded rows run bottom-up
+            for (int x = 0; x < 256; ++x) {
+                const std::uint8_t* d =
+                    &decoded.Pixels[(static_cast<std::size_t>(row) * 256 + x) * decoded.BytesPerPixel];
+                const Pixel m = made.At(x, 255 - row);
+                worst = std::max({worst, std::abs(d[0] - m.R), std::abs(d[1] - m.G), std::abs(d[2] - m.B)});
+            }
+        EXPECT_LE(worst, c.Tolerance) << c.File;
+    }
+    // The colour-keyed grate: its gaps turn transparent, its bars stay.
+    const std::string bytes = ReadAll(dir / "grate.bmp");
+    PixelImage grate;
+    ASSERT_EQ(DecodeBMP(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), grate),
+              DecodeStatus::Ok);
+    ApplyColorKey(grate);
+    const Image made = MakeGrate(256);
+    int holes = 0;
+    for (int row = 0; row < 256; ++row)
+        for (int x = 0; x < 256; ++x) {
+            const bool gap = made.At(x, 255 - row) == GrateGapColour;
+            holes += gap;
+            EXPECT_EQ(grate.Pixels[(static_cast<std::size_t>(row) * 256 + x) * 4 + 3], gap ? 0 : 255);
+        }
+    EXPECT_GT(holes, 256 * 64);
+}

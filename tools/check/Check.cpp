@@ -1,0 +1,255 @@
+// The checker reads exactly what the engine reads, through the engine's parsers and decoders,
+// and keeps going after an error so one run lists every fault of a folder.
+#include "Check.h"
+
+#include "Cp1251.h"
+#include "DataText.h"
+#include "Files.h"
+#include "ImageDecoders.h"
+#include "ObjectFile.h"
+#include "SceneFiles.h"
+#include "TextureList.h"
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <vector>
+
+namespace {
+
+// The pictures start-up loads besides the texture list (Windows-1251 names, as built in).
+const char* const StartupImagesUtf8[] = {
+    ".\\Res\\Menu\\Фон.png",        ".\\Res\\Objects\\Player\\Prizel.bmp",
+    ".\\Res\\Menu\\Новая_игра.jpg", ".\\Res\\Menu\\Продолжить.jpg",
+    ".\\Res\\Menu\\Загрузить.jpg",  ".\\Res\\Menu\\Сохранить.jpg",
+    ".\\Res\\Menu\\Выход.jpg",      "textures\\texture1.JPG",
+    "textures\\RovazIvirFt.jpg",    "textures\\RovazIvirBk.jpg",
+    "textures\\RovazIvirLf.jpg",    "textures\\RovazIvirRt.jpg",
+    "textures\\RovazIvirUp.jpg",    "textures\\RovazIvirDn.jpg",
+};
+constexpr const char* TextureListBase = "Sys\\Saves\\textures";
+
+const char* FormatName(ImageFormat f) {
+    switch (f) {
+    case ImageFormat::BMP:
+        return "BMP";
+    case ImageFormat::JPG:
+        return "JPEG";
+    case ImageFormat::TGA:
+        return "TGA";
+    case ImageFormat::PNG:
+        return "PNG";
+    case ImageFormat::GIF:
+        return "GIF";
+    default:
+        return "none";
+    }
+}
+
+class Checker {
+  public:
+    Checker(std::ostream& report, std::ostream& summary) : Report(report), Summary(summary) {}
+
+    void Error(const std::string& where, const std::string& message) {
+        Report << where << ": " << message << "\n";
+        ++Result.Errors;
+    }
+    void Warning(const std::string& where, const std::string& message) {
+        Report << where << ": warning: " << message << "\n";
+        ++Result.Warnings;
+    }
+    void Error(const DataError& e) {
+        Report << e.what() << "\n";
+        ++Result.Errors;
+    }
+
+    // Reads and decodes one picture; `where` says who named it. False when it fails.
+    bool CheckImage(const std::string& dataPath, const std::string& where) {
+        const ImageFormat format = FormatOfPath(dataPath);
+        const std::string shown = Cp1251ToUtf8(dataPath);
+        if (format == ImageFormat::None) {
+            Error(where,
+                  "\"" + shown + "\" has no image reader (extension not .bmp, .jpg, .tga, .png or .gif)");
+            return false;
+        }
+        std::string bytes, reason;
+        const std::string path = ResolvePath(dataPath);
+        if (!ReadFileBytes(path, bytes, reason)) {
+            Error(where, "image \"" + shown + "\" cannot be read (" + reason + ")");
+            return false;
+        }
+        PixelImage image;
+        DecodeStatus status;
+        try {
+            status =
+                DecodeImage(format, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+        } catch (const std::exception& e) {
+            Error(where, "image \"" + shown + "\": " + e.what());
+            return false;
+        }
+        if (status != DecodeStatus::Ok) {
+            Error(where, FailureMessage(format, status, false, dataPath).Text);
+            return false;
+        }
+        ++Formats[FormatName(format)];
+        return true;
+    }
+
+    void TextureList() {
+        const std::string base = std::string(TextureListBase) + ".drasktex";
+        try {
+            DataFile list = DataFile::Open(base);
+            int line = 1;
+            ReadTextureList(list, TextureListImageFolder(TextureListBase),
+                            [&](const std::string& path, bool) {
+                                ++line;
+                                ++TextureCount;
+                                CheckImage(path, list.FileName() + ":" + std::to_string(line));
+                            });
+        } catch (const DataError& e) {
+            Error(e);
+        }
+    }
+
+    void StartupImages() {
+        for (const char* name : StartupImagesUtf8)
+            CheckImage(Utf8ToCp1251(name), "start-up image");
+    }
+
+    void Scene() {
+        TObjectListData list;
+        std::string listFile;
+        try {
+            DataFile file = DataFile::Open(std::string(ObjectListBase) + ObjectListExtension);
+            listFile = file.FileName();
+            list = ParseObjectList(file, PathFolder(std::string(ObjectListBase) + ObjectListExtension));
+        } catch (const DataError& e) {
+            Error(e);
+        }
+        std::vector<bool> loaded(list.ModelNames.size(), false);
+        std::vector<TObjectFileData> models(list.ModelNames.size());
+        for (std::size_t i = 0; i < list.ModelNames.size(); ++i) {
+            try {
+                models[i] = ReadObjectFile(ObjectFilePath(list.Folder, list.ModelNames[i]));
+                loaded[i] = true;
+            } catch (const DataError& e) {
+                Error(e);
+                continue;
+            }
+            const std::string objFile =
+                Cp1251ToUtf8(ResolvePath(ObjectFilePath(list.Folder, list.ModelNames[i])));
+            for (std::size_t q = 0; q < models[i].Quads.size(); ++q) {
+                const std::int32_t tex = models[i].Quads[q].Layers[0].Texture;
+                if (tex < -1 || tex >= TextureCount)
+                    Warning(objFile + ":" + std::to_string(q + 4),
+                            "quad " + std::to_string(q + 1) + " names texture index " + std::to_string(tex) +
+                                ", beyond the texture list (" + std::to_string(TextureCount) + " entries)");
+            }
+            QuadCount += models[i].Quads.size();
+        }
+
+        TMapData map;
+        bool mapRead = false;
+        try {
+            DataFile file = DataFile::Open(std::string(MapBase) + MapExtension);
+            map = ParseMap(file);
+            mapRead = true;
+        } catch (const DataError& e) {
+            Error(e);
+        }
+        std::vector<int> placedCount(list.ModelNames.size(), 0);
+        for (std::size_t p = 0; p < map.Placements.size(); ++p) {
+            const std::int32_t m = FindModelIn(list.ModelNames, map.PlacementNames[p]);
+            if (m < 0) {
+                Error(map.FileName + ":" + std::to_string(map.PlacementLines[p]),
+                      "unknown model \"" + Cp1251ToUtf8(map.PlacementNames[p]) +
+                          "\" (not in the object list)");
+                continue;
+            }
+            ++placedCount[m];
+            if (!loaded[m]) continue;
+            for (const TQuadRecord& q : models[m].Quads)
+                for (const TVector3& c : {q.Corner1, q.Corner2, q.Corner3, q.Corner4}) {
+                    const TVector3 w{c.x + map.Placements[p].Offset.x, c.y + map.Placements[p].Offset.y,
+                                     c.z + map.Placements[p].Offset.z};
+                    Grow(w);
+                }
+            PlacedQuads += models[m].Quads.size();
+        }
+        for (std::size_t i = 0; i < list.ModelNames.size(); ++i)
+            if (mapRead && placedCount[i] == 0 && FindModelIn(list.ModelNames, list.ModelNames[i]) == int(i))
+                Warning(listFile + ":" + std::to_string(i + 2),
+                        "model \"" + Cp1251ToUtf8(list.ModelNames[i]) + "\" is listed but never placed");
+
+        if (mapRead) {
+            const TVector3 s = map.StartPoint;
+            if (!HaveBounds)
+                Warning(map.FileName + ":1", "the world is empty: nothing to stand on");
+            else if (s.x < Min.x || s.x > Max.x || s.z < Min.z || s.z > Max.z || s.y > Max.y)
+                Warning(map.FileName + ":1", "start point " + Vec(s) + " lies outside the world's bounds " +
+                                                 Vec(Min) + " .. " + Vec(Max));
+            else if (s.y < Min.y)
+                Warning(map.FileName + ":1",
+                        "start point " + Vec(s) + " lies below the world's floor (y " + Num(Min.y) + ")");
+        }
+
+        Summary << "textures: " << TextureCount << " in the list";
+        for (const auto& [name, n] : Formats)
+            Summary << ", " << n << " " << name;
+        Summary << " (with the start-up images)\n";
+        Summary << "models: " << list.ModelNames.size() << ", quads: " << QuadCount << "\n";
+        Summary << "placements: " << map.Placements.size() << ", placed quads: " << PlacedQuads << "\n";
+        if (HaveBounds) Summary << "world bounds: " << Vec(Min) << " .. " << Vec(Max) << "\n";
+        if (mapRead) Summary << "start point: " << Vec(map.StartPoint) << "\n";
+        Summary << Result.Errors << " error(s), " << Result.Warnings << " warning(s)\n";
+    }
+
+    CheckResult Result;
+
+  private:
+    static std::string Num(float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+        return buf;
+    }
+    static std::string Vec(TVector3 v) { return "(" + Num(v.x) + ", " + Num(v.y) + ", " + Num(v.z) + ")"; }
+
+    void Grow(TVector3 p) {
+        if (!HaveBounds) {
+            Min = Max = p;
+            HaveBounds = true;
+            return;
+        }
+        Min = {std::fmin(Min.x, p.x), std::fmin(Min.y, p.y), std::fmin(Min.z, p.z)};
+        Max = {std::fmax(Max.x, p.x), std::fmax(Max.y, p.y), std::fmax(Max.z, p.z)};
+    }
+
+    std::ostream& Report;
+    std::ostream& Summary;
+    std::int32_t TextureCount = 0;
+    std::map<std::string, int> Formats;
+    std::size_t QuadCount = 0, PlacedQuads = 0;
+    bool HaveBounds = false;
+    TVector3 Min, Max;
+};
+
+} // namespace
+
+CheckResult CheckGameFolder(const std::string& dir, std::ostream& report, std::ostream& summary) {
+    Checker checker(report, summary);
+    std::error_code ec;
+    const auto previous = std::filesystem::current_path(ec);
+    // The data's paths are relative to the game folder, as they are for the engine.
+    std::filesystem::current_path(dir, ec);
+    if (ec) {
+        checker.Error(dir, "not a folder that can be entered (" + ec.message() + ")");
+        return checker.Result;
+    }
+    checker.TextureList();
+    checker.StartupImages();
+    checker.Scene();
+    std::filesystem::current_path(previous, ec);
+    return checker.Result;
+}
