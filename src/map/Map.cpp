@@ -1,0 +1,103 @@
+// Scene loading: files to tables to models, and the placed models merged into the world mesh.
+#include "Map.h"
+
+namespace {
+std::vector<std::unique_ptr<TModel>> BuildModels(const std::vector<std::string>& names,
+                                                 const std::vector<TObjectFileData>& files) {
+    std::vector<std::unique_ptr<TModel>> models;
+    models.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        models.push_back(std::make_unique<TModel>(names[i]));
+        models.back()->AddPrimitive();
+        models.back()->LoadFromData(files[i]);
+    }
+    return models;
+}
+
+void ReplaceModels(std::vector<std::string> names, std::vector<std::unique_ptr<TModel>> models) {
+    MapState& state = MapModule();
+    state.ModelCount = static_cast<std::int32_t>(names.size());
+    state.ModelNames = std::move(names);
+    state.Models = std::move(models);
+}
+
+void ReplaceMap(TMapData map) {
+    MapState& state = MapModule();
+    state.StartPoint = map.StartPoint;
+    state.PlacementCount = static_cast<std::int32_t>(map.Placements.size());
+    state.PlacementNames = std::move(map.PlacementNames);
+    state.Placements = std::move(map.Placements);
+    state.MapFileName = std::move(map.FileName);
+    state.PlacementLines = std::move(map.PlacementLines);
+}
+} // namespace
+
+MapState& MapModule() {
+    static MapState state;
+    return state;
+}
+
+void ResetMapState() {
+    MapModule() = MapState();
+}
+
+void LoadObjectList(std::string_view base) {
+    const std::string listPath = std::string(base) + ObjectListExtension;
+    DataFile list = DataFile::Open(listPath);
+    TObjectListData data = ParseObjectList(list, PathFolder(listPath));
+    std::vector<TObjectFileData> files;
+    files.reserve(data.ModelNames.size());
+    for (const std::string& name : data.ModelNames)
+        files.push_back(ReadObjectFile(ObjectFilePath(data.Folder, name)));
+    auto models = BuildModels(data.ModelNames, files);
+    ReplaceModels(std::move(data.ModelNames), std::move(models));
+}
+
+void LoadMap(std::string_view base) {
+    DataFile file = DataFile::Open(std::string(base) + MapExtension);
+    ReplaceMap(ParseMap(file));
+}
+
+std::int32_t FindModel(std::string_view name) {
+    return FindModelIn(MapModule().ModelNames, name);
+}
+
+void BuildWorld(TRender& render) {
+    const MapState& state = MapModule();
+    // Every model is looked up first, so a bad placement leaves the world as it was.
+    std::vector<const TModel*> placed;
+    placed.reserve(state.PlacementNames.size());
+    for (size_t i = 0; i < state.PlacementNames.size(); ++i) {
+        const std::int32_t index = FindModel(state.PlacementNames[i]);
+        if (index < 0 || static_cast<size_t>(index) >= state.Models.size())
+            throw DataError(state.MapFileName, i < state.PlacementLines.size() ? state.PlacementLines[i] : 0,
+                            state.PlacementNames[i], "the name of a model in the object list");
+        placed.push_back(state.Models[static_cast<size_t>(index)].get());
+    }
+
+    render.ObjectCount = 0;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const TModel& model = *placed[i];
+        if (model.PrimitiveCount < 1 || !model.Primitives[0]) continue;
+        const TGLPremitives& primitives = *model.Primitives[0];
+        const TVector3 o = state.Placements[i].Offset;
+        for (std::int32_t k = 0; k < primitives.QuadCount; ++k) {
+            const TQuad& q = primitives.Quads[static_cast<size_t>(k)];
+            // Quads always have a layer when read from a file; one built by hand may not.
+            const std::int32_t texture = q.Layers.empty() ? -1 : q.Layers[0].Texture;
+            const float scale = q.Layers.empty() ? 1.0f : q.Layers[0].TexScale;
+            AddQuad(render, VectorAdd(q.Corner3, o), VectorAdd(q.Corner1, o), VectorAdd(q.Corner2, o),
+                    VectorAdd(q.Corner4, o), texture, scale);
+        }
+    }
+    DeriveMesh(render);
+}
+
+void LoadScene(TRender& world, std::string_view objectListBase, std::string_view mapBase) {
+    TSceneData scene = ReadSceneData(objectListBase, mapBase);
+    // Past this point nothing in the files can fail; building only allocates and compiles.
+    auto models = BuildModels(scene.List.ModelNames, scene.Objects);
+    ReplaceModels(std::move(scene.List.ModelNames), std::move(models));
+    ReplaceMap(std::move(scene.Map));
+    BuildWorld(world);
+}

@@ -1,0 +1,55 @@
+// The scene: the models of the object list, the map's placements and start point, and the world
+// mesh assembled from them. Loading builds display lists, so it needs a current OpenGL context;
+// SceneFiles.h reads the same files without one.
+#pragma once
+
+#include "MeshStore.h"
+#include "Objects.h"
+#include "SceneFiles.h"
+#include "VectorMath.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Module state, replaced as a whole by each successful load.
+struct MapState {
+    std::int32_t ModelCount = 0;
+    std::vector<std::string> ModelNames;         // as the object list spells them
+    std::vector<std::unique_ptr<TModel>> Models; // same index as ModelNames
+    TVector3 StartPoint;                         // the viewer starts 4 above it
+    std::int32_t PlacementCount = 0;
+    std::vector<std::string> PlacementNames;
+    std::vector<TPlacement> Placements;
+    std::string MapFileName;         // for errors found when the world is built
+    std::vector<int> PlacementLines; // map line of each placement
+};
+
+MapState& MapModule();
+// Drops the models (deleting their display lists: call with the context current) and the map.
+void ResetMapState();
+
+// Reads base + ".drasklst" and every object file it names (in the list's folder), builds the
+// models with their collision boxes and display lists, and only then replaces the model tables.
+// DataError leaves the previous models in place.
+void LoadObjectList(std::string_view base);
+// Reads base + ".draskmap" and only then replaces the start point and placements. DataError
+// leaves the previous ones in place.
+void LoadMap(std::string_view base);
+// Index of the last model whose list name equals `name` byte for byte; -1 when none does.
+std::int32_t FindModel(std::string_view name);
+// Empties `render` and appends every quad of primitive list 0 of every placed model, in
+// placement then quad order, as (Corner3, Corner1, Corner2, Corner4) moved by the placement's
+// offset, with layer 0's texture and scale; then derives it. A placement naming no model throws
+// DataError with its map line, before `render` is touched.
+void BuildWorld(TRender& render);
+
+// New game and Load: the object list, its object files and the map are all read and checked
+// (every placement must name a model) before anything is built. Only when all of it is sound
+// are the models built, the module state replaced and `world` rebuilt by BuildWorld. On a
+// DataError nothing changes: the previous models, placements, start point and world mesh stay
+// exactly as they were, and whatever the attempt built is released.
+void LoadScene(TRender& world, std::string_view objectListBase = ObjectListBase,
+               std::string_view mapBase = MapBase);

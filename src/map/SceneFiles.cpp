@@ -1,0 +1,114 @@
+// Readers of the object list and the map file, and the scene read as a whole.
+#include "SceneFiles.h"
+
+namespace {
+// "a number (token 4: offset x)": where an editor shows the fault.
+std::string TokenExpected(const char* kind, int token, const std::string& what) {
+    return std::string(kind) + " (token " + std::to_string(token) + ": " + what + ")";
+}
+
+float FloatToken(const DataFile& file, std::string_view& rest, int token, const std::string& what) {
+    const std::string_view text = NextToken(rest);
+    float value = 0;
+    if (!ParseFloat(text, value)) file.Fail(text, TokenExpected("a number", token, what));
+    return value;
+}
+
+std::int32_t CountLine(DataFile& file, const char* what) {
+    const std::string line = file.ReadLine();
+    std::int32_t count = 0;
+    if (!ParseInteger(line, count) || count < 0)
+        file.Fail(line, std::string(what) + " (a whole number, 0 or more)");
+    return count;
+}
+
+// Counts far beyond the lines present fail at the first missing line; reserve no more than a
+// real file could hold before that.
+std::size_t ReserveFor(std::int32_t count) {
+    return static_cast<std::size_t>(count < 65536 ? count : 65536);
+}
+} // namespace
+
+std::string PathFolder(std::string_view path) {
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+std::string ObjectFilePath(std::string_view folder, std::string_view modelName) {
+    return std::string(folder) + std::string(modelName) + ObjectFileExtension;
+}
+
+TObjectListData ParseObjectList(DataFile& list, std::string_view folder) {
+    TObjectListData data;
+    data.Folder = std::string(folder);
+    const std::int32_t count = CountLine(list, "a model count");
+    data.ModelNames.reserve(ReserveFor(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::string name = list.ReadLine();
+        if (list.PastEnd())
+            list.Fail(name, "model name " + std::to_string(i + 1) + " of " + std::to_string(count));
+        data.ModelNames.push_back(std::move(name));
+    }
+    return data;
+}
+
+TMapData ParseMap(DataFile& map) {
+    TMapData data;
+    data.FileName = map.FileName();
+    {
+        const std::string line = map.ReadLine();
+        std::string_view rest = line;
+        data.StartPoint.x = FloatToken(map, rest, 1, "start point x");
+        data.StartPoint.y = FloatToken(map, rest, 2, "start point y");
+        data.StartPoint.z = FloatToken(map, rest, 3, "start point z");
+    }
+    const std::int32_t count = CountLine(map, "a placement count");
+    data.PlacementNames.reserve(ReserveFor(count));
+    data.Placements.reserve(ReserveFor(count));
+    data.PlacementLines.reserve(ReserveFor(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string line = map.ReadLine();
+        if (map.PastEnd())
+            map.Fail(line, "placement line " + std::to_string(i + 1) + " of " + std::to_string(count));
+        std::string_view rest = line;
+        std::string name(NextToken(rest));
+        TPlacement placement;
+        placement.Offset.x = FloatToken(map, rest, 2, "offset x");
+        placement.Offset.y = FloatToken(map, rest, 3, "offset y");
+        placement.Offset.z = FloatToken(map, rest, 4, "offset z");
+        for (int k = 0; k < 6; ++k)
+            placement.Reserved[static_cast<size_t>(k)] =
+                FloatToken(map, rest, 5 + k, "reserved value " + std::to_string(k + 1));
+        data.PlacementNames.push_back(std::move(name));
+        data.Placements.push_back(placement);
+        data.PlacementLines.push_back(map.LineNumber());
+    }
+    return data;
+}
+
+std::int32_t FindModelIn(const std::vector<std::string>& modelNames, std::string_view name) {
+    for (size_t i = modelNames.size(); i-- > 0;)
+        if (modelNames[i] == name) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void CheckPlacements(const TMapData& map, const std::vector<std::string>& modelNames) {
+    for (size_t i = 0; i < map.PlacementNames.size(); ++i)
+        if (FindModelIn(modelNames, map.PlacementNames[i]) < 0)
+            throw DataError(map.FileName, i < map.PlacementLines.size() ? map.PlacementLines[i] : 0,
+                            map.PlacementNames[i], "the name of a model in the object list");
+}
+
+TSceneData ReadSceneData(std::string_view objectListBase, std::string_view mapBase) {
+    TSceneData scene;
+    const std::string listPath = std::string(objectListBase) + ObjectListExtension;
+    DataFile list = DataFile::Open(listPath);
+    scene.List = ParseObjectList(list, PathFolder(listPath));
+    scene.Objects.reserve(scene.List.ModelNames.size());
+    for (const std::string& name : scene.List.ModelNames)
+        scene.Objects.push_back(ReadObjectFile(ObjectFilePath(scene.List.Folder, name)));
+    DataFile map = DataFile::Open(std::string(mapBase) + MapExtension);
+    scene.Map = ParseMap(map);
+    CheckPlacements(scene.Map, scene.List.ModelNames);
+    return scene;
+}

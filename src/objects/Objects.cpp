@@ -1,0 +1,225 @@
+// Quads, primitive lists and models: building, copying, drawing and display lists.
+#include "Objects.h"
+
+#include "BlendModes.h"
+#include "MeshDrawing.h"
+#include "TextureRegistry.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// Default model names draw from 0 .. DefaultNameRange - 1.
+constexpr int DefaultNameRange = 32000;
+
+const TColor4 SelectedOutlineColor{0, 1, 0, 1};
+constexpr std::uint8_t SelectedOutlineWidth = 4;
+const TColor4 DebugOutlineColor{1, 1, 1, 1};
+constexpr std::uint8_t DebugOutlineWidth = 2;
+
+// The items of one reserved kind, copied by `copy`. A count beyond the source's list (a broken
+// source) copies what there is and makes default items for the rest.
+template <typename T, typename Copy>
+void CopyKind(std::int16_t count, const std::vector<std::unique_ptr<T>>& source,
+              std::vector<std::unique_ptr<T>>& target, Copy copy) {
+    target.clear();
+    for (std::int16_t i = 0; i < count; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        target.push_back(index < source.size() && source[index] ? copy(*source[index])
+                                                                : std::make_unique<T>());
+    }
+}
+} // namespace
+
+TQuad::TQuad() {
+    AddQuad(Mesh, Corner1, Corner2, Corner3, Corner4, 0, 1.0f);
+}
+
+void TQuad::SetLayers(const std::vector<TQuadLayer>& layers) {
+    Layers = layers;
+}
+
+void TQuad::DrawQuad() {
+    const std::int32_t texture = Layers.empty() ? -1 : Layers[0].Texture;
+    const float scale = Layers.empty() ? 1.0f : Layers[0].TexScale;
+    SetQuad(Mesh, 0, Corner3, Corner1, Corner2, Corner4, texture, scale);
+    DeriveMesh(Mesh);
+    DrawMesh(Mesh, TVector3{0, 0, 0});
+    if (Selected)
+        DrawQuadOutline(Corner1, Corner2, Corner3, Corner4, SelectedOutlineColor, SelectedOutlineWidth, true);
+    if (DebugOutlines)
+        DrawQuadOutline(Corner1, Corner2, Corner3, Corner4, DebugOutlineColor, DebugOutlineWidth, true);
+}
+
+void DrawQuadOutline(const TVector3& c1, const TVector3& c2, const TVector3& c3, const TVector3& c4,
+                     const TColor4& color, std::uint8_t width, bool keepDepthTest) {
+    BindTexture(-1);
+    SetBlendMode(0);
+    if (!keepDepthTest) glDisable(GL_DEPTH_TEST);
+    const GLfloat rgba[4] = {color.Red, color.Green, color.Blue, color.Alpha};
+    glColor4fv(rgba);
+    glLineWidth(static_cast<GLfloat>(width));
+    glBegin(GL_LINE_LOOP);
+    // Both triangles: the loop crosses the shared diagonal c2-c3 on its way round.
+    for (const TVector3* c : {&c1, &c2, &c3, &c2, &c4, &c3})
+        glVertex3f(c->x, c->y, c->z);
+    glEnd();
+    if (!keepDepthTest) glEnable(GL_DEPTH_TEST);
+}
+
+TGLPremitives::~TGLPremitives() {
+    ListShare.Release(ListId);
+}
+
+std::int32_t TGLPremitives::NewQuad() {
+    Quads.resize(static_cast<std::size_t>(QuadCount) + 1);
+    Quads[static_cast<std::size_t>(QuadCount)] = TQuad();
+    return QuadCount++;
+}
+
+void TGLPremitives::DrawQuads() {
+    for (std::int32_t i = 0; i < QuadCount; ++i)
+        Quads[static_cast<std::size_t>(i)].DrawQuad();
+}
+
+void TGLPremitives::Assign(const TGLPremitives& source) {
+    if (&source == this) return;
+    ListShare.Release(ListId);
+    ListId = source.ListId;
+    source.ListShare.ShareWith(source.ListId, ListShare);
+    ExtraWord = source.ExtraWord;
+    Name = source.Name;
+
+    // A count beyond the source's quads (a broken source) copies the quads there are.
+    QuadCount = static_cast<std::int32_t>(
+        std::min(static_cast<std::size_t>(std::max(source.QuadCount, 0)), source.Quads.size()));
+    Quads.clear();
+    Quads.resize(static_cast<std::size_t>(QuadCount));
+    for (std::size_t i = 0; i < Quads.size(); ++i) {
+        TQuad& q = Quads[i];
+        const TQuad& s = source.Quads[i];
+        q.Name = s.Name;
+        q.Param = s.Param;
+        q.ExtraVector1 = s.ExtraVector1;
+        q.ExtraVector2 = s.ExtraVector2;
+        q.Corner1 = s.Corner1;
+        q.Corner2 = s.Corner2;
+        q.Corner3 = s.Corner3;
+        q.Corner4 = s.Corner4;
+        std::copy(std::begin(s.Colors), std::end(s.Colors), std::begin(q.Colors));
+        q.ExtraVector3 = s.ExtraVector3;
+        q.ModeCode = s.ModeCode;
+        q.ExtraByte1 = s.ExtraByte1;
+        q.ExtraByte2 = s.ExtraByte2;
+        q.Layers = s.Layers;
+    }
+
+    BoxCount = source.BoxCount;
+    CopyKind(BoxCount, source.BoxList, BoxList, CopyBox);
+    SphereCount = source.SphereCount;
+    CopyKind(SphereCount, source.SphereList, SphereList, CopySphere);
+    TorusCount = source.TorusCount;
+    CopyKind(TorusCount, source.TorusList, TorusList, CopyTorus);
+    Model3dsCount = source.Model3dsCount;
+    CopyKind(Model3dsCount, source.Model3dsList, Model3dsList, CopyModel3ds);
+    BlenderCount = source.BlenderCount;
+    CopyKind(BlenderCount, source.BlenderList, BlenderList, CopyModelBlender);
+}
+
+TModel::TModel(const std::string& name) : Name(name) {
+    if (Name.empty()) Name = DefaultModelNamePrefix + std::to_string(std::rand() % DefaultNameRange);
+    Collision = std::make_unique<TCollision>(Name);
+    // Boxes hug the quads: a model's boxes are its own surfaces, not a padded hull.
+    Collision->Margin = 0;
+}
+
+TModel::~TModel() {
+    DeleteDisplayLists();
+}
+
+void TModel::DeleteDisplayLists() {
+    for (std::int32_t& list : DisplayLists) {
+        if (list > 0) glDeleteLists(static_cast<GLuint>(list), 1);
+        list = -1;
+    }
+}
+
+void TModel::Clear() {
+    if (PrimitiveCount == 0) return;
+    DeleteDisplayLists();
+    Primitives.clear();
+    DisplayLists.clear();
+    PrimitiveCount = 0;
+}
+
+void TModel::AddPrimitive() {
+    ++PrimitiveCount;
+    Primitives.resize(static_cast<std::size_t>(PrimitiveCount));
+    DisplayLists.resize(static_cast<std::size_t>(PrimitiveCount), -1);
+    CurrentPrimitive = static_cast<std::int16_t>(PrimitiveCount - 1);
+    Primitives[static_cast<std::size_t>(CurrentPrimitive)] = std::make_unique<TGLPremitives>();
+    DisplayLists[static_cast<std::size_t>(CurrentPrimitive)] = -1;
+}
+
+void TModel::LoadFromFile(std::string_view path) {
+    LoadFromData(ReadObjectFile(path));
+}
+
+void TModel::LoadFromData(const TObjectFileData& data) {
+    if (PrimitiveCount == 0) AddPrimitive();
+    Name = data.Name;
+    TGLPremitives& primitives = *Primitives[0];
+    primitives.Quads.reserve(primitives.Quads.size() + data.Quads.size());
+    for (const TQuadRecord& record : data.Quads) {
+        TQuad& q = primitives.Quads[static_cast<std::size_t>(primitives.NewQuad())];
+        q.Corner1 = record.Corner1;
+        q.Corner2 = record.Corner2;
+        q.Corner3 = record.Corner3;
+        q.Corner4 = record.Corner4;
+        std::copy(std::begin(record.Colors), std::end(record.Colors), std::begin(q.Colors));
+        q.ExtraByte1 = record.ExtraByte1;
+        q.ExtraByte2 = record.ExtraByte2;
+        q.ExtraVector1 = record.ExtraVector1;
+        q.ExtraVector2 = record.ExtraVector2;
+        q.ExtraVector3 = record.ExtraVector3;
+        q.ModeCode = record.ModeCode;
+        q.SetLayers(record.Layers);
+        Collision->AddBox(q.Corner1.x, q.Corner1.y, q.Corner1.z, q.Corner4.x, q.Corner4.y, q.Corner4.z);
+    }
+    BuildDisplayLists();
+}
+
+void TModel::BuildDisplayLists() {
+    for (std::int16_t i = 0; i < PrimitiveCount; ++i) {
+        std::int32_t& list = DisplayLists[static_cast<std::size_t>(i)];
+        if (list > 0) glDeleteLists(static_cast<GLuint>(list), 1);
+        list = static_cast<std::int32_t>(glGenLists(1));
+        glNewList(static_cast<GLuint>(list), GL_COMPILE);
+        Primitives[static_cast<std::size_t>(i)]->DrawQuads();
+        glEndList();
+    }
+}
+
+void TModel::Assign(const TModel& source) {
+    if (&source == this) return;
+    DeleteDisplayLists();
+    PrimitiveCount = source.PrimitiveCount;
+    CurrentPrimitive = source.CurrentPrimitive;
+    Name = source.Name;
+    ExtraVector1 = source.ExtraVector1;
+    ExtraVector2 = source.ExtraVector2;
+    ExtraVector3 = source.ExtraVector3;
+    Scale = source.Scale;
+    // The source's list names are never taken over: the copy compiles its own right after.
+    DisplayLists.assign(static_cast<std::size_t>(std::max<std::int16_t>(PrimitiveCount, 0)), -1);
+    Primitives.clear();
+    for (std::int16_t i = 0; i < PrimitiveCount; ++i) {
+        auto copy = std::make_unique<TGLPremitives>();
+        const auto index = static_cast<std::size_t>(i);
+        if (index < source.Primitives.size() && source.Primitives[index])
+            copy->Assign(*source.Primitives[index]);
+        Primitives.push_back(std::move(copy));
+    }
+    BuildDisplayLists();
+}

@@ -1,0 +1,146 @@
+// Models as the object files describe them: a model owns primitive lists, a primitive list owns
+// quads (and room for the reserved kinds), a quad is one flat textured four-cornered surface.
+// A model also owns its collision boxes and one display list per primitive list.
+//
+// Drawing and display lists need a current OpenGL context; building, copying and reading the
+// fields do not. ObjectFile.h has the context-free reader.
+#pragma once
+
+#include "CollisionBoxes.h"
+#include "Color.h"
+#include "DisplayListShare.h"
+#include "MeshStore.h"
+#include "ObjectFile.h"
+#include "ReservedKinds.h"
+#include "VectorMath.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Build setting: when on, every quad drawn gets a white outline, to see a model's seams.
+constexpr bool DebugOutlines = false;
+
+class TQuad {
+  public:
+    // Corners zero, colours white, no layers, ModeCode 2, ExtraVector3 (1, 100, 1), and a mesh
+    // holding one quad slot that DrawQuad refills.
+    TQuad();
+
+    // Layers becomes a copy of `layers`, in order.
+    void SetLayers(const std::vector<TQuadLayer>& layers);
+
+    // Draws the quad through its one-quad mesh with layer 0's texture and scale (a quad without
+    // layers draws untextured at scale 1), then a green outline when Selected and a white one
+    // when DebugOutlines is on. Culled against the current frustum like any mesh.
+    void DrawQuad();
+
+    std::string Name;
+    std::int32_t Param = 0;
+    // Strip order: faces (Corner3, Corner1, Corner2) and (Corner3, Corner2, Corner4), front
+    // where Corner1, Corner2, Corner4, Corner3 run clockwise; texture (0, 0) at Corner1,
+    // (s, 0) at Corner2, (0, s) at Corner3, (s, s) at Corner4.
+    TVector3 Corner1, Corner2, Corner3, Corner4;
+    TColor4 Colors[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    std::vector<TQuadLayer> Layers;
+    std::uint8_t ExtraByte1 = 0;
+    std::uint8_t ExtraByte2 = 0;
+    TVector3 ExtraVector1;
+    TVector3 ExtraVector2;
+    std::uint8_t ModeCode = 2;
+    bool Selected = false;
+    TVector3 ExtraVector3{1, 100, 1};
+    std::uint8_t ExtraByte3 = 0; // construction only; copies start at 0
+    TRender Mesh;
+};
+
+// Outlines both triangles of a quad, diagonal Corner2-Corner3 included, as one line loop
+// c1, c2, c3, c2, c4, c3 in `color` at `width` pixels, untextured and unblended. The depth test
+// is switched off for the outline unless keepDepthTest. Line width, colour, texture and blend
+// state are left as set.
+void DrawQuadOutline(const TVector3& c1, const TVector3& c2, const TVector3& c3, const TVector3& c4,
+                     const TColor4& color, std::uint8_t width, bool keepDepthTest);
+
+class TGLPremitives {
+  public:
+    TGLPremitives() = default;
+    TGLPremitives(const TGLPremitives&) = delete; // Assign is the copy, with its own rules
+    TGLPremitives& operator=(const TGLPremitives&) = delete;
+    // Deletes the display list in ListId, unless a copy still shares it.
+    virtual ~TGLPremitives();
+
+    // Appends a new default quad and returns its index (0 for the first).
+    std::int32_t NewQuad();
+    // DrawQuad on quads 0 .. QuadCount - 1 in order.
+    void DrawQuads();
+    // Deep copy: new quads with their own meshes (Selected and ExtraByte3 not copied), the
+    // reserved kinds by their copy rules, and ListId shared with the source.
+    void Assign(const TGLPremitives& source);
+
+    // 32-bit: a model's quad count is not bounded by anything but memory.
+    std::int32_t QuadCount = 0;
+    std::vector<TQuad> Quads; // entries from QuadCount on are unused
+    std::int16_t BoxCount = 0;
+    std::vector<std::unique_ptr<TBox>> BoxList;
+    std::int16_t SphereCount = 0;
+    std::vector<std::unique_ptr<TSphere>> SphereList;
+    std::int16_t TorusCount = 0;
+    std::vector<std::unique_ptr<TTorus>> TorusList;
+    std::int16_t Model3dsCount = 0;
+    std::vector<std::unique_ptr<TModel3ds>> Model3dsList;
+    std::int16_t BlenderCount = 0;
+    std::vector<std::unique_ptr<TModelBlender>> BlenderList;
+    std::int32_t ListId = -1; // -1 = none
+    std::int16_t ExtraWord = 0;
+    std::string Name;
+
+  private:
+    TDisplayListShare ListShare;
+};
+
+class TModel {
+  public:
+    // An empty name becomes "Drask3DObject:" and a random number 0..31999. The collision list
+    // takes the model's name and a margin of 0.
+    explicit TModel(const std::string& name);
+    TModel(const TModel&) = delete; // Assign is the copy, with its own rules
+    TModel& operator=(const TModel&) = delete;
+    // Deletes the model's display lists.
+    virtual ~TModel();
+
+    // Drops every primitive list and deletes the display lists; PrimitiveCount becomes 0.
+    virtual void Clear();
+
+    // Appends an empty primitive list (not compiled: display list -1) and makes it current.
+    void AddPrimitive();
+    // Reads an object file (Windows-1251 path) into primitive list 0, one collision box per
+    // quad, then compiles the display lists. The file is read in full before the model is
+    // touched, so a DataError leaves the model as it was. A model without a primitive list
+    // gets one.
+    void LoadFromFile(std::string_view path);
+    // The building half of LoadFromFile, from a file already parsed.
+    void LoadFromData(const TObjectFileData& data);
+    // One fresh display list per primitive list, recording DrawQuads; lists compiled before are
+    // deleted. The frustum test of each quad happens now, against the current frustum.
+    void BuildDisplayLists();
+    // Copies the source's primitive lists (by TGLPremitives::Assign), name and carried values,
+    // then compiles display lists of its own. The collision list is not copied.
+    void Assign(const TModel& source);
+
+    std::int16_t PrimitiveCount = 0;
+    std::int16_t CurrentPrimitive = 0;
+    std::string Name;
+    TVector3 ExtraVector1, ExtraVector2, ExtraVector3;
+    TVector3 Scale{1, 1, 1};
+    std::vector<std::int32_t> DisplayLists; // same index as Primitives; -1 = not compiled
+    std::vector<std::unique_ptr<TGLPremitives>> Primitives;
+    std::unique_ptr<TCollision> Collision;
+
+  private:
+    void DeleteDisplayLists();
+};
+
+// Prefix of the names given to models made without one.
+constexpr const char* DefaultModelNamePrefix = "Drask3DObject:";

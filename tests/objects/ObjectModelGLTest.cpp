@@ -1,0 +1,230 @@
+// Models in a real context: what their display lists record, copies with lists of their own,
+// shared list names deleted once, and the green outline of a selected quad.
+#include "Frustum.h"
+#include "GLFixture.h"
+#include "Objects.h"
+
+#include <GL/gl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A quad facing the viewer that fills the middle of the window under identity matrices:
+// x and y from -0.5 to 0.5, window pixels 200..600 across and 150..450 down.
+TQuadRecord MiddleQuad() {
+    TQuadRecord q;
+    q.Corner1 = {-0.5f, 0.5f, 0};
+    q.Corner2 = {0.5f, 0.5f, 0};
+    q.Corner3 = {-0.5f, -0.5f, 0};
+    q.Corner4 = {0.5f, -0.5f, 0};
+    q.Layers = {MakeQuadLayer(-1, 1, 0, 0, 0, 0, {}, {})};
+    return q;
+}
+
+const Rgb Black{0, 0, 0}, White{255, 255, 255}, Green{0, 255, 0};
+
+class ObjectModelGL : public GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glColor4f(1, 1, 1, 1);
+        ExtractFrustum(); // identity matrices: the unit cube is in view
+    }
+    void TearDown() override { ResetFrustumPlanes(); }
+};
+
+TEST_F(ObjectModelGL, SelectedQuadGetsAGreenOutlineOverItsSurface) {
+    TGLPremitives list;
+    TQuad& q = list.Quads[static_cast<size_t>(list.NewQuad())];
+    const TQuadRecord r = MiddleQuad();
+    q.Corner1 = r.Corner1;
+    q.Corner2 = r.Corner2;
+    q.Corner3 = r.Corner3;
+    q.Corner4 = r.Corner4;
+    q.SetLayers(r.Layers);
+
+    q.DrawQuad();
+    EXPECT_TRUE(Near(ReadPixel(400, 300), White));
+    EXPECT_TRUE(Near(ReadPixel(400, 151), White)) << "no outline unless selected";
+    EXPECT_TRUE(Near(ReadPixel(100, 100), Black));
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(1, 1, 1, 1);
+    const GLboolean depthBefore = glIsEnabled(GL_DEPTH_TEST);
+    q.Selected = true;
+    q.DrawQuad();
+    EXPECT_TRUE(Near(ReadPixel(400, 151), Green)) << "top edge";
+    EXPECT_TRUE(Near(ReadPixel(201, 300), Green)) << "left edge";
+    EXPECT_TRUE(Near(ReadPixel(400, 300), Green)) << "the diagonal Corner2-Corner3 runs through the middle";
+    EXPECT_TRUE(Near(ReadPixel(300, 200), White)) << "the surface between the lines";
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 4.0f);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), depthBefore);
+    glLineWidth(1);
+}
+
+TEST_F(ObjectModelGL, DisplayListsRecordTheQuadsAgainstTheFrustumOfTheMoment) {
+    TObjectFileData data;
+    data.Name = "panel";
+    data.Quads = {MiddleQuad()};
+
+    TModel seen("seen");
+    seen.LoadFromData(data); // gets its primitive list on the way
+    ASSERT_EQ(seen.PrimitiveCount, 1);
+    ASSERT_TRUE(glIsList(static_cast<GLuint>(seen.DisplayLists[0])));
+    glCallList(static_cast<GLuint>(seen.DisplayLists[0]));
+    EXPECT_TRUE(Near(ReadPixel(300, 200), White));
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    ResetFrustumPlanes(); // no frustum yet: nothing passes the test while recording
+    TModel unseen("unseen");
+    unseen.LoadFromData(data);
+    glColor4f(1, 1, 1, 1);
+    glCallList(static_cast<GLuint>(unseen.DisplayLists[0]));
+    EXPECT_TRUE(Near(ReadPixel(300, 200), Black));
+}
+
+TEST_F(ObjectModelGL, ListsForPrimitiveListsOnly) {
+    TModel none("none");
+    none.BuildDisplayLists();
+    EXPECT_TRUE(none.DisplayLists.empty());
+
+    TModel empty("empty");
+    empty.LoadFromData(TObjectFileData{"empty", {}});
+    ASSERT_EQ(empty.DisplayLists.size(), 1u);
+    EXPECT_TRUE(glIsList(static_cast<GLuint>(empty.DisplayLists[0]))) << "compiled, and empty";
+    EXPECT_EQ(empty.Collision->Count, 0);
+    glCallList(static_cast<GLuint>(empty.DisplayLists[0]));
+    EXPECT_TRUE(Near(ReadPixel(400, 300), Black));
+}
+
+TEST_F(ObjectModelGL, AssignCompilesListsOfItsOwn) {
+    TModel source("source");
+    source.AddPrimitive();
+    source.AddPrimitive();
+    TGLPremitives& second = *source.Primitives[1];
+    TQuad& q = second.Quads[static_cast<size_t>(second.NewQuad())];
+    q.Corner1 = MiddleQuad().Corner1;
+    q.Corner2 = MiddleQuad().Corner2;
+    q.Corner3 = MiddleQuad().Corner3;
+    q.Corner4 = MiddleQuad().Corner4;
+    q.SetLayers(MiddleQuad().Layers);
+    source.BuildDisplayLists();
+    const std::vector<std::int32_t> sourceLists = source.DisplayLists;
+
+    std::vector<std::int32_t> copyLists;
+    {
+        TModel copy("copy");
+        copy.Assign(source);
+        EXPECT_EQ(copy.Name, "source");
+        ASSERT_EQ(copy.PrimitiveCount, 2);
+        ASSERT_EQ(copy.DisplayLists.size(), 2u);
+        copyLists = copy.DisplayLists;
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_TRUE(glIsList(static_cast<GLuint>(copyLists[i])));
+            EXPECT_NE(copyLists[i], sourceLists[0]);
+            EXPECT_NE(copyLists[i], sourceLists[1]);
+        }
+        EXPECT_EQ(copy.Primitives[1]->QuadCount, 1);
+        EXPECT_EQ(copy.Collision->Name, "copy") << "the collision list is not copied";
+        glCallList(static_cast<GLuint>(copyLists[1]));
+        EXPECT_TRUE(Near(ReadPixel(300, 200), White));
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(glIsList(static_cast<GLuint>(copyLists[i]))) << "deleted with the copy";
+        EXPECT_TRUE(glIsList(static_cast<GLuint>(sourceLists[i]))) << "the source's lists are its own";
+    }
+
+    // Rebuilding replaces the lists; the old ones are not left behind.
+    source.BuildDisplayLists();
+    for (size_t i = 0; i < 2; ++i) {
+        if (source.DisplayLists[i] != sourceLists[i]) {
+            EXPECT_FALSE(glIsList(static_cast<GLuint>(sourceLists[i])));
+        }
+    }
+    source.Clear();
+    EXPECT_EQ(source.PrimitiveCount, 0);
+    EXPECT_TRUE(source.DisplayLists.empty());
+}
+
+GLuint NewList() {
+    const GLuint id = glGenLists(1);
+    glNewList(id, GL_COMPILE);
+    glEndList();
+    return id;
+}
+
+TEST_F(ObjectModelGL, SharedListNamesAreDeletedWithTheLastHolder) {
+    const GLuint sphereList = NewList();
+    const GLuint primitiveList = NewList();
+    auto sphere = std::make_unique<TSphere>();
+    sphere->ListId = static_cast<std::int32_t>(sphereList);
+    auto sphereCopy = CopySphere(*sphere);
+    EXPECT_EQ(sphereCopy->ListId, sphere->ListId);
+
+    auto list = std::make_unique<TGLPremitives>();
+    list->ListId = static_cast<std::int32_t>(primitiveList);
+    auto listCopy = std::make_unique<TGLPremitives>();
+    listCopy->Assign(*list);
+    EXPECT_EQ(listCopy->ListId, list->ListId);
+
+    sphere.reset();
+    list.reset();
+    EXPECT_TRUE(glIsList(sphereList)) << "the copy still names it";
+    EXPECT_TRUE(glIsList(primitiveList));
+    sphereCopy.reset();
+    listCopy.reset();
+    EXPECT_FALSE(glIsList(sphereList));
+    EXPECT_FALSE(glIsList(primitiveList));
+
+    const GLuint own = NewList();
+    {
+        TTorus torus;
+        torus.ListId = static_cast<std::int32_t>(own);
+    }
+    EXPECT_FALSE(glIsList(own)) << "an unshared list goes with its holder";
+}
+
+TEST_F(ObjectModelGL, LoadFromFileFillsQuadsAndBoxesOrLeavesTheModelAlone) {
+    char folder[] = "/tmp/drask-objects-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string good = std::string(folder) + "/Crate.draskobj";
+    std::ofstream(good)
+        << "Crate model\r\nmade by hand\r\n1\r\n"
+        << "1 2 3 0 0 0 0 0 0 4 5 6 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 1 1 "
+           "3 2 1 0 0 2 0 0 0 0 0 0 \r\n";
+    const std::string bad = std::string(folder) + "/broken.draskobj";
+    std::ofstream(bad) << "Broken\n\n1\n1 2 3\n";
+
+    TModel model("crate");
+    model.AddPrimitive();
+    model.LoadFromFile(std::string(folder) + "\\crate.draskobj"); // Windows-made name, other case
+    EXPECT_EQ(model.Name, "Crate model");
+    EXPECT_EQ(model.Collision->Name, "crate");
+    ASSERT_EQ(model.Primitives[0]->QuadCount, 1);
+    EXPECT_EQ(model.Primitives[0]->Quads[0].Layers[0].Texture, 3);
+    ASSERT_EQ(model.Collision->Count, 1);
+    const TCollisionBox& box = model.Collision->Boxes[0];
+    EXPECT_EQ(box.X1, 1);
+    EXPECT_EQ(box.Z1, 3);
+    EXPECT_EQ(box.X2, 4);
+    EXPECT_EQ(box.Z2, 6);
+    EXPECT_EQ(box.Y1, 2);
+    EXPECT_EQ(box.Y2, 7); // height from Corner4's y, margin 0
+    const std::int32_t listBefore = model.DisplayLists[0];
+
+    EXPECT_THROW(model.LoadFromFile(bad), DataError);
+    EXPECT_EQ(model.Name, "Crate model");
+    EXPECT_EQ(model.Primitives[0]->QuadCount, 1);
+    EXPECT_EQ(model.Collision->Count, 1);
+    EXPECT_EQ(model.DisplayLists[0], listBefore);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
