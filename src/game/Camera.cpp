@@ -1,0 +1,50 @@
+// Mouse look and the view transform.
+#include "Camera.h"
+
+#include "Frustum.h"
+#include "Platform.h"
+
+#include <GL/gl.h>
+
+TCamera::TCamera() = default;
+
+void TCamera::UpdateView() {
+    // Sampled before recentring, so a frame turns by the travel since the last recentring.
+    std::int64_t pointerX = CenterX, pointerY = CenterY;
+    if (MouseLook) {
+        if (Platform::CanWarpPointer()) {
+            int x = 0, y = 0;
+            Platform::GetCursorPos(x, y);
+            Platform::SetCursorPos(CenterX, CenterY);
+            pointerX = x;
+            pointerY = y;
+        } else {
+            // Where the pointer cannot be put back, its relative motion is the same displacement.
+            int dx = 0, dy = 0;
+            Platform::TakePointerMotion(dx, dy);
+            pointerX += dx;
+            pointerY += dy;
+        }
+    }
+
+    glTranslatef(-Position.x, -(Position.y + EyeHeight), -Position.z);
+    glMatrixMode(GL_PROJECTION);
+
+    if (MouseLook) {
+        // Whole pixels, divided in floating point: 3 pixels turn 0.3 degrees.
+        Pitch = static_cast<float>(Pitch + static_cast<double>(pointerY - CenterY) / Sensitivity);
+        Yaw = static_cast<float>(Yaw + static_cast<double>(pointerX - CenterX) / Sensitivity);
+    }
+    // The yaw jumps to the other bound and drops the excess: 361 becomes 0, -0.5 becomes 360.
+    if (Yaw > MaxYaw) Yaw = MinYaw;
+    if (Yaw < MinYaw) Yaw = MaxYaw;
+    if (Pitch > MaxPitch) Pitch = MaxPitch;
+    if (Pitch < MinPitch) Pitch = MinPitch;
+
+    // The rotation rides on the projection so that everything drawn afterwards only multiplies
+    // onto the model-view matrix; the frustum combines both.
+    glRotatef(Pitch, 1, 0, 0);
+    glRotatef(Yaw, 0, 1, 0);
+    glMatrixMode(GL_MODELVIEW);
+    ExtractFrustum();
+}

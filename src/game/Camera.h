@@ -1,0 +1,34 @@
+// The viewer: where the eye is, where it looks, and the per-frame movement the physics applies.
+// Once per game frame UpdateView turns the view by the mouse and puts it on the GL matrices.
+#pragma once
+
+#include "VectorMath.h"
+
+#include <cstdint>
+
+class TCamera {
+  public:
+    TCamera();
+
+    // Mouse look (cursor read, then recentred), the translation to the eye on the model-view
+    // matrix, the yaw wrap and pitch clamp, the two rotations on the projection matrix, then the
+    // frustum from both. Expects the model-view matrix selected and leaves it selected.
+    void UpdateView();
+
+    float Yaw = 0;              // degrees about the vertical axis; 0 looks along -z
+    float Pitch = 0;            // degrees, positive when the mouse moves down (looking down)
+    std::int32_t CenterX = 400; // window pixel the cursor is moved back to each frame
+    std::int32_t CenterY = 300;
+    float MaxPitch = 82;
+    float MinPitch = -82;
+    float MaxYaw = 360;
+    float MinYaw = 0;
+    std::int8_t Sensitivity = 10; // mouse pixels per degree
+    float EyeHeight = 0;          // eye above Position
+    float FallSpeed = 0;          // extra downward speed while airborne
+    bool MouseLook = true;
+    TVector3 Move;              // displacement of the current frame
+    TVector3 Position{0, 4, 0}; // centre of the viewer sphere
+    float JumpSpeed = 0;
+    float Heading = 0; // the yaw the movement keys of this frame use
+};

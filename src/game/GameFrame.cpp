@@ -1,0 +1,70 @@
+// The game frame: the picture shows where the previous step left the viewer, turned by this
+// frame's mouse; the keys read here move it in the step after the present.
+#include "GameFrame.h"
+
+#include "BlendModes.h"
+#include "GLState.h"
+#include "HudText.h"
+#include "Lighting.h"
+#include "MeshDrawing.h"
+#include "Menu.h"
+#include "Movement.h"
+#include "Shell.h"
+#include "Startup.h"
+
+#include <GL/gl.h>
+
+namespace {
+// Lines for values nothing in the engine sets; they stay on the HUD as fixed zeros.
+const char* const UnsetValue = "0";
+} // namespace
+
+std::array<HudLine, HudLineCount> HudLines() {
+    const EngineObjects& e = Engine();
+    const PlayerState& player = Player();
+    return {{
+        {90, "Cam.Y = " + RealText(e.MainCamera.Position.y)},
+        {120, "On Ground = " + BooleanText(player.OnGround)},
+        {150, "TIme = " + RealText(Shell().FrameTime)},
+        {180, "SpeedT = " + RealText(player.SpeedT)},
+        {210, std::string("FT = ") + UnsetValue},
+        {240, std::string("LAstTime1 = ") + UnsetValue},
+        {270, std::string("ElapsedTime = ") + UnsetValue},
+        {300, "MAP_GRAVITY = " + RealText(player.MapGravity)},
+    }};
+}
+
+void GameFrame() {
+    if (!GameFlow().SceneLoaded) return;
+    EngineObjects& e = Engine();
+    ShellState& shell = Shell();
+    if (shell.FrameTime > MaxFrameTime) shell.FrameTime = MaxFrameTime;
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    SetProjection(0, ScreenWidth, ScreenHeight);
+    glPushMatrix();
+    ProcessKeys();
+    // Under the identity model-view matrix: the lights stay fixed to the eye.
+    glLightfv(GL_LIGHT0, GL_POSITION, Lights().Light0Position);
+    glLightfv(GL_LIGHT1, GL_POSITION, Lights().Light1Position);
+    e.MainCamera.UpdateView();
+    ProcessClick();
+    const TVector3 eye = e.MainCamera.Position;
+    e.Sky.Draw(eye.x, eye.y, eye.z);
+    DrawMesh(e.World, TVector3{0, 0, 0});
+
+    glPushMatrix();
+    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    SetProjection(255, ScreenWidth, ScreenHeight);
+    e.HudFont.Color = TColor4{1, 1, 1, 1};
+    for (const HudLine& line : HudLines()) {
+        e.HudFont.Text = line.Text;
+        e.HudFont.Draw(HudX, line.Y, HudDepth);
+    }
+    if (MotionBlur) DrawMotionBlur(3, 2);
+    glPopMatrix();
+    EndFrame();
+
+    StepPhysics();
+}

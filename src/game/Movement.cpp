@@ -1,0 +1,100 @@
+// Walking, running, jumping and falling of the viewer sphere against the world mesh.
+#include "Movement.h"
+
+#include "Collision.h"
+#include "Menu.h"
+#include "Shell.h"
+#include "Startup.h"
+
+#include <cmath>
+
+namespace {
+PlayerState PlayerData;
+
+constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
+
+enum : unsigned char {
+    KeyShift = 16,
+    KeySpace = 32,
+    KeyEnd = 35,
+    KeyLeft = 37,
+    KeyUp = 38,
+    KeyRight = 39,
+    KeyDown = 40,
+    KeyA = 'A',
+    KeyD = 'D',
+    KeyS = 'S',
+    KeyW = 'W',
+};
+
+// Products in double, stored as the single the field holds.
+void AddScaled(float& field, double amount) { field = static_cast<float>(field + amount); }
+} // namespace
+
+PlayerState& Player() { return PlayerData; }
+void ResetPlayerState() { PlayerData = PlayerState{}; }
+
+void ReadMovementKeys(const bool* keys, float frameTime, TCamera& camera, PlayerState& player) {
+    camera.Heading = camera.Yaw;
+    camera.Move = TVector3{0, 0, 0};
+    const double speed = keys[KeyShift] ? frameTime / static_cast<double>(RunDivisor)
+                                         : frameTime / static_cast<double>(WalkDivisor);
+    if (keys[KeyEnd]) camera.Position = EndKeyPosition;
+    player.SpeedT = frameTime / 10.0f;
+
+    const double h = camera.Heading * DegreesToRadians;
+    const double h90 = (camera.Heading + 90.0) * DegreesToRadians;
+    if (keys[KeyUp] || keys[KeyW]) {
+        AddScaled(camera.Move.x, std::sin(h) * speed);
+        AddScaled(camera.Move.z, -std::cos(h) * speed);
+    }
+    if (keys[KeyDown] || keys[KeyS]) {
+        AddScaled(camera.Move.x, -std::sin(h) * speed);
+        AddScaled(camera.Move.z, std::cos(h) * speed);
+    }
+    if (keys[KeyLeft] || keys[KeyA]) {
+        AddScaled(camera.Move.x, -std::sin(h90) * speed);
+        AddScaled(camera.Move.z, std::cos(h90) * speed);
+    }
+    if (keys[KeyRight] || keys[KeyD]) {
+        AddScaled(camera.Move.x, std::sin(h90) * speed);
+        AddScaled(camera.Move.z, -std::cos(h90) * speed);
+    }
+    // Only from the ground, and never with the head already against something.
+    if (keys[KeySpace] && player.OnGround && !player.HeadContact) {
+        camera.JumpSpeed = JumpTakeOffSpeed;
+        camera.FallSpeed = 0;
+    }
+}
+
+void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerState& player) {
+    const double t = frameTime / 100.0;
+    player.MapGravity = StepGravity;
+    if (!player.OnGround) {
+        AddScaled(camera.Move.y, -(static_cast<double>(player.MapGravity) + camera.FallSpeed) * t);
+        AddScaled(camera.FallSpeed, FallAcceleration * t);
+    } else {
+        camera.FallSpeed = 0;
+    }
+    AddScaled(camera.Move.y, camera.JumpSpeed * t);
+    AddScaled(camera.JumpSpeed, -static_cast<double>(player.MapGravity) * t);
+    if (!(camera.JumpSpeed >= 0)) camera.JumpSpeed = 0; // NaN lands here too
+
+    camera.Position = VectorAdd(camera.Position, camera.Move);
+    // Centred at the probe minus the move: one unit above where the centre was before moving.
+    player.HeadContact = SphereContact(world, VectorAdd(camera.Position, TVector3{0, HeadProbeHeight, 0}),
+                                       camera.Move, ViewerRadius);
+    // The push that stops falls and makes walls slide; it leaves the centre exactly one radius
+    // in front of what it touched, which the ground probe below then still reaches.
+    SlideSphere(world, camera.Position, TVector3{0, 0, 0}, ViewerRadius);
+    player.OnGround = SphereContact(world, VectorSub(camera.Position, TVector3{0, GroundProbeDepth, 0}),
+                                    TVector3{0, 0, 0}, ViewerRadius);
+}
+
+void ProcessKeys() {
+    if (!GameFlow().InMenu)
+        ReadMovementKeys(Input().KeyState, Shell().FrameTime, Engine().MainCamera, Player());
+    HandleEscape();
+}
+
+void StepPhysics() { StepPhysics(Engine().World, Shell().FrameTime, Engine().MainCamera, Player()); }

@@ -1,0 +1,41 @@
+// The viewer's legs: held keys become this frame's horizontal move and maybe a jump; after the
+// frame is shown, gravity and the jump are added and the viewer sphere is moved, pushed out of
+// the world mesh and tested for ground. Rates are per 100 ms and scale with the frame time.
+#pragma once
+
+#include "Camera.h"
+#include "MeshStore.h"
+
+struct PlayerState {
+    bool OnGround = false;    // the probe just below the sphere touched the world last step
+    bool HeadContact = false; // the probe above the sphere touched it: no jumping
+    float MapGravity = 0.35f; // the value the very first HUD shows; every step sets 0.8
+    float SpeedT = 0;         // frame time / 10, shown on the HUD
+};
+PlayerState& Player();
+void ResetPlayerState();
+
+// The viewer is a sphere of this radius around the camera Position.
+constexpr float ViewerRadius = 4.0f;
+constexpr float StepGravity = 0.8f;        // units per 100 ms, the value every step uses
+constexpr float FallAcceleration = 0.4f;   // FallSpeed growth per 100 ms while airborne
+constexpr float JumpTakeOffSpeed = 5.0f;   // units per 100 ms at take-off
+constexpr float GroundProbeDepth = 0.15f;  // how far below the centre the ground probe sits
+constexpr float HeadProbeHeight = 1.0f;    // how far above the centre the head probe sits
+constexpr float WalkDivisor = 100.0f;      // frame time / 100 units per frame when walking
+constexpr float RunDivisor = 60.0f;        // frame time / 60 with Shift held
+const TVector3 EndKeyPosition{0, 10, 0};   // where the End key puts the viewer
+
+// The key work of a game frame over explicit state: heading from yaw, the move from the
+// direction keys, the End key, the jump start. `keys` is the 256-entry key table; `frameTime`
+// is already capped. Leaves Move.y at 0.
+void ReadMovementKeys(const bool* keys, float frameTime, TCamera& camera, PlayerState& player);
+
+// One physics step over explicit state: gravity, the jump, the move, the head probe, the push
+// out of `world`, the ground probe.
+void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerState& player);
+
+// The game frame's two calls on the engine's own state (key table, frame time, main camera,
+// world mesh). ProcessKeys ends with the Escape step of the menu.
+void ProcessKeys();
+void StepPhysics();

@@ -1,0 +1,72 @@
+// The start-up sequence: GL state, fonts, the texture list, the menu and cursor images, the
+// camera, the sky and the empty world, in that order so texture indexes come out the same on
+// every run.
+#include "Startup.h"
+
+#include "Cp1251.h"
+#include "DataError.h"
+#include "GLState.h"
+#include "ImageReaders.h"
+#include "Platform.h"
+#include "Shell.h"
+#include "TextureList.h"
+
+namespace {
+EngineObjects EngineData;
+
+constexpr std::uint8_t HudFontSize = 24;
+constexpr std::uint8_t WatermarkFontSize = 14;
+const char* const FontFace = "Arial";
+
+// Built-in image paths are written on Windows: Windows-1251 names with backslash folders.
+std::string DataPath(const char* utf8) { return Utf8ToCp1251(utf8); }
+} // namespace
+
+EngineObjects& Engine() { return EngineData; }
+void ResetEngineObjects() { EngineData = EngineObjects{}; }
+
+void StartupInit() {
+    EngineObjects& e = Engine();
+    InitGLState();
+
+    // The game frame turns the HUD white before drawing; yellow is only its starting colour.
+    e.HudFont.Setup("", HudFontSize, FontFace, MakeColor(1, 1, 0.1f, 1));
+    e.WatermarkFont.Setup(e.Watermark, WatermarkFontSize, FontFace, MakeColor(1, 1, 1, 1));
+
+    try {
+        LoadTextureList(TextureListBase);
+    } catch (const DataError& error) {
+        // Without the list no object's texture index means anything: stop before the first frame.
+        Platform::MessageBox(error.what(), "Error", Platform::Icon::Error);
+        e.StartupFailed = true;
+        Shell().QuitRequested = true;
+        return;
+    }
+
+    // A missing image has been reported by its reader; its entry stays empty and the menu then
+    // draws that quad untextured.
+    LoadTexture(DataPath(".\\Res\\Menu\\Фон.png"), e.MenuBackgroundTexture, false);
+    LoadTexture(DataPath(".\\Res\\Objects\\Player\\Prizel.bmp"), e.CursorTexture, true);
+    LoadTexture(DataPath(".\\Res\\Menu\\Новая_игра.jpg"), e.NewButtonTexture, true);
+    LoadTexture(DataPath(".\\Res\\Menu\\Продолжить.jpg"), e.ContinueButtonTexture, true);
+    LoadTexture(DataPath(".\\Res\\Menu\\Загрузить.jpg"), e.LoadButtonTexture, true);
+    LoadTexture(DataPath(".\\Res\\Menu\\Сохранить.jpg"), e.SaveButtonTexture, true);
+    LoadTexture(DataPath(".\\Res\\Menu\\Выход.jpg"), e.ExitButtonTexture, true);
+    LoadTexture(DataPath("textures\\texture1.JPG"), e.SampleTexture, false);
+
+    e.MainCamera = TCamera();
+    e.MainCamera.EyeHeight = 2.0f;
+    e.MainCamera.CenterX = 400;
+    e.MainCamera.CenterY = 300;
+
+    e.Sky = TSkybox();
+    LoadTexture(DataPath("textures\\RovazIvirFt.jpg"), e.Sky.TexFront, false);
+    LoadTexture(DataPath("textures\\RovazIvirBk.jpg"), e.Sky.TexBack, false);
+    LoadTexture(DataPath("textures\\RovazIvirLf.jpg"), e.Sky.TexLeft, false);
+    LoadTexture(DataPath("textures\\RovazIvirRt.jpg"), e.Sky.TexRight, false);
+    LoadTexture(DataPath("textures\\RovazIvirUp.jpg"), e.Sky.TexUp, false);
+    LoadTexture(DataPath("textures\\RovazIvirDn.jpg"), e.Sky.TexDown, false);
+
+    e.World = TRender();
+    LoadExtensions();
+}

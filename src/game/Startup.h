@@ -1,0 +1,39 @@
+// The engine's long-lived objects and the start-up sequence that creates them, in a fixed order,
+// once the rendering context is current. None is released before the process ends.
+#pragma once
+
+#include "Camera.h"
+#include "MeshStore.h"
+#include "ScreenText.h"
+#include "Skybox.h"
+
+#include <cstdint>
+#include <string>
+
+struct EngineObjects {
+    std::string Watermark = "Drask 3D demo"; // the corner text of the menu
+    TDraskFont HudFont;
+    TDraskFont WatermarkFont;
+    std::int32_t MenuBackgroundTexture = -1;
+    std::int32_t CursorTexture = -1;
+    std::int32_t NewButtonTexture = -1;
+    std::int32_t ContinueButtonTexture = -1;
+    std::int32_t SaveButtonTexture = -1;
+    std::int32_t LoadButtonTexture = -1;
+    std::int32_t ExitButtonTexture = -1;
+    std::int32_t SampleTexture = -1; // loaded at start-up like the rest; nothing reads it
+    TCamera MainCamera;
+    TSkybox Sky;
+    TRender World;
+    // The texture list could not be read: its message has been shown and the loop is asked to
+    // end before the first frame; the process then ends with status 1.
+    bool StartupFailed = false;
+};
+EngineObjects& Engine();
+void ResetEngineObjects();
+
+// Base paths (Windows-1251, backslash folders, relative to the game folder).
+constexpr const char* TextureListBase = "Sys\\Saves\\textures";
+
+// The start-up hook of the shell.
+void StartupInit();
