@@ -5,6 +5,7 @@ namespace {
 constexpr std::size_t HeaderSize = 18;
 constexpr std::uint8_t TypeRaw = 2;
 constexpr std::uint8_t TypeRunLength = 10;
+constexpr std::size_t MaxPacketPixels = 128;
 
 std::uint16_t Word(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] | at[1] << 8);
@@ -39,9 +40,14 @@ DecodeStatus DecodeTGA(const std::uint8_t* data, std::size_t size, PixelImage& i
     const std::uint8_t* in = data + HeaderSize;
     const std::size_t available = size - HeaderSize;
 
+    // A file too short for its picture fails before the buffer is allocated: raw data hold every
+    // pixel, and a run-length packet of 1 + bytes bytes yields at most 128 pixels.
+    if (imageType == TypeRaw && available < total) return DecodeStatus::Undecodable;
+    if (imageType == TypeRunLength && available / (1u + bytes) * MaxPacketPixels < pixelCount)
+        return DecodeStatus::Undecodable;
+
     std::vector<std::uint8_t> pixels(total);
     if (imageType == TypeRaw) {
-        if (available < total) return DecodeStatus::Undecodable;
         for (std::size_t i = 0; i < pixelCount; ++i)
             PutPixel(&pixels[i * bytes], in + i * bytes, bytes);
     } else {
