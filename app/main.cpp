@@ -1,7 +1,9 @@
 // Process entry of the engine: options, the game folder, the random seed, the main loop.
 #include "CommandLine.h"
 #include "EngineHooks.h"
+#include "GameHooksState.h"
 #include "Shell.h"
+#include "Startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,12 @@ int main(int argc, char** argv) {
         std::printf("%s\n", EngineTitle);
         return 0;
     }
+    // Opened before the game folder is entered, so a relative name means the caller's folder.
+    AutomationState& automation = Automation();
+    if (!options.TraceFile.empty() && !automation.Trace.Open(options.TraceFile, error)) {
+        std::fprintf(stderr, "drask: %s\n", error.c_str());
+        return 2;
+    }
     if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0) {
         std::fprintf(stderr, "drask: cannot enter the game folder \"%s\"\n", options.DataDir.c_str());
         return 2;
@@ -30,5 +38,13 @@ int main(int argc, char** argv) {
     Platform::Configure(options.Platform);
     std::srand(static_cast<unsigned>(std::time(nullptr))); // default object names draw from it
     SetEngineHooks(GameHooks());
-    return RunMainLoop() ? 0 : 1;
+    const bool opened = RunMainLoop();
+    automation.Trace.Close();
+    if (options.TimeDemo && automation.Started) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - automation.FirstFrame).count();
+        std::printf("%s\n", TimeDemoText(Platform::PresentedFrames(), seconds).c_str());
+    }
+    // A window that never opened, or a texture list that could not be read, is a failed start.
+    return opened && !Engine().StartupFailed ? 0 : 1;
 }

@@ -29,7 +29,8 @@ std::string RealText(float value, char separator) {
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;
     const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::string text = wide < 0 ? "-" : "";
     if (exponent >= LowestFixedExponent && exponent <= HighestFixedExponent) {
@@ -72,6 +73,10 @@ char LocaleDecimalSeparator() {
     return separator;
 }
 
-std::string RealText(float value) { return RealText(value, LocaleDecimalSeparator()); }
+std::string RealText(float value) {
+    return RealText(value, LocaleDecimalSeparator());
+}
 
-std::string BooleanText(bool value) { return value ? "True" : "False"; }
+std::string BooleanText(bool value) {
+    return value ? "True" : "False";
+}

@@ -32,9 +32,15 @@ constexpr float WatermarkSpots[4][2] = {{680, 580}, {0, 580}, {680, 20}, {0, 20}
 
 const TColor4 White{1, 1, 1, 1};
 
-bool StrictlyInside(float value, float low, float length) { return low < value && value < low + length; }
-bool InButtonColumn(float x) { return StrictlyInside(x, NewGameRect.Left, NewGameRect.Width); }
-bool InRows(float y, const MenuRect& rect) { return StrictlyInside(y, rect.Top, rect.Height); }
+bool StrictlyInside(float value, float low, float length) {
+    return low < value && value < low + length;
+}
+bool InButtonColumn(float x) {
+    return StrictlyInside(x, NewGameRect.Left, NewGameRect.Width);
+}
+bool InRows(float y, const MenuRect& rect) {
+    return StrictlyInside(y, rect.Top, rect.Height);
+}
 
 // Every test runs, in this order; the rows do not overlap, so at most one acts.
 void RunButtonTests(float y) {
@@ -51,17 +57,27 @@ void DrawMenuQuad(std::int32_t texture, const MenuRect& rect, float depth) {
     DrawQuad2D(AnchorTopLeft, White, rect.Left, rect.Top, rect.Width, rect.Height, depth, BlendOff);
 }
 
-bool ValidSlot(std::uint8_t slot) { return slot >= 1 && slot <= SlotCount; }
+bool ValidSlot(std::uint8_t slot) {
+    return slot >= 1 && slot <= SlotCount;
+}
 
-std::uint32_t TimerInterval(double ms) { return ms > 0 ? static_cast<std::uint32_t>(ms) : 0; }
+std::uint32_t TimerInterval(double ms) {
+    return ms > 0 ? static_cast<std::uint32_t>(ms) : 0;
+}
 } // namespace
 
-GameFlowState& GameFlow() { return GameFlowData; }
-void ResetGameFlow() { GameFlowData = GameFlowState{}; }
+GameFlowState& GameFlow() {
+    return GameFlowData;
+}
+void ResetGameFlow() {
+    GameFlowData = GameFlowState{};
+}
 
 void RunFrame() {
-    if (GameFlow().InMenu) MenuFrame();
-    else GameFrame();
+    if (GameFlow().InMenu)
+        MenuFrame();
+    else
+        GameFrame();
 }
 
 void MenuFrame() {
@@ -77,7 +93,8 @@ void MenuFrame() {
     ProcessClick();
 
     // Nearest to the viewer, so the background and buttons drawn later stay behind it.
-    for (const auto& spot : WatermarkSpots) e.WatermarkFont.Draw(spot[0], spot[1], WatermarkDepth);
+    for (const auto& spot : WatermarkSpots)
+        e.WatermarkFont.Draw(spot[0], spot[1], WatermarkDepth);
 
     DrawMenuQuad(e.MenuBackgroundTexture, BackgroundRect, BackgroundDepth);
     if (!GameFlow().NoGameStarted) DrawMenuQuad(e.ContinueButtonTexture, ContinueRect, ButtonDepth);
@@ -87,7 +104,8 @@ void MenuFrame() {
     DrawMenuQuad(e.ExitButtonTexture, ExitRect, ButtonDepth);
 
     BindTexture(e.CursorTexture);
-    DrawQuad2D(AnchorCentre, White, input.MouseX, input.MouseY, CursorSize, CursorSize, CursorDepth, BlendAlpha);
+    DrawQuad2D(AnchorCentre, White, input.MouseX, input.MouseY, CursorSize, CursorSize, CursorDepth,
+               BlendAlpha);
     EndFrame();
 }
 
@@ -110,8 +128,11 @@ void ProcessClick() {
         if (inMenu && InButtonColumn(input.MouseX)) RunButtonTests(input.MouseY);
         input.MouseButton = 0;
         return;
-    case ButtonMiddle: input.MouseButton = 0; return;
-    default: return;
+    case ButtonMiddle:
+        input.MouseButton = 0;
+        return;
+    default:
+        return;
     }
 }
 
@@ -149,8 +170,10 @@ void HandleEscape() {
     InputState& input = Input();
     GameFlowState& flow = GameFlow();
     if (input.KeyState[KeyEscape]) {
-        if (flow.NoGameStarted) Shell().QuitRequested = true;
-        else flow.InMenu = !flow.InMenu;
+        if (flow.NoGameStarted)
+            Shell().QuitRequested = true;
+        else
+            flow.InMenu = !flow.InMenu;
     }
     // A held key acts once until it is pressed again.
     input.KeyState[KeyEscape] = false;
@@ -175,6 +198,8 @@ void FireFromSlot() {
     if (!flow.SlotAuto[slot]) Input().MouseButton = 0;
     flow.SlotState = 2;
     const Platform::Handle window = Shell().EngineWindow;
-    Platform::SetTimer(window, slot, TimerInterval(flow.SlotDelay[slot] * static_cast<double>(SlotTimerFactor)));
-    Platform::SetTimer(window, static_cast<std::uintptr_t>(flow.ShotTimerId), TimerInterval(flow.SlotDelay[slot]));
+    Platform::SetTimer(window, slot,
+                       TimerInterval(flow.SlotDelay[slot] * static_cast<double>(SlotTimerFactor)));
+    Platform::SetTimer(window, static_cast<std::uintptr_t>(flow.ShotTimerId),
+                       TimerInterval(flow.SlotDelay[slot]));
 }

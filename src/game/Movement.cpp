@@ -28,17 +28,23 @@ enum : unsigned char {
 };
 
 // Products in double, stored as the single the field holds.
-void AddScaled(float& field, double amount) { field = static_cast<float>(field + amount); }
+void AddScaled(float& field, double amount) {
+    field = static_cast<float>(field + amount);
+}
 } // namespace
 
-PlayerState& Player() { return PlayerData; }
-void ResetPlayerState() { PlayerData = PlayerState{}; }
+PlayerState& Player() {
+    return PlayerData;
+}
+void ResetPlayerState() {
+    PlayerData = PlayerState{};
+}
 
 void ReadMovementKeys(const bool* keys, float frameTime, TCamera& camera, PlayerState& player) {
     camera.Heading = camera.Yaw;
     camera.Move = TVector3{0, 0, 0};
     const double speed = keys[KeyShift] ? frameTime / static_cast<double>(RunDivisor)
-                                         : frameTime / static_cast<double>(WalkDivisor);
+                                        : frameTime / static_cast<double>(WalkDivisor);
     if (keys[KeyEnd]) camera.Position = EndKeyPosition;
     player.SpeedT = frameTime / 10.0f;
 
@@ -97,4 +103,6 @@ void ProcessKeys() {
     HandleEscape();
 }
 
-void StepPhysics() { StepPhysics(Engine().World, Shell().FrameTime, Engine().MainCamera, Player()); }
+void StepPhysics() {
+    StepPhysics(Engine().World, Shell().FrameTime, Engine().MainCamera, Player());
+}

@@ -17,14 +17,14 @@ void ResetPlayerState();
 
 // The viewer is a sphere of this radius around the camera Position.
 constexpr float ViewerRadius = 4.0f;
-constexpr float StepGravity = 0.8f;        // units per 100 ms, the value every step uses
-constexpr float FallAcceleration = 0.4f;   // FallSpeed growth per 100 ms while airborne
-constexpr float JumpTakeOffSpeed = 5.0f;   // units per 100 ms at take-off
-constexpr float GroundProbeDepth = 0.15f;  // how far below the centre the ground probe sits
-constexpr float HeadProbeHeight = 1.0f;    // how far above the centre the head probe sits
-constexpr float WalkDivisor = 100.0f;      // frame time / 100 units per frame when walking
-constexpr float RunDivisor = 60.0f;        // frame time / 60 with Shift held
-const TVector3 EndKeyPosition{0, 10, 0};   // where the End key puts the viewer
+constexpr float StepGravity = 0.8f;       // units per 100 ms, the value every step uses
+constexpr float FallAcceleration = 0.4f;  // FallSpeed growth per 100 ms while airborne
+constexpr float JumpTakeOffSpeed = 5.0f;  // units per 100 ms at take-off
+constexpr float GroundProbeDepth = 0.15f; // how far below the centre the ground probe sits
+constexpr float HeadProbeHeight = 1.0f;   // how far above the centre the head probe sits
+constexpr float WalkDivisor = 100.0f;     // frame time / 100 units per frame when walking
+constexpr float RunDivisor = 60.0f;       // frame time / 60 with Shift held
+const TVector3 EndKeyPosition{0, 10, 0};  // where the End key puts the viewer
 
 // The key work of a game frame over explicit state: heading from yaw, the move from the
 // direction keys, the End key, the jump start. `keys` is the 256-entry key table; `frameTime`

@@ -19,11 +19,17 @@ constexpr std::uint8_t WatermarkFontSize = 14;
 const char* const FontFace = "Arial";
 
 // Built-in image paths are written on Windows: Windows-1251 names with backslash folders.
-std::string DataPath(const char* utf8) { return Utf8ToCp1251(utf8); }
+std::string DataPath(const char* utf8) {
+    return Utf8ToCp1251(utf8);
+}
 } // namespace
 
-EngineObjects& Engine() { return EngineData; }
-void ResetEngineObjects() { EngineData = EngineObjects{}; }
+EngineObjects& Engine() {
+    return EngineData;
+}
+void ResetEngineObjects() {
+    EngineData = EngineObjects{};
+}
 
 void StartupInit() {
     EngineObjects& e = Engine();

@@ -55,7 +55,13 @@ bool ReadPngSize(const std::string& file, png_uint_32& width, png_uint_32& heigh
 TEST(DraskBinary, RunsTheRequestedFramesAndWritesAScreenshot) {
     const std::string shot = TempPath("frame3.png");
     std::remove(shot.c_str());
-    const ProcessResult run = RunDrask("--no-dialogs --frames 5 --screenshot 3:" + shot);
+    // The smallest game folder that starts: an empty texture list (the images are missing and
+    // only reported).
+    const std::string game = TempPath("game");
+    ASSERT_EQ(std::system(("mkdir -p " + game + "/Sys/Saves && printf '0\\n' > " + game +
+                           "/Sys/Saves/textures.drasktex").c_str()),
+              0);
+    const ProcessResult run = RunDrask("--no-dialogs --data " + game + " --frames 5 --screenshot 3:" + shot);
     EXPECT_EQ(run.Status, 0) << run.Output;
     png_uint_32 width = 0, height = 0;
     ASSERT_TRUE(ReadPngSize(shot, width, height)) << "no screenshot written";

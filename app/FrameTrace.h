@@ -1,0 +1,26 @@
+// Automation records of a run: the per-frame trace file and the timedemo summary.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// One CSV row per presented frame, written after the frame's physics.
+class FrameTrace {
+  public:
+    ~FrameTrace();
+    // False when the file cannot be created; `error` names it.
+    bool Open(const std::string& file, std::string& error);
+    bool IsOpen() const { return Out != nullptr; }
+    void WriteRow(std::uint32_t frame, bool inMenu, float x, float y, float z, float yaw, float pitch,
+                  bool onGround, float frameTime);
+    void Close();
+
+  private:
+    std::FILE* Out = nullptr;
+};
+
+constexpr const char* TraceHeader = "frame,in_menu,x,y,z,yaw,pitch,on_ground,frame_time";
+
+// "N frames, S seconds, F fps".
+std::string TimeDemoText(std::uint32_t frames, double seconds);

@@ -1,0 +1,40 @@
+// The hooks this executable gives the shell: the game's start-up and frame, with the trace
+// and the timedemo clock wrapped around the frame.
+#include "EngineHooks.h"
+
+#include "FrameTrace.h"
+#include "GameHooksState.h"
+#include "Menu.h"
+#include "Movement.h"
+#include "Platform.h"
+#include "Startup.h"
+
+namespace {
+AutomationState AutomationData;
+
+void Frame() {
+    AutomationState& a = AutomationData;
+    if (!a.Started) {
+        a.Started = true;
+        a.FirstFrame = std::chrono::steady_clock::now();
+    }
+    // The row says which screen this frame drew, even when the frame switched screens.
+    const bool menuFrame = GameFlow().InMenu;
+    const std::uint32_t before = Platform::PresentedFrames();
+    RunFrame();
+    const std::uint32_t frame = Platform::PresentedFrames();
+    // A frame that presented nothing (no scene yet) is not a rendered frame.
+    if (frame == before || !a.Trace.IsOpen()) return;
+    const TCamera& camera = Engine().MainCamera;
+    a.Trace.WriteRow(frame, menuFrame, camera.Position.x, camera.Position.y, camera.Position.z, camera.Yaw,
+                     camera.Pitch, Player().OnGround, Shell().FrameTime);
+}
+} // namespace
+
+AutomationState& Automation() {
+    return AutomationData;
+}
+
+EngineHooks GameHooks() {
+    return EngineHooks{StartupInit, Frame};
+}

@@ -1,0 +1,182 @@
+// Clicks, menu commands, Escape and the fire slots on the flags alone (no window is open: the
+// timers and the scene files are not reached, or fail as a missing file would).
+#include "Menu.h"
+
+#include "Platform.h"
+#include "Shell.h"
+#include "Startup.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MenuTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Platform::SetDialogsSuppressed(true);
+        ResetShellState();
+        ResetGameFlow();
+        ResetEngineObjects();
+    }
+    void Click(int button, float x, float y) {
+        Input().MouseButton = button;
+        Input().MouseX = x;
+        Input().MouseY = y;
+        ProcessClick();
+    }
+    void StartPlaying() {
+        GameFlow().NoGameStarted = false;
+        GameFlow().SceneLoaded = true;
+    }
+};
+
+struct ClickCase {
+    const char* Name;
+    bool GameStarted;
+    int Button;
+    float X, Y;
+    int ButtonAfter;
+    bool InMenuAfter;
+    bool QuitAfter;
+};
+
+class ClickTable : public MenuTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickTable, ActsOnTheButtonUnderThePointer) {
+    const ClickCase& c = GetParam();
+    if (c.GameStarted) StartPlaying();
+    Click(c.Button, c.X, c.Y);
+    EXPECT_EQ(Input().MouseButton, c.ButtonAfter) << c.Name;
+    EXPECT_EQ(GameFlow().InMenu, c.InMenuAfter) << c.Name;
+    EXPECT_EQ(Shell().QuitRequested, c.QuitAfter) << c.Name;
+    EXPECT_EQ(GameFlow().NoGameStarted, !c.GameStarted) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ClickTable,
+    ::testing::Values(
+        ClickCase{"left on Exit quits", false, 1, 400, 525, 0, true, true},
+        ClickCase{"right on Exit quits too", false, 2, 400, 525, 0, true, true},
+        ClickCase{"left on the column's left edge stays pending", false, 1, 300, 525, 1, true, false},
+        ClickCase{"left on the column's right edge stays pending", false, 1, 500, 525, 1, true, false},
+        ClickCase{"left beside the column stays pending", false, 1, 100, 525, 1, true, false},
+        ClickCase{"left between Continue and New game is consumed", false, 1, 400, 310, 0, true, false},
+        ClickCase{"left on Exit's top edge hits nothing", false, 1, 400, 500, 0, true, false},
+        ClickCase{"left on Exit's bottom edge hits nothing", false, 1, 400, 550, 0, true, false},
+        ClickCase{"right beside the column is consumed", false, 2, 100, 525, 0, true, false},
+        ClickCase{"middle is consumed", false, 3, 400, 525, 0, true, false},
+        ClickCase{"no press does nothing", false, -1, 400, 525, -1, true, false},
+        ClickCase{"a released button does nothing", false, 0, 400, 525, 0, true, false},
+        ClickCase{"Continue before any game is no button", false, 1, 400, 285, 0, true, false},
+        ClickCase{"Continue in the paused menu returns", true, 1, 400, 285, 0, false, false},
+        ClickCase{"right on Continue returns", true, 2, 400, 285, 0, false, false}));
+
+TEST_F(MenuTest, HoldingTheButtonOutsideTheColumnThenMovingInWorksTheButton) {
+    Click(1, 120, 525);
+    EXPECT_FALSE(Shell().QuitRequested);
+    Input().MouseX = 400; // no new press
+    ProcessClick();
+    EXPECT_TRUE(Shell().QuitRequested);
+    EXPECT_EQ(Input().MouseButton, 0);
+}
+
+TEST_F(MenuTest, SaveOnlySetsTheHudText) {
+    Engine().HudFont.Text = "before";
+    Click(1, 400, 405);
+    EXPECT_EQ(Engine().HudFont.Text, "OK");
+    EXPECT_TRUE(GameFlow().InMenu);
+    EXPECT_TRUE(GameFlow().NoGameStarted);
+    EXPECT_FALSE(GameFlow().SceneLoaded);
+    EXPECT_EQ(Input().MouseButton, 0);
+}
+
+TEST_F(MenuTest, UnknownCommandsDoNothing) {
+    Engine().HudFont.Text = "before";
+    ExecuteMenuCommand("Save");
+    ExecuteMenuCommand("quit");
+    EXPECT_EQ(Engine().HudFont.Text, "before");
+    EXPECT_TRUE(GameFlow().InMenu);
+}
+
+TEST_F(MenuTest, ASceneThatCannotBeReadKeepsTheMenuAndTheCamera) {
+    // The test's working folder holds no scene files.
+    Engine().MainCamera.Position = {1, 2, 3};
+    for (const float y : {345.0f, 465.0f}) { // New game, then Load
+        Click(1, 400, y);
+        EXPECT_TRUE(GameFlow().InMenu);
+        EXPECT_TRUE(GameFlow().NoGameStarted);
+        EXPECT_FALSE(GameFlow().SceneLoaded);
+        EXPECT_EQ(Engine().MainCamera.Position.y, 2);
+        EXPECT_EQ(Input().MouseButton, 0);
+    }
+}
+
+TEST_F(MenuTest, EscapeQuitsBeforeAnyGameAndTogglesAfterward) {
+    Input().KeyState[27] = true;
+    HandleEscape();
+    EXPECT_TRUE(Shell().QuitRequested);
+    EXPECT_FALSE(Input().KeyState[27]);
+
+    ResetShellState();
+    StartPlaying();
+    GameFlow().InMenu = false;
+    Input().KeyState[27] = true;
+    HandleEscape();
+    EXPECT_TRUE(GameFlow().InMenu);
+    // Held: the key was cleared, so the next frame does not toggle back.
+    HandleEscape();
+    EXPECT_TRUE(GameFlow().InMenu);
+    Input().KeyState[27] = true;
+    HandleEscape();
+    EXPECT_FALSE(GameFlow().InMenu);
+    EXPECT_FALSE(Shell().QuitRequested);
+}
+
+TEST_F(MenuTest, WithoutAChosenSlotALeftClickInTheGameTakesNoShotAndStaysPending) {
+    StartPlaying();
+    GameFlow().InMenu = false;
+    GameFlow().SlotAmmo.fill(5);
+    Click(1, 400, 525);
+    EXPECT_EQ(Input().MouseButton, 1);
+    EXPECT_EQ(GameFlow().SlotState, 1);
+    EXPECT_EQ(GameFlow().SlotAmmo[0], 5);
+    EXPECT_FALSE(Shell().QuitRequested); // the menu's buttons are not there in the game
+}
+
+TEST_F(MenuTest, ASlotFiresOnceAndThenStaysFired) {
+    StartPlaying();
+    GameFlow().InMenu = false;
+    GameFlow().CurrentSlot = 3;
+    GameFlow().SlotAmmo[3] = 2;
+    GameFlow().SlotDelay[3] = 50;
+    Click(1, 400, 300);
+    EXPECT_EQ(GameFlow().SlotAmmo[3], 1);
+    EXPECT_EQ(GameFlow().SlotState, 2);
+    EXPECT_EQ(Input().MouseButton, 0); // one shot per press
+    // Nothing makes the slot ready again: the next press takes no round and stays pending.
+    Click(1, 400, 300);
+    EXPECT_EQ(GameFlow().SlotAmmo[3], 1);
+    EXPECT_EQ(Input().MouseButton, 1);
+}
+
+TEST_F(MenuTest, AnAutomaticSlotKeepsThePressPendingAndAnEmptySlotTakesNoShot) {
+    StartPlaying();
+    GameFlow().InMenu = false;
+    GameFlow().CurrentSlot = 9;
+    GameFlow().SlotAmmo[9] = 1;
+    GameFlow().SlotAuto[9] = true;
+    Click(1, 400, 300);
+    EXPECT_EQ(GameFlow().SlotAmmo[9], 0);
+    EXPECT_EQ(Input().MouseButton, 1);
+
+    ResetGameFlow();
+    StartPlaying();
+    GameFlow().InMenu = false;
+    GameFlow().CurrentSlot = 2;
+    EXPECT_FALSE(TakeRound());
+    Click(1, 400, 300);
+    EXPECT_EQ(GameFlow().SlotState, 1);
+    EXPECT_EQ(Input().MouseButton, 1);
+}
+
+} // namespace
