@@ -351,3 +351,35 @@ TEST_F(TextureGL, CompressedWhenTheDriverOffersIt) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(TextureGL, PlainFormatsAndNoAnisotropyOnDriversWithout) {
+    // Stand in for a driver that offers neither compressed formats nor anisotropy.
+    Textures().CapabilitiesRead = true;
+    Textures().HasCompression = false;
+    Textures().HasAnisotropy = false;
+    WriteFile("textures/p.bmp", WriteBMP(RedOverBlue()));
+    WriteFile("textures/k.bmp", WriteBMP(RedOverBlue()));
+    std::int32_t plain = -1, keyed = -1;
+    LoadTexture("textures\\p.bmp", plain, false);
+    LoadTexture("textures\\k.bmp", keyed, true);
+    GLint internalFormat = 0;
+    BindTexture(plain);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
+    EXPECT_EQ(internalFormat, GL_RGB);
+    BindTexture(keyed);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
+    EXPECT_EQ(internalFormat, GL_RGBA);
+    EXPECT_EQ(Read(plain).At(0, 0), Blue) << "uncompressed: exact colours";
+
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.0f);
+    SetTextureFilter(3, 1);
+    GLfloat anisotropy = 0;
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    EXPECT_EQ(anisotropy, 2.0f) << "the parameter is left alone";
+    EXPECT_EQ(Textures().MaxAnisotropy, 1);
+    GLint min = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+    EXPECT_EQ(min, GL_LINEAR_MIPMAP_LINEAR) << "the filters still apply";
+}
+} // namespace
