@@ -7,9 +7,27 @@
 namespace {
 const char* const Axes[3] = {"x", "y", "z"};
 const char* const Channels[4] = {"red", "green", "blue", "alpha"};
+const char* const LayerFields[LayerGroupTokens] = {
+    "texture index",    "texture scale",    "extra number",     "extra byte 1",
+    "extra byte 2",     "extra byte 3",     "extra vector 1 x", "extra vector 1 y",
+    "extra vector 1 z", "extra vector 2 x", "extra vector 2 y", "extra vector 2 z"};
 
-// Hands out the tokens of one quad line and converts them, counting positions so an error can
-// say "token 17" to someone looking at the file in an editor.
+// What token `position` (1-based) of a quad line holds, as an error message names it. Built only
+// when a token is wrong, so reading a sound line costs no text.
+std::string TokenMeaning(int position) {
+    const int i = position - 1;
+    if (i < 12) return "corner " + std::to_string(i / 3 + 1) + " " + Axes[i % 3];
+    if (i < 28) return "colour " + std::to_string((i - 12) / 4 + 1) + " " + Channels[(i - 12) % 4];
+    if (i < 30) return "extra byte " + std::to_string(i - 27);
+    if (i < 39) return "extra vector " + std::to_string((i - 30) / 3 + 1) + " " + Axes[(i - 30) % 3];
+    if (i == 39) return "mode";
+    if (i == 40) return "layer count";
+    const int k = i - QuadLineFixedTokens;
+    return "layer " + std::to_string(k / LayerGroupTokens + 1) + " " + LayerFields[k % LayerGroupTokens];
+}
+
+// Hands out the tokens of one quad line in order and converts them, counting positions so an
+// error can say "token 17" to someone looking at the file in an editor.
 class QuadLineReader {
   public:
     QuadLineReader(const DataFile& file, std::string_view line) : File(file), Rest(line) {}
@@ -19,50 +37,50 @@ class QuadLineReader {
         Last = NextToken(Rest);
         return Last;
     }
-    float Float(const std::string& what) {
+    float Float() {
         const std::string_view token = Text();
         float value = 0;
-        if (!ParseFloat(token, value)) File.Fail(token, Expected("a number", what));
+        if (!ParseFloat(token, value)) Fail("a number");
         return value;
     }
-    std::int32_t Integer(const std::string& what) {
+    std::int32_t Integer() {
         const std::string_view token = Text();
         std::int32_t value = 0;
-        if (!ParseInteger(token, value)) File.Fail(token, Expected("a whole number", what));
+        if (!ParseInteger(token, value)) Fail("a whole number");
         return value;
     }
     // Integers stored into 8-bit fields keep their low 8 bits: 256 is 0, -1 is 255.
-    std::uint8_t Byte(const std::string& what) { return static_cast<std::uint8_t>(Integer(what)); }
-    TVector3 Vector(const std::string& what) {
+    std::uint8_t Byte() { return static_cast<std::uint8_t>(Integer()); }
+    TVector3 Vector() {
         TVector3 v;
-        v.x = Float(what + " " + Axes[0]);
-        v.y = Float(what + " " + Axes[1]);
-        v.z = Float(what + " " + Axes[2]);
+        v.x = Float();
+        v.y = Float();
+        v.z = Float();
         return v;
     }
-    std::string Expected(const char* kind, const std::string& what) const {
-        return std::string(kind) + " (token " + std::to_string(Position) + ": " + what + ")";
+    // The token last handed out is wrong: `kind` belonged there.
+    [[noreturn]] void Fail(const char* kind) const {
+        File.Fail(Last, std::string(kind) + " (token " + std::to_string(Position) + ": " +
+                            TokenMeaning(Position) + ")");
     }
-    std::string_view LastToken() const { return Last; }
-    const DataFile& File;
 
   private:
+    const DataFile& File;
     std::string_view Rest;
     std::string_view Last;
     int Position = 0;
 };
 
-TQuadLayer ReadLayer(QuadLineReader& reader, int index) {
-    const std::string layer = "layer " + std::to_string(index + 1) + " ";
+TQuadLayer ReadLayer(QuadLineReader& reader) {
     TQuadLayer l;
-    l.Texture = reader.Integer(layer + "texture index");
-    l.TexScale = reader.Float(layer + "texture scale");
-    l.ExtraFloat = reader.Float(layer + "extra number");
-    l.ExtraByte1 = reader.Byte(layer + "extra byte 1");
-    l.ExtraByte2 = reader.Byte(layer + "extra byte 2");
-    l.ExtraByte3 = reader.Byte(layer + "extra byte 3");
-    l.ExtraVector1 = reader.Vector(layer + "extra vector 1");
-    l.ExtraVector2 = reader.Vector(layer + "extra vector 2");
+    l.Texture = reader.Integer();
+    l.TexScale = reader.Float();
+    l.ExtraFloat = reader.Float();
+    l.ExtraByte1 = reader.Byte();
+    l.ExtraByte2 = reader.Byte();
+    l.ExtraByte3 = reader.Byte();
+    l.ExtraVector1 = reader.Vector();
+    l.ExtraVector2 = reader.Vector();
     return l;
 }
 } // namespace
@@ -97,34 +115,34 @@ std::uint8_t ModeCodeFromToken(std::string_view token) {
 TQuadRecord ParseQuadLine(const DataFile& file, std::string_view line) {
     QuadLineReader reader(file, line);
     TQuadRecord quad;
-    TVector3* const corners[4] = {&quad.Corner1, &quad.Corner2, &quad.Corner3, &quad.Corner4};
-    for (int c = 0; c < 4; ++c)
-        *corners[c] = reader.Vector("corner " + std::to_string(c + 1));
-    for (int c = 0; c < 4; ++c) {
-        float* const channels[4] = {&quad.Colors[c].Red, &quad.Colors[c].Green, &quad.Colors[c].Blue,
-                                    &quad.Colors[c].Alpha};
-        for (int k = 0; k < 4; ++k)
-            *channels[k] = reader.Float("colour " + std::to_string(c + 1) + " " + Channels[k]);
+    quad.Corner1 = reader.Vector();
+    quad.Corner2 = reader.Vector();
+    quad.Corner3 = reader.Vector();
+    quad.Corner4 = reader.Vector();
+    for (TColor4& color : quad.Colors) {
+        color.Red = reader.Float();
+        color.Green = reader.Float();
+        color.Blue = reader.Float();
+        color.Alpha = reader.Float();
     }
-    quad.ExtraByte1 = reader.Byte("extra byte 1");
-    quad.ExtraByte2 = reader.Byte("extra byte 2");
-    quad.ExtraVector1 = reader.Vector("extra vector 1");
-    quad.ExtraVector2 = reader.Vector("extra vector 2");
-    quad.ExtraVector3 = reader.Vector("extra vector 3");
+    quad.ExtraByte1 = reader.Byte();
+    quad.ExtraByte2 = reader.Byte();
+    quad.ExtraVector1 = reader.Vector();
+    quad.ExtraVector2 = reader.Vector();
+    quad.ExtraVector3 = reader.Vector();
 
     quad.ModeCode = 2;
     quad.Layers.assign(1, DefaultQuadLayer());
     quad.ModeCode = ModeCodeFromToken(reader.Text());
 
-    const std::int32_t layerCount = reader.Integer("layer count");
+    const std::int32_t layerCount = reader.Integer();
     // Drawing and the world need layer 0 of every quad; a quad without one has no look at all.
-    if (layerCount < 1)
-        file.Fail(reader.LastToken(), reader.Expected("a layer count of 1 or more", "layer count"));
+    if (layerCount < 1) reader.Fail("a layer count of 1 or more");
     // Layers present keep their values and new ones start zeroed, but every layer is then read in
     // full. The line is read group by group rather than sized up front, so a huge count on a short
     // line fails at its first missing token instead of reserving memory for it.
     for (std::int32_t i = 0; i < layerCount; ++i) {
-        const TQuadLayer layer = ReadLayer(reader, i);
+        const TQuadLayer layer = ReadLayer(reader);
         if (static_cast<std::size_t>(i) < quad.Layers.size())
             quad.Layers[static_cast<std::size_t>(i)] = layer;
         else

@@ -73,8 +73,10 @@ TGLPremitives::~TGLPremitives() {
 }
 
 std::int32_t TGLPremitives::NewQuad() {
-    Quads.resize(static_cast<std::size_t>(QuadCount) + 1);
-    Quads[static_cast<std::size_t>(QuadCount)] = TQuad();
+    const auto index = static_cast<std::size_t>(QuadCount);
+    // Entries from QuadCount on are unused leftovers: one is replaced, or a new one appended.
+    Quads.resize(index);
+    Quads.emplace_back();
     return QuadCount++;
 }
 
