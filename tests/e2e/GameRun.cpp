@@ -1,0 +1,159 @@
+// The e2e harness: world generation, running the engine, reading traces and screenshots.
+#include "GameRun.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+std::string TempFile(const std::string& name) {
+    static const std::string folder = [] {
+        const std::string dir = ::testing::TempDir() + "drask_e2e_" + std::to_string(getpid());
+        Shell("mkdir -p " + Quote(dir));
+        return dir;
+    }();
+    return folder + "/" + name;
+}
+
+const std::string& DemoWorld() {
+    static const std::string world = [] {
+        const std::string dir = TempFile("world");
+        const int status = Shell(std::string(MKWORLD_BINARY) + " " + Quote(dir));
+        if (status != 0) ADD_FAILURE() << "drask-mkworld failed with status " << status;
+        return dir;
+    }();
+    return world;
+}
+
+std::string CopyOfDemoWorld(const std::string& name) {
+    const std::string dir = TempFile(name);
+    Shell("rm -rf " + Quote(dir) + " && cp -r " + Quote(DemoWorld()) + " " + Quote(dir));
+    return dir;
+}
+
+std::string ReadText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<TraceRow> ReadTrace(const std::string& file, bool growing) {
+    std::vector<TraceRow> rows;
+    std::istringstream lines(ReadText(file));
+    std::string line;
+    std::getline(lines, line); // header
+    while (std::getline(lines, line)) {
+        TraceRow r;
+        int inMenu = 0, onGround = 0;
+        if (std::sscanf(line.c_str(), "%u,%d,%f,%f,%f,%f,%f,%d,%f", &r.Frame, &inMenu, &r.X, &r.Y, &r.Z,
+                        &r.Yaw, &r.Pitch, &onGround, &r.FrameTime) != 9) {
+            if (growing && lines.peek() == EOF) break;
+            ADD_FAILURE() << "bad trace line \"" << line << "\"";
+            continue;
+        }
+        r.InMenu = inMenu != 0;
+        r.OnGround = onGround != 0;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::string GameCommand(const std::string& script, const std::string& extra, int frameTime,
+                        const std::string& world, const std::string& trace, const std::string& out,
+                        const std::string& err) {
+    static int runs = 0;
+    const std::string scriptFile = TempFile("script" + std::to_string(++runs) + ".txt");
+    std::ofstream(scriptFile) << script;
+    return "timeout -s KILL 300 " + std::string(DRASK_BINARY) + " --data " + Quote(world) +
+           " --no-dialogs --fixed-frame-time " + std::to_string(frameTime) + " --script " +
+           Quote(scriptFile) + " --trace " + Quote(trace) + " " + extra + " > " + Quote(out) + " 2> " +
+           Quote(err);
+}
+
+GameRun RunGame(const std::string& script, const std::string& extra, int frameTime,
+                const std::string& world) {
+    const std::string trace = TempFile("trace.csv"), out = TempFile("out.txt"), err = TempFile("err.txt");
+    std::remove(trace.c_str());
+    GameRun run;
+    run.Status = Shell(GameCommand(script, extra, frameTime, world, trace, out, err));
+    run.Stdout = ReadText(out);
+    run.Stderr = ReadText(err);
+    run.Trace = ReadTrace(trace);
+    return run;
+}
+
+const TraceRow& GameRun::At(std::uint32_t frame) const {
+    for (const TraceRow& row : Trace)
+        if (row.Frame == frame) return row;
+    ADD_FAILURE() << "no trace row for frame " << frame;
+    static const TraceRow none;
+    return none;
+}
+
+std::uint32_t GameRun::FirstGameFrame() const {
+    for (const TraceRow& row : Trace)
+        if (!row.InMenu) return row.Frame;
+    return 0;
+}
+
+void Picture::Pixel(int x, int y, int& r, int& g, int& b) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * Width + x) * 3;
+    r = Rgb[i];
+    g = Rgb[i + 1];
+    b = Rgb[i + 2];
+}
+
+int Picture::CountBright(int x0, int y0, int x1, int y1, int level) const {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            int r, g, b;
+            Pixel(x, y, r, g, b);
+            if (r >= level && g >= level && b >= level) ++count;
+        }
+    return count;
+}
+
+Picture ReadPicture(const std::string& file) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+        ADD_FAILURE() << "cannot read screenshot " << file;
+        return picture;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        ADD_FAILURE() << "cannot decode screenshot " << file;
+        return picture;
+    }
+    picture.Width = static_cast<int>(image.width);
+    picture.Height = static_cast<int>(image.height);
+    picture.Rgb = std::move(pixels);
+    return picture;
+}
+
+std::string NewGameScript() {
+    return "1 mousemove 400 345\n"
+           "2 buttondown left\n"
+           "3 buttonup left\n"
+           "3 mousemove 400 300\n";
+}

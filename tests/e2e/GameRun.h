@@ -1,0 +1,58 @@
+// Running the drask binary on the demo world with a script, and reading what it left behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TraceRow {
+    std::uint32_t Frame = 0;
+    bool InMenu = false;
+    float X = 0, Y = 0, Z = 0, Yaw = 0, Pitch = 0;
+    bool OnGround = false;
+    float FrameTime = 0;
+};
+
+struct GameRun {
+    int Status = -1; // exit status; -1 when killed
+    std::string Stdout, Stderr;
+    std::vector<TraceRow> Trace;
+    // The row of `frame`; fails the test when it is missing.
+    const TraceRow& At(std::uint32_t frame) const;
+    // The first frame drawn as a game frame, 0 when none.
+    std::uint32_t FirstGameFrame() const;
+};
+
+// The demo world, generated once per test program.
+const std::string& DemoWorld();
+// A fresh copy of the demo world that a test may break.
+std::string CopyOfDemoWorld(const std::string& name);
+// A file name in this program's temporary folder.
+std::string TempFile(const std::string& name);
+
+// Runs drask with --no-dialogs --fixed-frame-time, the script text, a trace and the extra
+// options, in `world`. Screenshots go where the extra options say.
+GameRun RunGame(const std::string& script, const std::string& extra = "", int frameTime = 16,
+                const std::string& world = DemoWorld());
+// The command line RunGame would use, writing its outputs to the given files.
+std::string GameCommand(const std::string& script, const std::string& extra, int frameTime,
+                        const std::string& world, const std::string& trace, const std::string& out,
+                        const std::string& err);
+// `growing`: the engine is still writing it, so a torn last line is skipped, not a failure.
+std::vector<TraceRow> ReadTrace(const std::string& file, bool growing = false);
+std::string ReadText(const std::string& file);
+
+struct Picture {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Rgb; // rows top first
+    bool Empty() const { return Rgb.empty(); }
+    void Pixel(int x, int y, int& r, int& g, int& b) const;
+    // Pixels in [x0, x1) x [y0, y1) whose three channels are all at least `level`.
+    int CountBright(int x0, int y0, int x1, int y1, int level = 200) const;
+};
+Picture ReadPicture(const std::string& file);
+
+// Script lines that bring the game up from the start menu: the pointer onto New game, a click,
+// and the pointer back to the centre so the view is not turned. The click is at frame 2;
+// frame 2 is the last menu frame.
+std::string NewGameScript();
