@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -96,11 +97,16 @@ TEST(MenuE2E, FirstFrameIsTheMenuAndThePausedMenuAddsOnlyContinue) {
 }
 
 TEST(MenuE2E, EscapeInTheStartMenuEndsTheProgram) {
-    const GameRun run = RunGame("3 keydown escape\n");
+    const GameRun run = RunGame("3 keydown escape\n", "--timedemo");
     EXPECT_EQ(run.Status, 0) << run.Stderr;
-    ASSERT_FALSE(run.Trace.empty());
+    ASSERT_EQ(run.Trace.size(), 3u);
     EXPECT_EQ(run.Trace.back().Frame, 3u);
     EXPECT_TRUE(run.Trace.back().InMenu);
+    EXPECT_EQ(ReadText(TempFile("trace.csv")).substr(0, 51),
+              "frame,in_menu,x,y,z,yaw,pitch,on_ground,frame_time\n");
+    EXPECT_TRUE(
+        std::regex_match(run.Stdout, std::regex("3 frames, [0-9]+\\.[0-9]{3} seconds, [0-9]+\\.[0-9] fps\n")))
+        << run.Stdout;
 }
 
 TEST(MenuE2E, LoadFromTheStartMenuThenEscapeEndsTheProgram) {
