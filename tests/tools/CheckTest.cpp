@@ -10,14 +10,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <vector>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Removes the generated folders when the test program ends.
+struct GeneratedFolders {
+    std::vector<fs::path> Paths;
+    ~GeneratedFolders() {
+        std::error_code ignored;
+        for (const fs::path& path : Paths) fs::remove_all(path, ignored);
+    }
+};
+
 std::string Generate(const char* name) {
-    const fs::path dir = fs::path(testing::TempDir()) / name;
+    // Each test runs in a process of its own, possibly beside another: one folder per process.
+    static GeneratedFolders folders;
+    const fs::path dir = fs::path(testing::TempDir()) / (std::string(name) + "-" + std::to_string(getpid()));
+    folders.Paths.push_back(dir);
     fs::remove_all(dir);
     std::string error;
     EXPECT_TRUE(GenerateWorld(dir.string(), error)) << error;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <vector>
 #include <iterator>
 #include <map>
 
@@ -22,8 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Removes the generated folders when the test program ends.
+struct GeneratedFolders {
+    std::vector<fs::path> Paths;
+    ~GeneratedFolders() {
+        std::error_code ignored;
+        for (const fs::path& path : Paths) fs::remove_all(path, ignored);
+    }
+};
+
 std::string Generated(const char* name) {
-    const fs::path dir = fs::path(testing::TempDir()) / name;
+    // Each test runs in a process of its own, possibly beside another: one folder per process.
+    static GeneratedFolders folders;
+    const fs::path dir = fs::path(testing::TempDir()) / (std::string(name) + "-" + std::to_string(getpid()));
+    folders.Paths.push_back(dir);
     fs::remove_all(dir);
     std::string error;
     EXPECT_TRUE(GenerateWorld(dir.string(), error)) << error;
@@ -296,7 +310,7 @@ TEST(MkWorld, SkyFacesMeetWithoutSeams) {
 }
 
 TEST(MkWorld, ReportsAFolderThatCannotBeWritten) {
-    const fs::path blocker = fs::path(testing::TempDir()) / "drask-mkworld-blocker";
+    const fs::path blocker = fs::path(testing::TempDir()) / ("drask-mkworld-blocker-" + std::to_string(getpid()));
     fs::remove_all(blocker);
     std::ofstream(blocker) << "a file where the folder should go";
     std::string error;
