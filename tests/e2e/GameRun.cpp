@@ -22,13 +22,27 @@ int Shell(const std::string& command) {
 }
 } // namespace
 
-std::string TempFile(const std::string& name) {
+const std::string& TempFolder() {
     static const std::string folder = [] {
         const std::string dir = ::testing::TempDir() + "drask_e2e_" + std::to_string(getpid());
         Shell("mkdir -p " + Quote(dir));
         return dir;
     }();
-    return folder + "/" + name;
+    return folder;
+}
+
+// The generated worlds and screenshots go when every test passed; after a failure they stay
+// for a look at what the engine saw.
+class TempCleanUp : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (::testing::UnitTest::GetInstance()->Passed()) Shell("rm -rf " + Quote(TempFolder()));
+    }
+};
+::testing::Environment* const CleanUp = ::testing::AddGlobalTestEnvironment(new TempCleanUp);
+
+std::string TempFile(const std::string& name) {
+    return TempFolder() + "/" + name;
 }
 
 const std::string& DemoWorld() {
