@@ -87,8 +87,8 @@ TMapData ParseMap(DataFile& map) {
 }
 
 std::int32_t FindModelIn(const std::vector<std::string>& modelNames, std::string_view name) {
-    for (size_t i = modelNames.size(); i-- > 0;)
-        if (modelNames[i] == name) return static_cast<std::int32_t>(i);
+    for (size_t i = modelNames.size(); i > 0; --i)
+        if (modelNames[i - 1] == name) return static_cast<std::int32_t>(i - 1);
     return -1;
 }
 
