@@ -3,7 +3,7 @@
 # BUILD_DIR picks the build folder; SANITIZE=1 builds with address and undefined-behaviour checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-extra=()
+extra=(-DDRASK_TESTS=ON)
 if [ "${SANITIZE:-0}" = "1" ]; then extra+=(-DDRASK_SANITIZE=ON -DDRASK_BENCH=OFF); fi
 scripts/build.sh "${extra[@]}"
 source scripts/xvfb.sh
@@ -11,4 +11,4 @@ export DRASK_NO_DIALOGS=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 cd "${BUILD_DIR:-build}"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
