@@ -3,6 +3,7 @@
 #include "Check.h"
 #include "ImageDecoders.h"
 #include "Materials.h"
+#include "GeneratedWorld.h"
 #include "MkWorld.h"
 
 #include <gtest/gtest.h>
@@ -10,33 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
-#include <vector>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Removes the generated folders when the test program ends.
-struct GeneratedFolders {
-    std::vector<fs::path> Paths;
-    ~GeneratedFolders() {
-        std::error_code ignored;
-        for (const fs::path& path : Paths) fs::remove_all(path, ignored);
-    }
-};
-
-std::string Generate(const char* name) {
-    // Each test runs in a process of its own, possibly beside another: one folder per process.
-    static GeneratedFolders folders;
-    const fs::path dir = fs::path(testing::TempDir()) / (std::string(name) + "-" + std::to_string(getpid()));
-    folders.Paths.push_back(dir);
-    fs::remove_all(dir);
-    std::string error;
-    EXPECT_TRUE(GenerateWorld(dir.string(), error)) << error;
-    return dir.string();
-}
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -52,7 +31,7 @@ void WriteAll(const fs::path& p, const std::string& text) {
 } // namespace
 
 TEST(DraskCheck, GeneratedFolderHasNoErrorAndNoWarning) {
-    const std::string dir = Generate("drask-check-clean");
+    const std::string dir = GenerateTestWorld("drask-check-clean");
     std::ostringstream report, summary;
     const CheckResult result = CheckGameFolder(dir, report, summary);
     EXPECT_EQ(result.Errors, 0) << report.str();
@@ -64,7 +43,7 @@ TEST(DraskCheck, GeneratedFolderHasNoErrorAndNoWarning) {
 }
 
 TEST(DraskCheck, ReportsEachFaultWithFileAndLineAndFails) {
-    const fs::path dir = Generate("drask-check-broken");
+    const fs::path dir = GenerateTestWorld("drask-check-broken");
     const fs::path saves = dir / "Sys" / "Saves";
     // A quad line with a word where a corner coordinate belongs (line 4 is the first quad).
     std::string crate = ReadAll(saves / "crate.draskobj");
@@ -99,7 +78,7 @@ TEST(DraskCheck, ReportsEachFaultWithFileAndLineAndFails) {
 }
 
 TEST(DraskCheck, WarnsAboutUnplacedModelsStrayTexturesAndAStartOutsideTheWorld) {
-    const fs::path dir = Generate("drask-check-warnings");
+    const fs::path dir = GenerateTestWorld("drask-check-warnings");
     const fs::path saves = dir / "Sys" / "Saves";
     std::string list = ReadAll(saves / "ObjList.drasklst");
     list.replace(0, list.find('\n'), std::to_string(std::stoi(list) + 1));
@@ -126,7 +105,7 @@ TEST(DraskCheck, WarnsAboutUnplacedModelsStrayTexturesAndAStartOutsideTheWorld) 
 }
 
 TEST(DraskCheck, EngineDecodersReadEveryTextureAsMade) {
-    const fs::path dir = fs::path(Generate("drask-check-decode")) / "Sys" / "Saves" / "textures";
+    const fs::path dir = fs::path(GenerateTestWorld("drask-check-decode")) / "Sys" / "Saves" / "textures";
     struct Case {
         const char* File;
         Image (*Make)(int);

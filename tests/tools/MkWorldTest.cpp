@@ -1,5 +1,6 @@
 // The generated game folder: complete, the same bytes every run, and every picture decodes to
 // what the generator meant (through the reference decoders).
+#include "GeneratedWorld.h"
 #include "MkWorld.h"
 #include "Materials.h"
 #include "Sky.h"
@@ -24,28 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Removes the generated folders when the test program ends.
-struct GeneratedFolders {
-    std::vector<fs::path> Paths;
-    ~GeneratedFolders() {
-        std::error_code ignored;
-        for (const fs::path& path : Paths) fs::remove_all(path, ignored);
-    }
-};
-
-std::string Generated(const char* name) {
-    // Each test runs in a process of its own, possibly beside another: one folder per process.
-    static GeneratedFolders folders;
-    const fs::path dir = fs::path(testing::TempDir()) / (std::string(name) + "-" + std::to_string(getpid()));
-    folders.Paths.push_back(dir);
-    fs::remove_all(dir);
-    std::string error;
-    EXPECT_TRUE(GenerateWorld(dir.string(), error)) << error;
-    return dir.string();
-}
-
 const std::string& World() {
-    static const std::string dir = Generated("drask-mkworld-a");
+    static const std::string dir = GenerateTestWorld("drask-mkworld-a");
     return dir;
 }
 
@@ -148,7 +129,7 @@ bool SameRgb(Pixel a, Pixel b) {
 
 TEST(MkWorld, WritesEveryFileAndTheSameBytesEachRun) {
     const auto first = ReadTree(World());
-    const auto second = ReadTree(Generated("drask-mkworld-b"));
+    const auto second = ReadTree(GenerateTestWorld("drask-mkworld-b"));
     ASSERT_EQ(first.size(), second.size());
     for (const auto& [name, bytes] : first) {
         auto other = second.find(name);
