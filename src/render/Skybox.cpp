@@ -2,6 +2,7 @@
 #include "Skybox.h"
 
 #include "BlendModes.h"
+#include "SkyboxFaces.h"
 #include "TextureRegistry.h"
 
 #include <GL/gl.h>
@@ -10,38 +11,28 @@ namespace {
 // Far enough to surround any map, near enough to stay inside the far plane of 1000.
 constexpr double SkyHalfSize = 200.0;
 
-struct Corner {
-    float S, T, X, Y, Z;
-};
-struct Face {
-    std::int32_t TSkybox::*Texture;
-    bool HasNormal;
-    float Normal[3];
-    Corner Corners[4];
-};
-
-// Each face is wound clockwise seen from the centre, so all six are front faces from inside.
-// clang-format off
-const Face Faces[] = {
-    {&TSkybox::TexFront, false, {0, 0, 0},  {{0, 0, -1, -1, 1}, {1, 0, 1, -1, 1}, {1, 1, 1, 1, 1}, {0, 1, -1, 1, 1}}},
-    {&TSkybox::TexBack,  true,  {0, 0, -1}, {{1, 0, -1, -1, -1}, {1, 1, -1, 1, -1}, {0, 1, 1, 1, -1}, {0, 0, 1, -1, -1}}},
-    {&TSkybox::TexUp,    true,  {0, 1, 0},  {{0, 0, -1, 1, -1}, {1, 0, -1, 1, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, -1}}},
-    {&TSkybox::TexDown,  true,  {0, -1, 0}, {{0, 1, -1, -1, -1}, {0, 0, 1, -1, -1}, {1, 0, 1, -1, 1}, {1, 1, -1, -1, 1}}},
-    {&TSkybox::TexLeft,  true,  {1, 0, 0},  {{1, 0, 1, -1, -1}, {1, 1, 1, 1, -1}, {0, 1, 1, 1, 1}, {0, 0, 1, -1, 1}}},
-    {&TSkybox::TexRight, true,  {-1, 0, 0}, {{0, 0, -1, -1, -1}, {1, 0, -1, -1, 1}, {1, 1, -1, 1, 1}, {0, 1, -1, 1, -1}}},
-};
-// clang-format on
+std::int32_t FaceTexture(const TSkybox& sky, SkyboxSide side) {
+    switch (side) {
+    case SkyboxSide::Front: return sky.TexFront;
+    case SkyboxSide::Back: return sky.TexBack;
+    case SkyboxSide::Up: return sky.TexUp;
+    case SkyboxSide::Down: return sky.TexDown;
+    case SkyboxSide::Left: return sky.TexLeft;
+    case SkyboxSide::Right: return sky.TexRight;
+    }
+    return -1;
+}
 
 void CompileSky(const TSkybox& sky) {
     glPushMatrix();
     glScaled(SkyHalfSize, SkyHalfSize, SkyHalfSize);
-    for (const Face& face : Faces) {
+    for (const SkyboxFace& face : SkyboxFaces) {
         // Both are recorded: the list binds the names of today's textures and samples them nearest.
-        BindTexture(sky.*face.Texture);
+        BindTexture(FaceTexture(sky, face.Side));
         SetTextureFilter(0, 0);
         glBegin(GL_QUADS);
         if (face.HasNormal) glNormal3fv(face.Normal);
-        for (const Corner& c : face.Corners) {
+        for (const SkyboxCorner& c : face.Corners) {
             glTexCoord2f(c.S, c.T);
             glVertex3f(c.X, c.Y, c.Z);
         }

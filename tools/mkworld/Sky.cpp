@@ -7,14 +7,13 @@
 #include <cmath>
 
 const std::array<SkyFace, 6>& SkyFaces() {
-    // Texture coordinate and corner of every face, as the skybox draws them.
     static const std::array<SkyFace, 6> faces = {{
-        {"RovazIvirFt.jpg", {{{0, 0, -1, -1, 1}, {1, 0, 1, -1, 1}, {1, 1, 1, 1, 1}, {0, 1, -1, 1, 1}}}},
-        {"RovazIvirBk.jpg", {{{1, 0, -1, -1, -1}, {1, 1, -1, 1, -1}, {0, 1, 1, 1, -1}, {0, 0, 1, -1, -1}}}},
-        {"RovazIvirUp.jpg", {{{0, 0, -1, 1, -1}, {1, 0, -1, 1, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, -1}}}},
-        {"RovazIvirDn.jpg", {{{0, 1, -1, -1, -1}, {0, 0, 1, -1, -1}, {1, 0, 1, -1, 1}, {1, 1, -1, -1, 1}}}},
-        {"RovazIvirLf.jpg", {{{1, 0, 1, -1, -1}, {1, 1, 1, 1, -1}, {0, 1, 1, 1, 1}, {0, 0, 1, -1, 1}}}},
-        {"RovazIvirRt.jpg", {{{0, 0, -1, -1, -1}, {1, 0, -1, -1, 1}, {1, 1, -1, 1, 1}, {0, 1, -1, 1, -1}}}},
+        {"RovazIvirFt.jpg", SkyboxFaces[0]},
+        {"RovazIvirBk.jpg", SkyboxFaces[1]},
+        {"RovazIvirUp.jpg", SkyboxFaces[2]},
+        {"RovazIvirDn.jpg", SkyboxFaces[3]},
+        {"RovazIvirLf.jpg", SkyboxFaces[4]},
+        {"RovazIvirRt.jpg", SkyboxFaces[5]},
     }};
     return faces;
 }
@@ -22,7 +21,7 @@ const std::array<SkyFace, 6>& SkyFaces() {
 void SkyFacePoint(const SkyFace& face, float s, float t, float out[3]) {
     for (int k = 0; k < 3; ++k)
         out[k] = 0;
-    for (const SkyCorner& c : face.Corners) {
+    for (const SkyboxCorner& c : face.Layout.Corners) {
         // Each corner sits at one of (0,0), (1,0), (0,1), (1,1); its bilinear weight follows.
         const float ws = c.S > 0.5f ? s : 1 - s;
         const float wt = c.T > 0.5f ? t : 1 - t;

@@ -3,17 +3,13 @@
 #pragma once
 
 #include "Image.h"
+#include "SkyboxFaces.h"
 
 #include <array>
 
-struct SkyCorner {
-    float S, T;    // texture coordinate
-    float X, Y, Z; // cube corner before the skybox's scaling
-};
-
 struct SkyFace {
-    const char* FileName; // in the folder textures/ of the game folder
-    std::array<SkyCorner, 4> Corners;
+    const char* FileName;     // in the folder textures/ of the game folder
+    const SkyboxFace& Layout; // how the skybox puts this picture on the cube
 };
 
 // The six faces in the order the skybox compiles them: front, back, up, down, left, right.
