@@ -1,9 +1,10 @@
 // The demo level as the engine sees it: every placed quad merged into one world mesh the way a
 // scene load does, then checked by its plane normals and by walking the viewer sphere through
-// it with the engine's collision queries.
+// it with the game's own movement and physics steps.
 #include "Collision.h"
 #include "Level.h"
 #include "MeshStore.h"
+#include "Movement.h"
 
 #include <gtest/gtest.h>
 
@@ -51,41 +52,29 @@ bool SurfaceAbove(const TObj& obj, std::size_t t, float x, float z, float& heigh
     return true;
 }
 
-// The viewer sphere under the engine's movement rules: radius 4, rates per 100 ms.
+// The viewer sphere moved by the game's own key and physics steps, at heading 0, with 16 ms
+// frames: -z is forward (W), +x to the right (D).
 struct Viewer {
-    TVector3 Position;
-    bool OnGround = false;
-    bool HeadContact = false;
-    float JumpSpeed = 0;
-    float FallSpeed = 0;
+    TCamera Camera;
+    PlayerState Player;
 
-    void Step(const TRender& world, float dirX, float dirZ, bool jump, float frameMs = 16) {
-        const float t = frameMs / 100;
-        TVector3 move{dirX * t, 0, dirZ * t};
-        if (jump && OnGround && !HeadContact) {
-            JumpSpeed = 5;
-            FallSpeed = 0;
-        }
-        const float gravity = 0.8f;
-        if (!OnGround) {
-            move.y -= (gravity + FallSpeed) * t;
-            FallSpeed += 0.4f * t;
-        } else {
-            FallSpeed = 0;
-        }
-        move.y += JumpSpeed * t;
-        JumpSpeed -= gravity * t;
-        if (!(JumpSpeed >= 0)) JumpSpeed = 0;
-        Position = Plus(Position, move);
-        HeadContact = SphereContact(world, Plus(Position, {0, 1, 0}), move, 4);
-        SlideSphere(world, Position, {0, 0, 0}, 4);
-        OnGround = SphereContact(world, Plus(Position, {0, -0.15f, 0}), {0, 0, 0}, 4);
+    void Step(const TRender& world, float dirX, float dirZ, bool jump) {
+        bool keys[256] = {};
+        keys['W'] = dirZ < 0;
+        keys['S'] = dirZ > 0;
+        keys['A'] = dirX < 0;
+        keys['D'] = dirX > 0;
+        keys[' '] = jump;
+        ReadMovementKeys(keys, FrameMs, Camera, Player);
+        StepPhysics(world, FrameMs, Camera, Player);
     }
 
     void Walk(const TRender& world, float dirX, float dirZ, int frames) {
         for (int i = 0; i < frames; ++i)
             Step(world, dirX, dirZ, false);
     }
+
+    static constexpr float FrameMs = 16;
 };
 
 } // namespace
@@ -132,13 +121,13 @@ TEST(DemoLevel, FloorsFaceUpAndWallsFaceTheOpenArena) {
 TEST(DemoLevel, StartPointDropsOntoTheFloor) {
     const DemoLevel& level = BuildDemoLevel();
     Viewer v;
-    v.Position = Plus(V(level.Start), {0, 4, 0});
+    v.Camera.Position = Plus(V(level.Start), {0, 4, 0});
     EXPECT_GT(level.Start.y, 0);
     v.Walk(DemoWorld(), 0, 0, 60);
-    EXPECT_TRUE(v.OnGround);
+    EXPECT_TRUE(v.Player.OnGround);
     // The ground probe reaches 0.15 below the sphere, so it may come to rest that much higher.
-    EXPECT_GE(v.Position.y, 4 - 1e-3);
-    EXPECT_LT(v.Position.y, 4.15);
+    EXPECT_GE(v.Camera.Position.y, 4 - 1e-3);
+    EXPECT_LT(v.Camera.Position.y, 4.15);
 }
 
 TEST(DemoLevel, StairsAndRampLeadOntoThePlatform) {
@@ -146,18 +135,18 @@ TEST(DemoLevel, StairsAndRampLeadOntoThePlatform) {
     const float onPlatform = PlatformHeight + 4;
     {
         Viewer v; // at the foot of the stairs, walking north up them
-        v.Position = {-16, 4, -25};
+        v.Camera.Position = {-16, 4, -25};
         v.Walk(world, 0, -1, 400);
-        EXPECT_LT(v.Position.z, -66);
-        EXPECT_NEAR(v.Position.y, onPlatform, 0.2);
-        EXPECT_TRUE(v.OnGround);
+        EXPECT_LT(v.Camera.Position.z, -66);
+        EXPECT_NEAR(v.Camera.Position.y, onPlatform, 0.2);
+        EXPECT_TRUE(v.Player.OnGround);
     }
     {
         Viewer v; // east of the ramp, walking west up it
-        v.Position = {80, 4, -80};
+        v.Camera.Position = {80, 4, -80};
         v.Walk(world, -1, 0, 400);
-        EXPECT_LT(v.Position.x, 30);
-        EXPECT_NEAR(v.Position.y, onPlatform, 0.2);
+        EXPECT_LT(v.Camera.Position.x, 30);
+        EXPECT_NEAR(v.Camera.Position.y, onPlatform, 0.2);
     }
 }
 
@@ -165,18 +154,18 @@ TEST(DemoLevel, WallsAndCratesStopTheViewerAndACrateCanBeJumpedOn) {
     const TRender& world = DemoWorld();
     {
         Viewer v;
-        v.Position = {80, 4, 60};
+        v.Camera.Position = {80, 4, 60};
         v.Walk(world, 1, 0, 300);
-        EXPECT_NEAR(v.Position.x, ArenaHalf - 4, 0.05);
-        EXPECT_NEAR(v.Position.y, 4, 0.05);
+        EXPECT_NEAR(v.Camera.Position.x, ArenaHalf - 4, 0.05);
+        EXPECT_NEAR(v.Camera.Position.y, 4, 0.05);
     }
     // The crate at (56, 0, 17) spans z 17..23; approach its south face.
     Viewer v;
-    v.Position = {59, 4, 36};
+    v.Camera.Position = {59, 4, 36};
     v.Walk(world, 0, -1, 200);
-    EXPECT_NEAR(v.Position.z, 23 + 4, 0.05) << "the crate blocks a walking viewer";
+    EXPECT_NEAR(v.Camera.Position.z, 23 + 4, 0.05) << "the crate blocks a walking viewer";
     v.Step(world, 0, -1, true);
     v.Walk(world, 0, -1, 120);
-    EXPECT_NEAR(v.Position.y, CrateSize + 4, 0.2) << "jumping forward lands on the crate";
-    EXPECT_LT(v.Position.z, 23);
+    EXPECT_NEAR(v.Camera.Position.y, CrateSize + 4, 0.2) << "jumping forward lands on the crate";
+    EXPECT_LT(v.Camera.Position.z, 23);
 }
