@@ -10,8 +10,8 @@ set(drask_fuzz_options ${DRASK_FUZZ_FLAGS} -fno-sanitize-recover=all -fno-omit-f
 add_executable(fuzz_tga_decode TgaDecodeFuzz.cpp ${drask_src}/textures/ImageDecoders.cpp
                ${drask_src}/textures/DecodeTga.cpp ${drask_src}/textures/DecodeBmp.cpp
                ${drask_src}/textures/DecodePng.cpp ${drask_src}/textures/DecodeGif.cpp
-               ${drask_src}/textures/DecodeJpeg.cpp ${drask_common_sources})
-target_include_directories(fuzz_tga_decode PRIVATE ${drask_src}/textures ${drask_src}/common)
+               ${drask_src}/textures/DecodeJpeg.cpp ${drask_src}/platform/BmpDecode.cpp ${drask_common_sources})
+target_include_directories(fuzz_tga_decode PRIVATE ${drask_src}/textures ${drask_src}/common ${drask_src}/platform)
 target_compile_options(fuzz_tga_decode PRIVATE ${drask_fuzz_options})
 target_link_options(fuzz_tga_decode PRIVATE ${drask_fuzz_options})
 target_link_libraries(fuzz_tga_decode PRIVATE PkgConfig::SDL2 PkgConfig::PNG JPEG::JPEG GIF::GIF)

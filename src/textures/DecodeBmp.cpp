@@ -1,8 +1,9 @@
-// BMP through SDL2's loader. SDL serves here only as a BMP decoder on memory; every window-system
-// use of SDL stays in the platform layer.
+// BMP through the platform layer's bitmap loader, with our size limits checked before it
+// allocates and the rows turned bottom first.
 #include "ImageDecoders.h"
 
-#include <SDL.h>
+#include "BmpDecode.h"
+
 #include <cstring>
 
 namespace {
@@ -38,35 +39,21 @@ DecodeStatus DecodeBMP(const std::uint8_t* data, std::size_t size, PixelImage& i
     if (size > static_cast<std::size_t>(INT32_MAX)) return DecodeStatus::Undecodable;
     if (size >= FileHeaderSize + 12 && data[0] == 'B' && data[1] == 'M' && !HeaderSizeAllowed(data, size))
         return DecodeStatus::BadSize;
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (!stream) return DecodeStatus::Undecodable;
-    SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);
-    if (!loaded) return DecodeStatus::Undecodable;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return DecodeStatus::Undecodable;
-
-    const auto width = static_cast<std::uint32_t>(rgba->w);
-    const auto height = static_cast<std::uint32_t>(rgba->h);
-    if (!ImageSizeAllowed(width, height)) {
-        SDL_FreeSurface(rgba);
-        return DecodeStatus::BadSize;
-    }
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    if (!Platform::DecodeBmp(data, size, width, height, rgba)) return DecodeStatus::Undecodable;
+    if (!ImageSizeAllowed(width, height)) return DecodeStatus::BadSize;
     image.Width = width;
     image.Height = height;
     image.BytesPerPixel = 4;
     image.Pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    SDL_LockSurface(rgba);
-    const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     for (std::uint32_t r = 0; r < height; ++r) {
-        // Surface row 0 is the top of the picture; ours is the bottom.
-        const std::uint8_t* row = source + static_cast<std::size_t>(height - 1 - r) * rgba->pitch;
-        std::uint8_t* out = &image.Pixels[static_cast<std::size_t>(r) * width * 4];
-        std::memcpy(out, row, static_cast<std::size_t>(width) * 4);
+        // The loader's row 0 is the top of the picture; ours is the bottom.
+        std::uint8_t* out = &image.Pixels[static_cast<std::size_t>(r) * rowBytes];
+        std::memcpy(out, &rgba[static_cast<std::size_t>(height - 1 - r) * rowBytes], rowBytes);
         for (std::uint32_t x = 0; x < width; ++x)
             out[x * 4 + 3] = 255;
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     return DecodeStatus::Ok;
 }
