@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 namespace {
-std::int32_t TestProc(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
+std::int32_t TestProc(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
+    return 0;
+}
 
 bool Opened = false;
 } // namespace
@@ -28,7 +30,9 @@ bool EnsureTestContext() {
     return true;
 }
 
-void GLTest::SetUpTestSuite() { ASSERT_TRUE(EnsureTestContext()) << "no OpenGL window (is DISPLAY set?)"; }
+void GLTest::SetUpTestSuite() {
+    ASSERT_TRUE(EnsureTestContext()) << "no OpenGL window (is DISPLAY set?)";
+}
 
 void GLTest::SetUp() {
     ASSERT_TRUE(EnsureTestContext());

@@ -12,7 +12,7 @@ struct Rgb {
 };
 
 class GLTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     // Clears colour and depth, resets the matrices and the viewport to 800 x 600.
     void SetUp() override;

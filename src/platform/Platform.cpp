@@ -56,9 +56,13 @@ struct PlatformState {
 
 PlatformState State;
 
-bool Fails(Step step) { return State.Faults[static_cast<int>(step)]; }
+bool Fails(Step step) {
+    return State.Faults[static_cast<int>(step)];
+}
 
-bool ScriptRunning() { return State.Settings.HasScript; }
+bool ScriptRunning() {
+    return State.Settings.HasScript;
+}
 
 std::intptr_t PackPosition(int x, int y) {
     // Unsigned 16-bit fields: a captured pointer left of the window arrives near 65535.
@@ -87,9 +91,12 @@ void TranslateEvent(const SDL_Event& event) {
                        event.type == SDL_MOUSEBUTTONUP;
     if (input && ScriptRunning()) return; // the script is the only input while it runs
     switch (event.type) {
-    case SDL_QUIT: Queue(MsgClose); break; // also what SIGTERM and SIGINT become
+    case SDL_QUIT:
+        Queue(MsgClose);
+        break; // also what SIGTERM and SIGINT become
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Queue(MsgClose);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            Queue(MsgClose);
         else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             Queue(MsgSize, 0, PackPosition(event.window.data1, event.window.data2));
         break;
@@ -98,29 +105,38 @@ void TranslateEvent(const SDL_Event& event) {
         const std::uint8_t vk = VirtualKeyFromScancode(event.key.keysym.scancode);
         if (vk == 0) break;
         const bool down = event.type == SDL_KEYDOWN;
-        if (IsSystemKey(vk)) Queue(down ? MsgSysKeyDown : MsgSysKeyUp, vk);
-        else Queue(down ? MsgKeyDown : MsgKeyUp, vk);
+        if (IsSystemKey(vk))
+            Queue(down ? MsgSysKeyDown : MsgSysKeyUp, vk);
+        else
+            Queue(down ? MsgKeyDown : MsgKeyUp, vk);
         break;
     }
-    case SDL_MOUSEMOTION: Queue(MsgMouseMove, 0, PackPosition(event.motion.x, event.motion.y)); break;
+    case SDL_MOUSEMOTION:
+        Queue(MsgMouseMove, 0, PackPosition(event.motion.x, event.motion.y));
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         std::uint32_t id = MsgNone;
-        if (event.button.button == SDL_BUTTON_LEFT) id = down ? MsgLButtonDown : MsgLButtonUp;
-        else if (event.button.button == SDL_BUTTON_RIGHT) id = down ? MsgRButtonDown : MsgRButtonUp;
-        else if (event.button.button == SDL_BUTTON_MIDDLE) id = down ? MsgMButtonDown : MsgMButtonUp;
+        if (event.button.button == SDL_BUTTON_LEFT)
+            id = down ? MsgLButtonDown : MsgLButtonUp;
+        else if (event.button.button == SDL_BUTTON_RIGHT)
+            id = down ? MsgRButtonDown : MsgRButtonUp;
+        else if (event.button.button == SDL_BUTTON_MIDDLE)
+            id = down ? MsgMButtonDown : MsgMButtonUp;
         if (id != MsgNone) Queue(id, 0, PackPosition(event.button.x, event.button.y));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 void PumpEvents() {
     if (!State.VideoStarted) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) TranslateEvent(event);
+    while (SDL_PollEvent(&event))
+        TranslateEvent(event);
 }
 
 // Script events of the next frame go into the queue once, before the idle iteration that
@@ -160,9 +176,12 @@ void QueueDueTimers() {
 
 } // namespace
 
-void SetFault(Step step, bool fail) { State.Faults[static_cast<int>(step)] = fail; }
+void SetFault(Step step, bool fail) {
+    State.Faults[static_cast<int>(step)] = fail;
+}
 void ClearFaults() {
-    for (bool& fault : State.Faults) fault = false;
+    for (bool& fault : State.Faults)
+        fault = false;
 }
 
 void Configure(const Options& options) {
@@ -171,7 +190,9 @@ void Configure(const Options& options) {
     State.ScriptQueuedFor = 0;
     if (options.NoDialogs) State.DialogsSuppressed = true;
 }
-const Options& CurrentOptions() { return State.Settings; }
+const Options& CurrentOptions() {
+    return State.Settings;
+}
 
 bool RegisterWindowClass(const char* className, WindowProc proc) {
     if (Fails(Step::RegisterClass) || !proc || !className || !*className) return false;
@@ -211,8 +232,8 @@ Handle CreateEngineWindow(const char* className, const char* title, int x, int y
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    State.Window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
-                                                                   SDL_WINDOW_HIDDEN);
+    State.Window = SDL_CreateWindow(title, x, y, width, height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!State.Window) return 0;
     State.Queue.clear();
     State.Presented = 0;
@@ -238,7 +259,8 @@ Handle GetDeviceContext(Handle window) {
 }
 
 bool ReleaseDeviceContext(Handle window, Handle dc) {
-    if (Fails(Step::ReleaseDC) || window != WindowToken || dc != DeviceContextToken || !State.HaveDeviceContext)
+    if (Fails(Step::ReleaseDC) || window != WindowToken || dc != DeviceContextToken ||
+        !State.HaveDeviceContext)
         return false;
     State.HaveDeviceContext = false;
     State.FormatSet = false;
@@ -288,7 +310,9 @@ bool DeleteGLContext(Handle context) {
     return true;
 }
 
-Handle CurrentDeviceContext() { return State.CurrentDC; }
+Handle CurrentDeviceContext() {
+    return State.CurrentDC;
+}
 
 void ShowEngineWindow(Handle window) {
     if (window != WindowToken || !State.Window) return;
@@ -307,7 +331,9 @@ void SwapBuffers(Handle dc) {
     if (State.Settings.QuitAfterFrame != 0 && frame == State.Settings.QuitAfterFrame) PostQuitMessage(0);
 }
 
-void* GetGLProcAddress(const char* name) { return State.VideoStarted ? SDL_GL_GetProcAddress(name) : nullptr; }
+void* GetGLProcAddress(const char* name) {
+    return State.VideoStarted ? SDL_GL_GetProcAddress(name) : nullptr;
+}
 
 bool PeekMessage(WindowMessage& message) {
     PumpEvents();
@@ -328,9 +354,13 @@ void PostQuitMessage(int exitCode) {
     State.Queue.push_back(WindowMessage{0, MsgQuit, static_cast<std::uintptr_t>(exitCode), 0});
 }
 
-void PostMessage(const WindowMessage& message) { State.Queue.push_back(message); }
+void PostMessage(const WindowMessage& message) {
+    State.Queue.push_back(message);
+}
 
-std::int32_t DefWindowProc(Handle, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
+std::int32_t DefWindowProc(Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
+    return 0;
+}
 
 void SetTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs) {
     if (window != WindowToken) return;
@@ -358,7 +388,9 @@ std::uint32_t GetTickCount() {
     return State.ClockOffset + static_cast<std::uint32_t>(SDL_GetTicks64());
 }
 
-void SetClockOffset(std::uint32_t offset) { State.ClockOffset = offset; }
+void SetClockOffset(std::uint32_t offset) {
+    State.ClockOffset = offset;
+}
 
 void SetCapture(Handle window) {
     if (window == WindowToken && State.Window && !ScriptRunning()) SDL_CaptureMouse(SDL_TRUE);
@@ -417,7 +449,9 @@ void MessageBox(const std::string& text, const std::string& caption, Icon icon) 
     SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr);
 }
 
-void SetDialogsSuppressed(bool suppressed) { State.DialogsSuppressed = suppressed; }
+void SetDialogsSuppressed(bool suppressed) {
+    State.DialogsSuppressed = suppressed;
+}
 
 bool DialogsSuppressed() {
     if (State.DialogsSuppressed) return true;
@@ -425,9 +459,13 @@ bool DialogsSuppressed() {
     return env && std::strcmp(env, "1") == 0;
 }
 
-void TrimWorkingSet() { malloc_trim(0); }
+void TrimWorkingSet() {
+    malloc_trim(0);
+}
 
-std::uint32_t PresentedFrames() { return State.Presented; }
+std::uint32_t PresentedFrames() {
+    return State.Presented;
+}
 
 void Shutdown() {
     if (State.Context) SDL_GL_DeleteContext(State.Context);

@@ -22,7 +22,7 @@ enum Message : std::uint32_t {
     MsgSize,
     MsgClose,
     MsgQuit,
-    MsgKeyDown,   // word parameter: virtual-key code
+    MsgKeyDown, // word parameter: virtual-key code
     MsgKeyUp,
     MsgSysKeyDown, // Alt and F10: never reach the key table
     MsgSysKeyUp,

@@ -26,13 +26,14 @@ bool ParseKey(std::string token, long& vk) {
         vk = std::toupper(static_cast<unsigned char>(token[0]));
         return true;
     }
-    std::transform(token.begin(), token.end(), token.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(token.begin(), token.end(), token.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     static const struct {
         const char* Name;
         long Code;
-    } Names[] = {{"shift", VkShift}, {"escape", VkEscape}, {"space", VkSpace}, {"end", VkEnd},
-                 {"left", VkLeft},   {"up", VkUp},         {"right", VkRight}, {"down", VkDown},
-                 {"return", VkReturn}};
+    } Names[] = {{"shift", VkShift}, {"escape", VkEscape}, {"space", VkSpace},
+                 {"end", VkEnd},     {"left", VkLeft},     {"up", VkUp},
+                 {"right", VkRight}, {"down", VkDown},     {"return", VkReturn}};
     for (const auto& name : Names)
         if (token == name.Name) {
             vk = name.Code;
@@ -42,10 +43,14 @@ bool ParseKey(std::string token, long& vk) {
 }
 
 bool ParseButton(const std::string& token, bool down, std::uint32_t& id) {
-    if (token == "left") id = down ? MsgLButtonDown : MsgLButtonUp;
-    else if (token == "right") id = down ? MsgRButtonDown : MsgRButtonUp;
-    else if (token == "middle") id = down ? MsgMButtonDown : MsgMButtonUp;
-    else return false;
+    if (token == "left")
+        id = down ? MsgLButtonDown : MsgLButtonUp;
+    else if (token == "right")
+        id = down ? MsgRButtonDown : MsgRButtonUp;
+    else if (token == "middle")
+        id = down ? MsgMButtonDown : MsgMButtonUp;
+    else
+        return false;
     return true;
 }
 
@@ -64,7 +69,8 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
         if (hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> tokens;
-        for (std::string word; words >> word;) tokens.push_back(word);
+        for (std::string word; words >> word;)
+            tokens.push_back(word);
         if (tokens.empty()) continue;
 
         auto fail = [&](const std::string& what) {
@@ -85,7 +91,8 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
             event.Message.WordParam = static_cast<std::uintptr_t>(vk);
         } else if (name == "mousemove") {
             long x = 0, y = 0;
-            if (args != 2 || !ParseNumber(tokens[2], -32768, 65535, x) || !ParseNumber(tokens[3], -32768, 65535, y))
+            if (args != 2 || !ParseNumber(tokens[2], -32768, 65535, x) ||
+                !ParseNumber(tokens[3], -32768, 65535, y))
                 return fail("expected mousemove X Y in client pixels");
             event.Message.Id = MsgMouseMove;
             event.MovesPointer = true;

@@ -33,18 +33,23 @@ const BlendFactors BlendTable[12] = {
 };
 } // namespace
 
-ScreenEffectsState& ScreenEffects() { return Effects; }
+ScreenEffectsState& ScreenEffects() {
+    return Effects;
+}
 
 void SetBlendMode(std::uint8_t blendMode) {
-    if (blendMode > 0) glEnable(GL_BLEND);
-    else glDisable(GL_BLEND);
+    if (blendMode > 0)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
     if (blendMode >= 1 && blendMode <= 11)
         glBlendFunc(BlendTable[blendMode].Source, BlendTable[blendMode].Destination);
 }
 
 void CreateScreenTexture() {
     // Black until the first copy, so the first overlay of a run shows nothing stray.
-    std::vector<unsigned char> scratch(static_cast<std::size_t>(ScreenTextureSize) * ScreenTextureSize * 3, 0);
+    std::vector<unsigned char> scratch(static_cast<std::size_t>(ScreenTextureSize) * ScreenTextureSize * 3,
+                                       0);
     GLuint name = 0;
     glGenTextures(1, &name);
     Effects.ScreenTexture = name;

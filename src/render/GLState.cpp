@@ -45,7 +45,8 @@ void SetProjection(std::uint8_t ortho, std::int32_t width, std::int32_t height) 
         glTranslatef(0, 0, ScreenPlaneOffset);
     } else {
         // A height of 0 gives an infinite aspect and a degenerate matrix, not a failure.
-        gluPerspective(FieldOfView, static_cast<double>(width) / static_cast<double>(height), NearPlane, FarPlane);
+        gluPerspective(FieldOfView, static_cast<double>(width) / static_cast<double>(height), NearPlane,
+                       FarPlane);
     }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -58,7 +59,9 @@ void EndFrame() {
 }
 
 void LoadExtensions() {
-    static const char* const EntryPoints[] = {"GL_version_1_2", "GL_ARB_texture_cube_map", "GL_ARB_multitexture",
-                                              "GL_ARB_vertex_program", "GL_ARB_fragment_program"};
-    for (const char* name : EntryPoints) (void)Platform::GetGLProcAddress(name);
+    static const char* const EntryPoints[] = {"GL_version_1_2", "GL_ARB_texture_cube_map",
+                                              "GL_ARB_multitexture", "GL_ARB_vertex_program",
+                                              "GL_ARB_fragment_program"};
+    for (const char* name : EntryPoints)
+        (void)Platform::GetGLProcAddress(name);
 }

@@ -20,7 +20,9 @@ const GLint FogModes[3] = {GL_EXP, GL_EXP2, GL_LINEAR};
 const GLenum FogHints[3] = {GL_DONT_CARE, GL_NICEST, GL_FASTEST};
 } // namespace
 
-LightingState& Lights() { return State; }
+LightingState& Lights() {
+    return State;
+}
 
 void SetupLights() {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
@@ -42,7 +44,8 @@ void SetupLights() {
     glLightfv(GL_LIGHT1, GL_POSITION, State.Light1Position);
 }
 
-void SetFog(std::uint8_t modeIndex, std::uint8_t hintIndex, TColor4 color, float density, float start, float end) {
+void SetFog(std::uint8_t modeIndex, std::uint8_t hintIndex, TColor4 color, float density, float start,
+            float end) {
     if (density == 0) density = DefaultFogDensity;
     glFogi(GL_FOG_MODE, FogModes[std::min<int>(modeIndex, 2)]);
     glFogf(GL_FOG_DENSITY, density);

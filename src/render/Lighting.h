@@ -15,4 +15,5 @@ LightingState& Lights();
 void SetupLights();
 // Mode and hint index 0..2: exponential/linear-squared/linear and don't care/nicest/fastest.
 // An index above 2 is clamped to 2. A density of 0 becomes 0.01. Does not enable fog.
-void SetFog(std::uint8_t modeIndex, std::uint8_t hintIndex, TColor4 color, float density, float start, float end);
+void SetFog(std::uint8_t modeIndex, std::uint8_t hintIndex, TColor4 color, float density, float start,
+            float end);

@@ -13,12 +13,18 @@ constexpr double SkyHalfSize = 200.0;
 
 std::int32_t FaceTexture(const TSkybox& sky, SkyboxSide side) {
     switch (side) {
-    case SkyboxSide::Front: return sky.TexFront;
-    case SkyboxSide::Back: return sky.TexBack;
-    case SkyboxSide::Up: return sky.TexUp;
-    case SkyboxSide::Down: return sky.TexDown;
-    case SkyboxSide::Left: return sky.TexLeft;
-    case SkyboxSide::Right: return sky.TexRight;
+    case SkyboxSide::Front:
+        return sky.TexFront;
+    case SkyboxSide::Back:
+        return sky.TexBack;
+    case SkyboxSide::Up:
+        return sky.TexUp;
+    case SkyboxSide::Down:
+        return sky.TexDown;
+    case SkyboxSide::Left:
+        return sky.TexLeft;
+    case SkyboxSide::Right:
+        return sky.TexRight;
     }
     return -1;
 }

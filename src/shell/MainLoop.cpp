@@ -6,8 +6,12 @@ ShellState ShellData;
 InputState InputData;
 } // namespace
 
-ShellState& Shell() { return ShellData; }
-InputState& Input() { return InputData; }
+ShellState& Shell() {
+    return ShellData;
+}
+InputState& Input() {
+    return InputData;
+}
 
 void ResetShellState() {
     const EngineHooks hooks = ShellData.Hooks;
@@ -16,7 +20,9 @@ void ResetShellState() {
     InputData = InputState{};
 }
 
-void SetEngineHooks(const EngineHooks& hooks) { ShellData.Hooks = hooks; }
+void SetEngineHooks(const EngineHooks& hooks) {
+    ShellData.Hooks = hooks;
+}
 
 bool RunMainLoop() {
     ShellState& shell = Shell();
@@ -26,8 +32,10 @@ bool RunMainLoop() {
     while (!shell.QuitRequested) {
         Platform::WindowMessage message;
         if (Platform::PeekMessage(message)) {
-            if (message.Id == Platform::MsgQuit) shell.QuitRequested = true;
-            else Platform::DispatchMessage(message);
+            if (message.Id == Platform::MsgQuit)
+                shell.QuitRequested = true;
+            else
+                Platform::DispatchMessage(message);
             continue;
         }
         ++shell.FrameCount;

@@ -18,7 +18,9 @@ bool FailOpen(const char* message) {
 }
 } // namespace
 
-void ShowError(const std::string& text) { Platform::MessageBox(text, "Error", Platform::Icon::Error); }
+void ShowError(const std::string& text) {
+    Platform::MessageBox(text, "Error", Platform::Icon::Error);
+}
 
 bool OpenEngineWindow(std::int32_t width, std::int32_t height) {
     ShellState& shell = Shell();
@@ -34,7 +36,8 @@ bool OpenEngineWindow(std::int32_t width, std::int32_t height) {
     if (!shell.EngineWindow) return FailOpen("Unable to create window!");
     shell.EngineDC = Platform::GetDeviceContext(shell.EngineWindow);
     if (!shell.EngineDC) return FailOpen("Unable to get a device context!");
-    const int format = Platform::ChoosePixelFormat(shell.EngineDC, RequestedColourBits, RequestedDepthBits, true);
+    const int format =
+        Platform::ChoosePixelFormat(shell.EngineDC, RequestedColourBits, RequestedDepthBits, true);
     if (format == 0) return FailOpen("Unable to find a suitable pixel format");
     if (!Platform::SetPixelFormat(shell.EngineDC, format)) return FailOpen("Unable to set the pixel format");
     shell.EngineRC = Platform::CreateGLContext(shell.EngineDC);

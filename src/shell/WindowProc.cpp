@@ -18,8 +18,8 @@ void ReleaseButton() {
 
 void ShowFramesPerSecond(Platform::Handle window) {
     ShellState& shell = Shell();
-    const std::int32_t fps =
-        static_cast<std::int32_t>(std::lround(static_cast<double>(shell.FrameCount) * 1000.0 / FpsTimerInterval));
+    const std::int32_t fps = static_cast<std::int32_t>(
+        std::lround(static_cast<double>(shell.FrameCount) * 1000.0 / FpsTimerInterval));
     Platform::SetWindowText(window, std::string(EngineTitle) + "   [" + IntegerText(fps) + " FPS]");
     shell.FrameCount = 0;
 }
@@ -30,28 +30,50 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
     InputState& input = Input();
     switch (message) {
     case Platform::MsgCreate:
-    case Platform::MsgSize: return 0; // the viewport and projections keep 800 x 600
-    case Platform::MsgClose: Platform::PostQuitMessage(0); return 0;
-    case Platform::MsgKeyDown: input.KeyState[wordParam & 0xFF] = true; return 0;
-    case Platform::MsgKeyUp: input.KeyState[wordParam & 0xFF] = false; return 0;
+    case Platform::MsgSize:
+        return 0; // the viewport and projections keep 800 x 600
+    case Platform::MsgClose:
+        Platform::PostQuitMessage(0);
+        return 0;
+    case Platform::MsgKeyDown:
+        input.KeyState[wordParam & 0xFF] = true;
+        return 0;
+    case Platform::MsgKeyUp:
+        input.KeyState[wordParam & 0xFF] = false;
+        return 0;
     case Platform::MsgMouseMove:
         input.MouseX = static_cast<float>(static_cast<std::uint32_t>(longParam) & 0xFFFFu);
         input.MouseY = static_cast<float>((static_cast<std::uint32_t>(longParam) >> 16) & 0xFFFFu);
         return 0;
-    case Platform::MsgLButtonDown: PressButton(window, 1); return 0;
-    case Platform::MsgRButtonDown: PressButton(window, 2); return 0;
-    case Platform::MsgMButtonDown: PressButton(window, 3); return 0;
+    case Platform::MsgLButtonDown:
+        PressButton(window, 1);
+        return 0;
+    case Platform::MsgRButtonDown:
+        PressButton(window, 2);
+        return 0;
+    case Platform::MsgMButtonDown:
+        PressButton(window, 3);
+        return 0;
     case Platform::MsgLButtonUp:
     case Platform::MsgRButtonUp:
-    case Platform::MsgMButtonUp: ReleaseButton(); return 0;
-    case Platform::MsgTimer:
-        if (wordParam == FpsTimerId) ShowFramesPerSecond(window);
-        else if (wordParam == TrimTimerId) TrimWorkingSet();
+    case Platform::MsgMButtonUp:
+        ReleaseButton();
         return 0;
-    default: return Platform::DefWindowProc(window, message, wordParam, longParam);
+    case Platform::MsgTimer:
+        if (wordParam == FpsTimerId)
+            ShowFramesPerSecond(window);
+        else if (wordParam == TrimTimerId)
+            TrimWorkingSet();
+        return 0;
+    default:
+        return Platform::DefWindowProc(window, message, wordParam, longParam);
     }
 }
 
-void TrimWorkingSet() { Platform::TrimWorkingSet(); }
+void TrimWorkingSet() {
+    Platform::TrimWorkingSet();
+}
 
-std::string IntegerText(std::int32_t value) { return std::to_string(value); }
+std::string IntegerText(std::int32_t value) {
+    return std::to_string(value);
+}

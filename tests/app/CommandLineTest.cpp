@@ -8,9 +8,10 @@ namespace {
 TEST(CommandLineOptions, AutomationOptionsReachThePlatform) {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine({"--no-dialogs", "--fixed-frame-time", "16", "--frames", "30", "--screenshot",
-                                  "3:a.png", "--screenshot", "12:dir/b:c.png", "--data", "game", "--timedemo"},
-                                 line, error))
+    ASSERT_TRUE(
+        ParseCommandLine({"--no-dialogs", "--fixed-frame-time", "16", "--frames", "30", "--screenshot",
+                          "3:a.png", "--screenshot", "12:dir/b:c.png", "--data", "game", "--timedemo"},
+                         line, error))
         << error;
     EXPECT_TRUE(line.Platform.NoDialogs);
     EXPECT_EQ(line.Platform.FixedFrameTime, 16u);
@@ -30,7 +31,8 @@ TEST(CommandLineOptions, MalformedOptionsAreRefusedWithAReason) {
         {{"--frames"}, "option --frames needs a value"},
         {{"--frames", "0"}, "--frames expects a frame count from 1, found \"0\""},
         {{"--frames", "-3"}, "--frames expects a frame count from 1, found \"-3\""},
-        {{"--fixed-frame-time", "16ms"}, "--fixed-frame-time expects whole milliseconds from 1, found \"16ms\""},
+        {{"--fixed-frame-time", "16ms"},
+         "--fixed-frame-time expects whole milliseconds from 1, found \"16ms\""},
         {{"--screenshot", "x.png"}, "--screenshot expects FRAME:FILE.png, found \"x.png\""},
         {{"--screenshot", "3:"}, "--screenshot expects FRAME:FILE.png, found \"3:\""},
         {{"--script", "/nonexistent/script.txt"}, "cannot read script \"/nonexistent/script.txt\""},

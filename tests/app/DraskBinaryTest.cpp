@@ -17,14 +17,14 @@ struct ProcessResult {
 };
 
 ProcessResult RunDrask(const std::string& args, const std::string& environment = "") {
-    const std::string command =
-        environment + " timeout -s KILL 60 " + DRASK_BINARY + " " + args + " 2>&1";
+    const std::string command = environment + " timeout -s KILL 60 " + DRASK_BINARY + " " + args + " 2>&1";
     ProcessResult run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.Output.append(buffer, n);
     const int status = pclose(pipe);
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -59,7 +59,8 @@ TEST(DraskBinary, RunsTheRequestedFramesAndWritesAScreenshot) {
     // only reported).
     const std::string game = TempPath("game");
     ASSERT_EQ(std::system(("mkdir -p " + game + "/Sys/Saves && printf '0\\n' > " + game +
-                           "/Sys/Saves/textures.drasktex").c_str()),
+                           "/Sys/Saves/textures.drasktex")
+                              .c_str()),
               0);
     const ProcessResult run = RunDrask("--no-dialogs --data " + game + " --frames 5 --screenshot 3:" + shot);
     EXPECT_EQ(run.Status, 0) << run.Output;
@@ -84,7 +85,8 @@ TEST(DraskBinary, BadOptionsAndScriptsExitWithStatusTwo) {
 }
 
 TEST(DraskBinary, WithoutADisplayTheStartFailsWithStatusOne) {
-    const ProcessResult run = RunDrask("--no-dialogs --frames 3", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    const ProcessResult run =
+        RunDrask("--no-dialogs --frames 3", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Output.find("Error: Unable to create window!"), std::string::npos) << run.Output;
 }

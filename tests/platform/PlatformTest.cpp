@@ -1,6 +1,6 @@
 // Key translation and the automation script parser: pure, no window.
-#include "KeyMap.h"
 #include "Platform.h"
+#include "KeyMap.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,15 +12,18 @@ TEST(KeyMap, PhysicalKeysMapToTheEngineCodes) {
         SDL_Scancode Scancode;
         int Expected;
     } cases[] = {
-        {SDL_SCANCODE_W, 87},     {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_S, 83},     {SDL_SCANCODE_D, 68},
-        {SDL_SCANCODE_Z, 90},     {SDL_SCANCODE_0, 48},      {SDL_SCANCODE_1, 49},     {SDL_SCANCODE_9, 57},
-        {SDL_SCANCODE_LSHIFT, 16}, {SDL_SCANCODE_RSHIFT, 16}, {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_SPACE, 32},
-        {SDL_SCANCODE_END, 35},   {SDL_SCANCODE_LEFT, 37},   {SDL_SCANCODE_UP, 38},    {SDL_SCANCODE_RIGHT, 39},
-        {SDL_SCANCODE_DOWN, 40},  {SDL_SCANCODE_F1, 112},    {SDL_SCANCODE_F12, 123},  {SDL_SCANCODE_RETURN, 13},
-        {SDL_SCANCODE_LCTRL, 17}, {SDL_SCANCODE_KP_0, 96},   {SDL_SCANCODE_KP_9, 105},
+        {SDL_SCANCODE_W, 87},      {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_S, 83},
+        {SDL_SCANCODE_D, 68},      {SDL_SCANCODE_Z, 90},      {SDL_SCANCODE_0, 48},
+        {SDL_SCANCODE_1, 49},      {SDL_SCANCODE_9, 57},      {SDL_SCANCODE_LSHIFT, 16},
+        {SDL_SCANCODE_RSHIFT, 16}, {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_SPACE, 32},
+        {SDL_SCANCODE_END, 35},    {SDL_SCANCODE_LEFT, 37},   {SDL_SCANCODE_UP, 38},
+        {SDL_SCANCODE_RIGHT, 39},  {SDL_SCANCODE_DOWN, 40},   {SDL_SCANCODE_F1, 112},
+        {SDL_SCANCODE_F12, 123},   {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_LCTRL, 17},
+        {SDL_SCANCODE_KP_0, 96},   {SDL_SCANCODE_KP_9, 105},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Platform::VirtualKeyFromScancode(c.Scancode), c.Expected) << SDL_GetScancodeName(c.Scancode);
+        EXPECT_EQ(Platform::VirtualKeyFromScancode(c.Scancode), c.Expected)
+            << SDL_GetScancodeName(c.Scancode);
 }
 
 TEST(KeyMap, AltAndF10AreSystemKeys) {

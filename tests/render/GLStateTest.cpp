@@ -1,8 +1,8 @@
 // The fixed GL state, the projections, the blend table, lights and fog, read back from a real
 // context.
+#include "GLState.h"
 #include "BlendModes.h"
 #include "GLFixture.h"
-#include "GLState.h"
 #include "Lighting.h"
 
 #include <GL/gl.h>
@@ -10,7 +10,7 @@
 namespace {
 
 class GLState : public GLTest {
-protected:
+  protected:
     void SetUp() override {
         GLTest::SetUp();
         InitGLState();
@@ -47,11 +47,11 @@ TEST_F(GLState, ClockwiseTrianglesAreFrontFacesCounterClockwiseAreCulled) {
 
 TEST_F(GLState, ScreenDepthOrdersQuadsWhateverTheDrawingOrder) {
     SetProjection(255, 800, 600);
-    Quad2D(100, 100, 200, 200, 1, 1, 0, 0);   // front first
-    Quad2D(100, 100, 200, 200, 10, 0, 1, 0);  // then behind: hidden
-    Quad2D(300, 100, 400, 200, 11, 0, 0, 1);  // behind first
-    Quad2D(300, 100, 400, 200, 10, 1, 1, 0);  // then in front: covers
-    Quad2D(500, 100, 600, 200, 999, 1, 1, 1); // just inside the far plane
+    Quad2D(100, 100, 200, 200, 1, 1, 0, 0);      // front first
+    Quad2D(100, 100, 200, 200, 10, 0, 1, 0);     // then behind: hidden
+    Quad2D(300, 100, 400, 200, 11, 0, 0, 1);     // behind first
+    Quad2D(300, 100, 400, 200, 10, 1, 1, 0);     // then in front: covers
+    Quad2D(500, 100, 600, 200, 999, 1, 1, 1);    // just inside the far plane
     Quad2D(650, 100, 750, 200, 999.5f, 1, 1, 1); // beyond it: clipped
     EXPECT_TRUE(Near(ReadPixel(150, 150), {255, 0, 0}));
     EXPECT_TRUE(Near(ReadPixel(350, 150), {255, 255, 0}));
@@ -64,7 +64,8 @@ TEST_F(GLState, ProjectionSwitchLeavesAnIdentityModelView) {
     SetProjection(0, 800, 600);
     GLfloat modelView[16], projection[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(modelView[i], (i % 5 == 0) ? 1.0f : 0.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(modelView[i], (i % 5 == 0) ? 1.0f : 0.0f);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     // 60 degrees vertical: f = 1 / tan(30 degrees) = 1.7320508; aspect 4:3.
     EXPECT_NEAR(projection[5], 1.7320508f, 1e-5f);

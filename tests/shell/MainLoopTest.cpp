@@ -14,7 +14,9 @@ namespace {
 std::function<void()> OnFrame;
 int FramesRendered = 0;
 
-void TestStartup() { InitGLState(); }
+void TestStartup() {
+    InitGLState();
+}
 void TestFrame() {
     ++FramesRendered;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -24,7 +26,7 @@ void TestFrame() {
 }
 
 class MainLoop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetShellState();
         SetEngineHooks(EngineHooks{TestStartup, TestFrame});
@@ -40,7 +42,8 @@ protected:
         Platform::SetClockOffset(0);
         Platform::Configure(Platform::Options{});
     }
-    static Platform::Options Fixed(std::uint32_t frameTime, std::uint32_t frames, const std::string& script = "") {
+    static Platform::Options Fixed(std::uint32_t frameTime, std::uint32_t frames,
+                                   const std::string& script = "") {
         Platform::Options options;
         options.NoDialogs = true;
         options.FixedFrameTime = frameTime;
@@ -68,7 +71,8 @@ TEST_F(MainLoop, TitleShowsFramesPerSecondAfterOneSecond) {
 }
 
 TEST_F(MainLoop, EveryWaitingMessageIsHandledBeforeTheFrame) {
-    const char* script = "3 keydown A\n3 keydown D\n3 mousemove -5 700\n3 buttondown left\n3 buttondown right\n";
+    const char* script =
+        "3 keydown A\n3 keydown D\n3 mousemove -5 700\n3 buttondown left\n3 buttondown right\n";
     Platform::Configure(Fixed(16, 4, script));
     struct Seen {
         bool A, D;
@@ -102,7 +106,8 @@ TEST_F(MainLoop, FrameTimeStaysSmallAcrossTheClockWrap) {
     EXPECT_EQ(Shell().FrameTime, 16.0f);
     ASSERT_EQ(frameTimes.size(), 8u);
     EXPECT_EQ(frameTimes[0], 0.0f); // nothing measured before the first frame
-    for (std::size_t i = 1; i < frameTimes.size(); ++i) EXPECT_EQ(frameTimes[i], 16.0f) << "frame " << i + 1;
+    for (std::size_t i = 1; i < frameTimes.size(); ++i)
+        EXPECT_EQ(frameTimes[i], 16.0f) << "frame " << i + 1;
 }
 
 TEST_F(MainLoop, QuitFromInsideAFrameEndsTheLoopAfterThatFrame) {
@@ -155,9 +160,9 @@ TEST_F(MainLoop, EachOpeningFailureShowsItsMessageAfterTheRelease) {
 TEST_F(MainLoop, ReleaseFailuresAreEachReportedAndTheRestStillRuns) {
     Platform::Configure(Fixed(16, 1));
     ASSERT_TRUE(OpenEngineWindow(800, 600));
-    for (Platform::Step step : {Platform::Step::ReleaseCurrent, Platform::Step::DeleteContext,
-                                Platform::Step::ReleaseDC, Platform::Step::DestroyWindow,
-                                Platform::Step::UnregisterClass})
+    for (Platform::Step step :
+         {Platform::Step::ReleaseCurrent, Platform::Step::DeleteContext, Platform::Step::ReleaseDC,
+          Platform::Step::DestroyWindow, Platform::Step::UnregisterClass})
         Platform::SetFault(step, true);
     testing::internal::CaptureStderr();
     CloseEngineWindow();

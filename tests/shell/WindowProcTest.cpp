@@ -6,12 +6,14 @@
 namespace {
 
 class WindowProc : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetShellState(); }
     static void Send(std::uint32_t message, std::uintptr_t word = 0, std::intptr_t lparam = 0) {
         EXPECT_EQ(EngineWindowProc(0, message, word, lparam), 0);
     }
-    static std::intptr_t Position(unsigned x, unsigned y) { return static_cast<std::intptr_t>(x | (y << 16)); }
+    static std::intptr_t Position(unsigned x, unsigned y) {
+        return static_cast<std::intptr_t>(x | (y << 16));
+    }
 };
 
 TEST_F(WindowProc, KeysFillAndClearTheKeyTable) {
@@ -57,8 +59,7 @@ TEST_F(WindowProc, MousePositionIsReadAsUnsignedSixteenBitFields) {
 
 TEST_F(WindowProc, CloseAsksTheLoopToQuit) {
     Platform::WindowMessage message;
-    while (Platform::PeekMessage(message)) {
-    }
+    while (Platform::PeekMessage(message)) {}
     Send(Platform::MsgClose);
     ASSERT_TRUE(Platform::PeekMessage(message));
     EXPECT_EQ(message.Id, Platform::MsgQuit);
@@ -69,7 +70,8 @@ TEST(IntegerTextTest, DigitsWithALeadingMinusOnly) {
         std::int32_t Value;
         const char* Text;
     } cases[] = {{0, "0"}, {7, "7"}, {-42, "-42"}, {1000000, "1000000"}, {INT32_MIN, "-2147483648"}};
-    for (const auto& c : cases) EXPECT_EQ(IntegerText(c.Value), c.Text);
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegerText(c.Value), c.Text);
 }
 
 } // namespace

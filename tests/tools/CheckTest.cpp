@@ -1,9 +1,9 @@
 // drask-check on the generated folder and on a folder with faults planted in it; and the
 // generated pictures read back through the engine's own decoders.
 #include "Check.h"
+#include "GeneratedWorld.h"
 #include "ImageDecoders.h"
 #include "Materials.h"
-#include "GeneratedWorld.h"
 #include "MkWorld.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,8 @@ struct GeneratedFolders {
     std::vector<fs::path> Paths;
     ~GeneratedFolders() {
         std::error_code ignored;
-        for (const fs::path& path : Paths) fs::remove_all(path, ignored);
+        for (const fs::path& path : Paths)
+            fs::remove_all(path, ignored);
     }
 };
 } // namespace

@@ -1,7 +1,7 @@
 // The generated game folder: complete, the same bytes every run, and every picture decodes to
 // what the generator meant (through the reference decoders).
-#include "GeneratedWorld.h"
 #include "MkWorld.h"
+#include "GeneratedWorld.h"
 #include "Materials.h"
 #include "Sky.h"
 
@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
-#include <vector>
 #include <iterator>
 #include <map>
+#include <unistd.h>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -291,7 +291,8 @@ TEST(MkWorld, SkyFacesMeetWithoutSeams) {
 }
 
 TEST(MkWorld, ReportsAFolderThatCannotBeWritten) {
-    const fs::path blocker = fs::path(testing::TempDir()) / ("drask-mkworld-blocker-" + std::to_string(getpid()));
+    const fs::path blocker =
+        fs::path(testing::TempDir()) / ("drask-mkworld-blocker-" + std::to_string(getpid()));
     fs::remove_all(blocker);
     std::ofstream(blocker) << "a file where the folder should go";
     std::string error;
