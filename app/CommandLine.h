@@ -2,7 +2,7 @@
 // folder; the rest serve players (--data) and automation.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <string>
 #include <vector>

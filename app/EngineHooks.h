@@ -1,6 +1,6 @@
 // The start-up and frame hooks the shell runs for this executable.
 #pragma once
 
-#include "Shell.h"
+#include "shell/Shell.h"
 
 EngineHooks GameHooks();

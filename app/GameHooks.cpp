@@ -4,10 +4,10 @@
 
 #include "FrameTrace.h"
 #include "GameHooksState.h"
-#include "Menu.h"
-#include "Movement.h"
-#include "Platform.h"
-#include "Startup.h"
+#include "game/Menu.h"
+#include "game/Movement.h"
+#include "game/Startup.h"
+#include "platform/Platform.h"
 
 namespace {
 AutomationState AutomationData;

@@ -2,8 +2,8 @@
 #include "CommandLine.h"
 #include "EngineHooks.h"
 #include "GameHooksState.h"
-#include "Shell.h"
-#include "Startup.h"
+#include "game/Startup.h"
+#include "shell/Shell.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Cost of one game frame's collision (head probe with the move as offset, slide, ground probe)
 // for a viewer walking over generated worlds of floors, walls and stairs, with the collision
 // grid and with the plain scan. Also counts heap allocations made inside the queries.
-#include "Collision.h"
+#include "geometry/Collision.h"
 
 #include <benchmark/benchmark.h>
 

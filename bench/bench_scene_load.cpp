@@ -2,11 +2,11 @@
 // against the floor of any loader: reading the same bytes and converting their numbers.
 // The load is measured twice: with no frustum yet (the first New game: every quad is culled
 // while the display lists record) and with everything in view (every quad recorded).
-#include "DataText.h"
-#include "Files.h"
-#include "Frustum.h"
-#include "Map.h"
-#include "Platform.h"
+#include "common/DataText.h"
+#include "common/Files.h"
+#include "geometry/Frustum.h"
+#include "map/Map.h"
+#include "platform/Platform.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

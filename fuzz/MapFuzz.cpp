@@ -1,6 +1,6 @@
 // The map reader and the placement check on arbitrary text: placements in line order, or a
 // DataError naming the file and a line.
-#include "SceneFiles.h"
+#include "map/SceneFiles.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The object-file reader on arbitrary text: it either gives quads that each have a layer, or a
 // DataError naming the file and a line; never a crash, a hang or a runaway allocation.
-#include "ObjectFile.h"
+#include "objects/ObjectFile.h"
 
 #include <cstdlib>
 #include <cstring>

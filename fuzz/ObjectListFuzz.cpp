@@ -1,5 +1,5 @@
 // The object-list reader on arbitrary text: names or a DataError naming the file and a line.
-#include "SceneFiles.h"
+#include "map/SceneFiles.h"
 
 #include <cstdlib>
 #include <cstring>

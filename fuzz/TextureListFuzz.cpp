@@ -1,6 +1,6 @@
 // The texture list parser, and the number conversions under it, on arbitrary text.
-#include "DataText.h"
-#include "TextureList.h"
+#include "common/DataText.h"
+#include "textures/TextureList.h"
 
 #include <cstdlib>
 #include <cstring>

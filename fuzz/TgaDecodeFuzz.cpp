@@ -1,5 +1,5 @@
 // TGA decoding of arbitrary bytes: no crash, no read or write out of bounds, no partial picture.
-#include "ImageDecoders.h"
+#include "textures/ImageDecoders.h"
 
 #include <cstdlib>
 

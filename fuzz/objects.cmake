@@ -3,8 +3,7 @@
 set(drask_src ${CMAKE_SOURCE_DIR}/src)
 set(drask_scene_fuzz_sources ${drask_src}/objects/ObjectFile.cpp ${drask_src}/common/DataText.cpp
     ${drask_src}/common/DataError.cpp ${drask_src}/common/Cp1251.cpp ${drask_src}/common/Files.cpp)
-set(drask_scene_fuzz_includes ${drask_src}/objects ${drask_src}/map ${drask_src}/common ${drask_src}/geometry
-    ${drask_src}/render)
+set(drask_scene_fuzz_includes ${drask_src})
 # A sanitizer report must end the run so libFuzzer keeps the input.
 set(drask_scene_fuzz_options ${DRASK_FUZZ_FLAGS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 

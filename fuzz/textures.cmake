@@ -11,12 +11,12 @@ add_executable(fuzz_tga_decode TgaDecodeFuzz.cpp ${drask_src}/textures/ImageDeco
                ${drask_src}/textures/DecodeTga.cpp ${drask_src}/textures/DecodeBmp.cpp
                ${drask_src}/textures/DecodePng.cpp ${drask_src}/textures/DecodeGif.cpp
                ${drask_src}/textures/DecodeJpeg.cpp ${drask_src}/platform/BmpDecode.cpp ${drask_common_sources})
-target_include_directories(fuzz_tga_decode PRIVATE ${drask_src}/textures ${drask_src}/common ${drask_src}/platform)
+target_include_directories(fuzz_tga_decode PRIVATE ${drask_src})
 target_compile_options(fuzz_tga_decode PRIVATE ${drask_fuzz_options})
 target_link_options(fuzz_tga_decode PRIVATE ${drask_fuzz_options})
 target_link_libraries(fuzz_tga_decode PRIVATE PkgConfig::SDL2 PkgConfig::PNG JPEG::JPEG GIF::GIF)
 
 add_executable(fuzz_texture_list TextureListFuzz.cpp ${drask_src}/textures/TextureList.cpp ${drask_common_sources})
-target_include_directories(fuzz_texture_list PRIVATE ${drask_src}/textures ${drask_src}/common)
+target_include_directories(fuzz_texture_list PRIVATE ${drask_src})
 target_compile_options(fuzz_texture_list PRIVATE ${drask_fuzz_options})
 target_link_options(fuzz_texture_list PRIVATE ${drask_fuzz_options})

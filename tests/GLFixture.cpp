@@ -1,7 +1,7 @@
 // Shared test window: one per test program.
 #include "GLFixture.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <GL/gl.h>
 #include <cstdlib>

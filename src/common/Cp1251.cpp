@@ -1,5 +1,5 @@
 // Code page conversion through glibc's iconv: no code page table of our own.
-#include "Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <cerrno>
 #include <iconv.h>

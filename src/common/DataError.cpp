@@ -1,7 +1,7 @@
 // Formatting of data errors.
-#include "DataError.h"
+#include "common/DataError.h"
 
-#include "Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // Lines, tokens and locale-free number conversion for the data-file readers.
-#include "DataText.h"
+#include "common/DataText.h"
 
-#include "Files.h"
+#include "common/Files.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 // separator, whatever the locale, so a file written on one machine reads on any other.
 #pragma once
 
-#include "DataError.h"
+#include "common/DataError.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Path resolution and whole-file reading.
-#include "Files.h"
+#include "common/Files.h"
 
-#include "Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <algorithm>
 #include <cerrno>

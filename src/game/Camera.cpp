@@ -1,8 +1,8 @@
 // Mouse look and the view transform.
-#include "Camera.h"
+#include "game/Camera.h"
 
-#include "Frustum.h"
-#include "Platform.h"
+#include "geometry/Frustum.h"
+#include "platform/Platform.h"
 
 #include <GL/gl.h>
 

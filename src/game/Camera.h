@@ -2,7 +2,7 @@
 // Once per game frame UpdateView turns the view by the mouse and puts it on the GL matrices.
 #pragma once
 
-#include "VectorMath.h"
+#include "geometry/VectorMath.h"
 
 #include <cstdint>
 

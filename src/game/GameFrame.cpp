@@ -1,16 +1,16 @@
 // The game frame: the picture shows where the previous step left the viewer, turned by this
 // frame's mouse; the keys read here move it in the step after the present.
-#include "GameFrame.h"
+#include "game/GameFrame.h"
 
-#include "BlendModes.h"
-#include "GLState.h"
-#include "HudText.h"
-#include "Lighting.h"
-#include "Menu.h"
-#include "MeshDrawing.h"
-#include "Movement.h"
-#include "Shell.h"
-#include "Startup.h"
+#include "game/HudText.h"
+#include "game/Menu.h"
+#include "game/Movement.h"
+#include "game/Startup.h"
+#include "geometry/MeshDrawing.h"
+#include "render/BlendModes.h"
+#include "render/GLState.h"
+#include "render/Lighting.h"
+#include "shell/Shell.h"
 
 #include <GL/gl.h>
 

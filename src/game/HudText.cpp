@@ -1,6 +1,6 @@
 // Number and flag text for the HUD. The separator comes from the user's locale without touching
 // the process's C locale, so data parsing and the trace file stay locale-free.
-#include "HudText.h"
+#include "game/HudText.h"
 
 #include <cmath>
 #include <cstdio>

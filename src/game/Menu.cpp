@@ -1,16 +1,16 @@
 // The menu frame, the clicks of both screens, the menu commands with the scene load, Escape and
 // the fire slots.
-#include "Menu.h"
+#include "game/Menu.h"
 
-#include "DataError.h"
-#include "GLState.h"
-#include "GameFrame.h"
-#include "Map.h"
-#include "Platform.h"
-#include "ScreenText.h"
-#include "Shell.h"
-#include "Startup.h"
-#include "TextureRegistry.h"
+#include "common/DataError.h"
+#include "game/GameFrame.h"
+#include "game/Startup.h"
+#include "map/Map.h"
+#include "platform/Platform.h"
+#include "render/GLState.h"
+#include "render/ScreenText.h"
+#include "shell/Shell.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 

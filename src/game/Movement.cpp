@@ -1,10 +1,10 @@
 // Walking, running, jumping and falling of the viewer sphere against the world mesh.
-#include "Movement.h"
+#include "game/Movement.h"
 
-#include "Collision.h"
-#include "Menu.h"
-#include "Shell.h"
-#include "Startup.h"
+#include "game/Menu.h"
+#include "game/Startup.h"
+#include "geometry/Collision.h"
+#include "shell/Shell.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // the world mesh and tested for ground. Rates are per 100 ms and scale with the frame time.
 #pragma once
 
-#include "Camera.h"
-#include "MeshStore.h"
+#include "game/Camera.h"
+#include "geometry/MeshStore.h"
 
 struct PlayerState {
     bool OnGround = false;    // the probe just below the sphere touched the world last step

@@ -1,15 +1,15 @@
 // The start-up sequence: GL state, fonts, the texture list, the menu and cursor images, the
 // camera, the sky and the empty world, in that order so texture indexes come out the same on
 // every run.
-#include "Startup.h"
+#include "game/Startup.h"
 
-#include "Cp1251.h"
-#include "DataError.h"
-#include "GLState.h"
-#include "ImageReaders.h"
-#include "Platform.h"
-#include "Shell.h"
-#include "TextureList.h"
+#include "common/Cp1251.h"
+#include "common/DataError.h"
+#include "platform/Platform.h"
+#include "render/GLState.h"
+#include "shell/Shell.h"
+#include "textures/ImageReaders.h"
+#include "textures/TextureList.h"
 
 namespace {
 EngineObjects EngineData;

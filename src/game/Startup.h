@@ -2,10 +2,10 @@
 // once the rendering context is current. None is released before the process ends.
 #pragma once
 
-#include "Camera.h"
-#include "MeshStore.h"
-#include "ScreenText.h"
-#include "Skybox.h"
+#include "game/Camera.h"
+#include "geometry/MeshStore.h"
+#include "render/ScreenText.h"
+#include "render/Skybox.h"
 
 #include <cstdint>
 #include <string>

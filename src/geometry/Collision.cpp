@@ -1,6 +1,6 @@
 // Sphere-versus-mesh collision: the per-triangle test, the plain scan, and the same scan over
 // the triangles the collision grid offers.
-#include "Collision.h"
+#include "geometry/Collision.h"
 
 #include <cmath>
 

@@ -12,8 +12,8 @@
 //   (edges and vertices inclusive), or strictly within R / 2 of an edge.
 #pragma once
 
-#include "MeshStore.h"
-#include "VectorMath.h"
+#include "geometry/MeshStore.h"
+#include "geometry/VectorMath.h"
 
 // Angle between u and w in radians, in 0..pi; 0 when undefined (a zero vector, or a cosine
 // rounded beyond +-1).

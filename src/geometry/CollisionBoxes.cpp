@@ -1,5 +1,5 @@
 // Collision boxes built from quad corners.
-#include "CollisionBoxes.h"
+#include "geometry/CollisionBoxes.h"
 
 #include <cmath>
 

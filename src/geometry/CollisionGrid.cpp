@@ -1,7 +1,7 @@
 // Building and querying the sparse triangle grid used by sphere collision.
-#include "CollisionGrid.h"
+#include "geometry/CollisionGrid.h"
 
-#include "MeshStore.h"
+#include "geometry/MeshStore.h"
 
 #include <algorithm>
 #include <cmath>

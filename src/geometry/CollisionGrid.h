@@ -8,7 +8,7 @@
 // test as the plain scan, which is what makes both give identical results.
 #pragma once
 
-#include "VectorMath.h"
+#include "geometry/VectorMath.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // Frustum extraction from the combined projection x model-view matrix, and the box test.
-#include "Frustum.h"
+#include "geometry/Frustum.h"
 
 #include <GL/gl.h>
 #include <cmath>

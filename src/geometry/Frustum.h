@@ -2,7 +2,7 @@
 // drawing culls with. Needs a current context only for ExtractFrustum.
 #pragma once
 
-#include "VectorMath.h"
+#include "geometry/VectorMath.h"
 
 // Planes a·x + b·y + c·z + d = 0 with the inside on the positive side, normalised, in the
 // coordinates of the model-view matrix in force at extraction.

@@ -1,8 +1,8 @@
 // Culled drawing of mesh objects in runs of equal texture.
-#include "MeshDrawing.h"
+#include "geometry/MeshDrawing.h"
 
-#include "Frustum.h"
-#include "TextureRegistry.h"
+#include "geometry/Frustum.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 

@@ -2,8 +2,8 @@
 // of the last ExtractFrustum. Needs a current OpenGL context.
 #pragma once
 
-#include "MeshStore.h"
-#include "VectorMath.h"
+#include "geometry/MeshStore.h"
+#include "geometry/VectorMath.h"
 
 // Draws every object in use whose box, moved by `offset`, passes BoxInFrustum, translated by
 // `offset`. Within an object, each run of consecutive quads sharing a texture is bound once

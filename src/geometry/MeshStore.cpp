@@ -1,5 +1,5 @@
 // Storing quads as indexed triangles and deriving the mesh's bounds, planes and frames.
-#include "MeshStore.h"
+#include "geometry/MeshStore.h"
 
 #include <cmath>
 #include <limits>

@@ -6,8 +6,8 @@
 // data goes stale when quads are stored: owners call DeriveMesh after their last change.
 #pragma once
 
-#include "CollisionGrid.h"
-#include "VectorMath.h"
+#include "geometry/CollisionGrid.h"
+#include "geometry/VectorMath.h"
 
 #include <cstdint>
 #include <string>

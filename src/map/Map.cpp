@@ -1,5 +1,5 @@
 // Scene loading: files to tables to models, and the placed models merged into the world mesh.
-#include "Map.h"
+#include "map/Map.h"
 
 namespace {
 std::vector<std::unique_ptr<TModel>> BuildModels(const std::vector<std::string>& names,

@@ -3,10 +3,10 @@
 // SceneFiles.h reads the same files without one.
 #pragma once
 
-#include "MeshStore.h"
-#include "Objects.h"
-#include "SceneFiles.h"
-#include "VectorMath.h"
+#include "geometry/MeshStore.h"
+#include "geometry/VectorMath.h"
+#include "map/SceneFiles.h"
+#include "objects/Objects.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 // Readers of the object list and the map file, and the scene read as a whole.
-#include "SceneFiles.h"
+#include "map/SceneFiles.h"
 
 namespace {
 // "a number (token 4: offset x)": where an editor shows the fault.

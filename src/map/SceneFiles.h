@@ -2,9 +2,9 @@
 // without building anything. No OpenGL: the data checker and the fuzz targets use this alone.
 #pragma once
 
-#include "DataText.h"
-#include "ObjectFile.h"
-#include "VectorMath.h"
+#include "common/DataText.h"
+#include "geometry/VectorMath.h"
+#include "objects/ObjectFile.h"
 
 #include <array>
 #include <cstdint>

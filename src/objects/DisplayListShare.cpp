@@ -1,5 +1,5 @@
 // Shared display-list names, deleted once.
-#include "DisplayListShare.h"
+#include "objects/DisplayListShare.h"
 
 #include <GL/gl.h>
 

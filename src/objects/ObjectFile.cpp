@@ -1,6 +1,6 @@
 // The object-file reader: lines and tokens into plain quad records, every failure a DataError
 // that says which token of which line was wrong and what belonged there.
-#include "ObjectFile.h"
+#include "objects/ObjectFile.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Quads, primitive lists and models: building, copying, drawing and display lists.
-#include "Objects.h"
+#include "objects/Objects.h"
 
-#include "BlendModes.h"
-#include "MeshDrawing.h"
-#include "TextureRegistry.h"
+#include "geometry/MeshDrawing.h"
+#include "render/BlendModes.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <algorithm>

@@ -6,13 +6,13 @@
 // fields do not. ObjectFile.h has the context-free reader.
 #pragma once
 
-#include "CollisionBoxes.h"
-#include "Color.h"
-#include "DisplayListShare.h"
-#include "MeshStore.h"
-#include "ObjectFile.h"
-#include "ReservedKinds.h"
-#include "VectorMath.h"
+#include "geometry/CollisionBoxes.h"
+#include "geometry/MeshStore.h"
+#include "geometry/VectorMath.h"
+#include "objects/DisplayListShare.h"
+#include "objects/ObjectFile.h"
+#include "objects/ReservedKinds.h"
+#include "render/Color.h"
 
 #include <cstdint>
 #include <memory>

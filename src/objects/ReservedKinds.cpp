@@ -1,5 +1,5 @@
 // Copy and release rules of the reserved object kinds.
-#include "ReservedKinds.h"
+#include "objects/ReservedKinds.h"
 
 TSphere::~TSphere() {
     ListShare.Release(ListId);

@@ -1,5 +1,5 @@
 // Release order of the 3DS model parts.
-#include "Unit3DS.h"
+#include "objects/Unit3DS.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 // Bitmap fonts: fontconfig picks the face (so "Arial" lands on a metric-compatible face), FreeType
 // renders one-bit glyphs, iconv reads the upper half of the character codes in the font's code page.
-#include "BitmapFont.h"
+#include "platform/BitmapFont.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

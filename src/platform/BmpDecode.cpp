@@ -1,5 +1,5 @@
 // SDL's surface loader on memory, converted to one fixed pixel layout.
-#include "BmpDecode.h"
+#include "platform/BmpDecode.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // Physical key (SDL scancode, named as on a US layout) to the engine's virtual-key code, so the
 // movement keys stay under the same fingers whatever the keyboard layout.
-#include "KeyMap.h"
+#include "platform/KeyMap.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // Scancode to virtual-key translation, separate so tests can check the table without a window.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // SDL2 backend of the window-system layer: one window, one GL context, a message queue fed by
 // SDL events, timers and the automation script, and the clock that frame timing reads.
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "KeyMap.h"
-#include "Screenshot.h"
+#include "platform/KeyMap.h"
+#include "platform/Screenshot.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

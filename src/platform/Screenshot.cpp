@@ -1,5 +1,5 @@
 // PNG screenshots through libpng, for automation and tests.
-#include "Screenshot.h"
+#include "platform/Screenshot.h"
 
 #include <SDL_opengl.h>
 #include <png.h>

@@ -1,5 +1,5 @@
 // The automation script: timed input events that enter through the same queue as real input.
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // Blending table and the full-screen copy effect.
-#include "BlendModes.h"
+#include "render/BlendModes.h"
 
-#include "GLState.h"
-#include "TextureRegistry.h"
+#include "render/GLState.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <vector>

@@ -1,9 +1,9 @@
 // Fixed GL state, projections and the end of a frame.
-#include "GLState.h"
+#include "render/GLState.h"
 
-#include "BlendModes.h"
-#include "Lighting.h"
-#include "Platform.h"
+#include "platform/Platform.h"
+#include "render/BlendModes.h"
+#include "render/Lighting.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

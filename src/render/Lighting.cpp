@@ -1,5 +1,5 @@
 // Light, material and fog parameters.
-#include "Lighting.h"
+#include "render/Lighting.h"
 
 #include <GL/gl.h>
 #include <algorithm>

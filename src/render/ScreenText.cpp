@@ -1,10 +1,10 @@
 // Anchored screen quads and bitmap-font text.
-#include "ScreenText.h"
+#include "render/ScreenText.h"
 
-#include "BitmapFont.h"
-#include "BlendModes.h"
-#include "Platform.h"
-#include "TextureRegistry.h"
+#include "platform/BitmapFont.h"
+#include "platform/Platform.h"
+#include "render/BlendModes.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 

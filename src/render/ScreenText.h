@@ -3,7 +3,7 @@
 // projection, where x and y are window pixels from the top-left and a larger depth lies further back.
 #pragma once
 
-#include "Color.h"
+#include "render/Color.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // The sky cube's display list and its per-frame draw.
-#include "Skybox.h"
+#include "render/Skybox.h"
 
-#include "BlendModes.h"
-#include "SkyboxFaces.h"
-#include "TextureRegistry.h"
+#include "render/BlendModes.h"
+#include "render/SkyboxFaces.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 

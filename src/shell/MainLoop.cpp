@@ -1,5 +1,5 @@
 // The main loop: every waiting message first, then exactly one frame, then its time.
-#include "Shell.h"
+#include "shell/Shell.h"
 
 namespace {
 ShellState ShellData;

@@ -3,7 +3,7 @@
 // the two hooks below.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Opening and closing the one window with its OpenGL context, with a message for every step
 // that fails.
-#include "Shell.h"
+#include "shell/Shell.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,6 +1,6 @@
 // The window procedure: turns messages into the polled input state; acts itself only on close,
 // the frames-per-second title and the working-set trim.
-#include "Shell.h"
+#include "shell/Shell.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // BMP through the platform layer's bitmap loader, with our size limits checked before it
 // allocates and the rows turned bottom first.
-#include "ImageDecoders.h"
+#include "textures/ImageDecoders.h"
 
-#include "BmpDecode.h"
+#include "platform/BmpDecode.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // GIF through giflib, read record by record so only the first frame is ever decoded and no
 // size is trusted before it is checked.
-#include "ImageDecoders.h"
+#include "textures/ImageDecoders.h"
 
 #include <cstring>
 #include <gif_lib.h>

@@ -1,5 +1,5 @@
 // JPEG through libjpeg-turbo; grey and colour images both come out as 8-bit colour.
-#include "ImageDecoders.h"
+#include "textures/ImageDecoders.h"
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE declared first

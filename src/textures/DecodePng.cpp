@@ -1,5 +1,5 @@
 // PNG through libpng: every colour type, bit depth and interlacing comes out as 8-bit colour.
-#include "ImageDecoders.h"
+#include "textures/ImageDecoders.h"
 
 #include <csetjmp>
 #include <cstring>

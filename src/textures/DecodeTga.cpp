@@ -1,5 +1,5 @@
 // The engine's own TGA reader: uncompressed and run-length true-colour images.
-#include "ImageDecoders.h"
+#include "textures/ImageDecoders.h"
 
 namespace {
 constexpr std::size_t HeaderSize = 18;

@@ -1,7 +1,7 @@
 // What the decoders share: the reader table, the size limits, the colour key and the messages.
-#include "ImageDecoders.h"
+#include "textures/ImageDecoders.h"
 
-#include "Cp1251.h"
+#include "common/Cp1251.h"
 
 namespace {
 struct ReaderEntry {

@@ -1,11 +1,11 @@
 // The GL side of image loading: file bytes to decoder, decoder to texture, failures to the
 // reader's message box.
-#include "ImageReaders.h"
+#include "textures/ImageReaders.h"
 
-#include "Files.h"
-#include "ImageDecoders.h"
-#include "Platform.h"
-#include "TextureRegistry.h"
+#include "common/Files.h"
+#include "platform/Platform.h"
+#include "textures/ImageDecoders.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The texture list into the registry at start-up.
-#include "ImageReaders.h"
-#include "TextureList.h"
+#include "textures/ImageReaders.h"
+#include "textures/TextureList.h"
 
 void LoadTextureList(std::string_view basePath) {
     DataFile list = DataFile::Open(std::string(basePath) + ".drasktex");

@@ -1,5 +1,5 @@
 // Reading the texture list; no OpenGL here, so the data checker can run it headless.
-#include "TextureList.h"
+#include "textures/TextureList.h"
 
 std::string TextureListImageFolder(std::string_view basePath) {
     const size_t cut = basePath.find_last_of("\\/:");

@@ -1,7 +1,7 @@
 // The texture list: the images the scene's objects refer to by index, read once at start-up.
 #pragma once
 
-#include "DataText.h"
+#include "common/DataText.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 // Registry state and the binding operations.
-#include "TextureRegistry.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

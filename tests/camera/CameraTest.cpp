@@ -1,11 +1,11 @@
 // The camera: angles from cursor travel with the wrap and clamps, the matrices it leaves, and the
 // frustum taken from them.
-#include "Camera.h"
+#include "game/Camera.h"
 
-#include "Frustum.h"
 #include "GLFixture.h"
-#include "GLState.h"
-#include "Platform.h"
+#include "geometry/Frustum.h"
+#include "platform/Platform.h"
+#include "render/GLState.h"
 
 #include <GL/gl.h>
 #include <array>

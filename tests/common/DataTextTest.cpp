@@ -1,5 +1,5 @@
 // Tokens, number conversion, line reading and the data error's message.
-#include "DataText.h"
+#include "common/DataText.h"
 
 #include <gtest/gtest.h>
 

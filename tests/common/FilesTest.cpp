@@ -1,7 +1,7 @@
 // Windows-1251 text and Windows-made paths on a case-sensitive UTF-8 file system.
-#include "Files.h"
-#include "Cp1251.h"
-#include "DataText.h"
+#include "common/Files.h"
+#include "common/Cp1251.h"
+#include "common/DataText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // RealText and BooleanText as the HUD shows them.
-#include "HudText.h"
+#include "game/HudText.h"
 
 #include <gtest/gtest.h>
 

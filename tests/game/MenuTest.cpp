@@ -1,10 +1,10 @@
 // Clicks, menu commands, Escape and the fire slots on the flags alone (no window is open: the
 // timers and the scene files are not reached, or fail as a missing file would).
-#include "Menu.h"
+#include "game/Menu.h"
 
-#include "Platform.h"
-#include "Shell.h"
-#include "Startup.h"
+#include "game/Startup.h"
+#include "platform/Platform.h"
+#include "shell/Shell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Keys into movement and the physics step, on small meshes without a window.
-#include "Movement.h"
+#include "game/Movement.h"
 
 #include <gtest/gtest.h>
 

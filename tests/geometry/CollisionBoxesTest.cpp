@@ -1,5 +1,5 @@
 // Model collision boxes: margins, the height rules and the box limit.
-#include "CollisionBoxes.h"
+#include "geometry/CollisionBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Sphere collision: the one-sided floor cases, the angle and inside tests, and agreement of the
 // grid-driven queries with the plain scan over many random spheres and worlds.
-#include "Collision.h"
+#include "geometry/Collision.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Frustum extraction, the box test and culled drawing, in a real OpenGL context.
-#include "MeshDrawing.h"
-#include "Frustum.h"
-#include "TextureRegistry.h"
+#include "geometry/MeshDrawing.h"
+#include "geometry/Frustum.h"
+#include "textures/TextureRegistry.h"
 
 #include "GLFixture.h"
 

@@ -1,5 +1,5 @@
 // Mesh store: appending, replacing and emptying quads, and what derivation computes.
-#include "MeshStore.h"
+#include "geometry/MeshStore.h"
 
 #include <gtest/gtest.h>
 

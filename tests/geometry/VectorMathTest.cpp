@@ -1,5 +1,5 @@
 // Vector and plane math: the worked examples, and the zero and NaN rules collision relies on.
-#include "VectorMath.h"
+#include "geometry/VectorMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The object list and map readers on text in memory, model lookup, and placement checks.
-#include "SceneFiles.h"
+#include "map/SceneFiles.h"
 
 #include <gtest/gtest.h>
 

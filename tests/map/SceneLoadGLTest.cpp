@@ -1,6 +1,6 @@
 // Whole scene loads from files on disk into the world mesh, and failed loads that change nothing.
 #include "GLFixture.h"
-#include "Map.h"
+#include "map/Map.h"
 
 #include <GL/gl.h>
 #include <filesystem>

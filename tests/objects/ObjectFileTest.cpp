@@ -1,5 +1,5 @@
 // The object-file reader on text in memory: quad lines to fields, counts, and the errors.
-#include "ObjectFile.h"
+#include "objects/ObjectFile.h"
 
 #include <gtest/gtest.h>
 

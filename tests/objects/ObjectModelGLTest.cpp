@@ -1,8 +1,8 @@
 // Models in a real context: what their display lists record, copies with lists of their own,
 // shared list names deleted once, and the green outline of a selected quad.
-#include "Frustum.h"
 #include "GLFixture.h"
-#include "Objects.h"
+#include "geometry/Frustum.h"
+#include "objects/Objects.h"
 
 #include <GL/gl.h>
 #include <cstdlib>

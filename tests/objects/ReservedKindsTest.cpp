@@ -1,6 +1,6 @@
 // Building and copying the object model without a context: primitive-list copies, the reserved
 // kinds' copy and release rules, model naming.
-#include "Objects.h"
+#include "objects/Objects.h"
 
 #include <gtest/gtest.h>
 

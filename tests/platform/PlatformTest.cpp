@@ -1,6 +1,6 @@
 // Key translation and the automation script parser: pure, no window.
-#include "Platform.h"
-#include "KeyMap.h"
+#include "platform/Platform.h"
+#include "platform/KeyMap.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

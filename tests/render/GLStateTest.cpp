@@ -1,9 +1,9 @@
 // The fixed GL state, the projections, the blend table, lights and fog, read back from a real
 // context.
-#include "GLState.h"
-#include "BlendModes.h"
+#include "render/GLState.h"
 #include "GLFixture.h"
-#include "Lighting.h"
+#include "render/BlendModes.h"
+#include "render/Lighting.h"
 
 #include <GL/gl.h>
 

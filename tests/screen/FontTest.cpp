@@ -2,10 +2,10 @@
 // page, the defaults and the blending rules around the text's opacity.
 #include "ScreenFixture.h"
 
-#include "BitmapFont.h"
-#include "BlendModes.h"
-#include "Platform.h"
-#include "ScreenText.h"
+#include "platform/BitmapFont.h"
+#include "platform/Platform.h"
+#include "render/BlendModes.h"
+#include "render/ScreenText.h"
 
 #include <GL/gl.h>
 #include <string>

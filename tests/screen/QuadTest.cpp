@@ -2,8 +2,8 @@
 // and that depth, not drawing order, decides which quad covers which.
 #include "ScreenFixture.h"
 
-#include "BlendModes.h"
-#include "ScreenText.h"
+#include "render/BlendModes.h"
+#include "render/ScreenText.h"
 
 #include <GL/gl.h>
 

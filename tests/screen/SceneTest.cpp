@@ -3,12 +3,12 @@
 // keep the picture.
 #include "ScreenFixture.h"
 
-#include "BlendModes.h"
-#include "GLState.h"
-#include "ScreenText.h"
-#include "Screenshot.h"
-#include "Skybox.h"
-#include "TextureRegistry.h"
+#include "platform/Screenshot.h"
+#include "render/BlendModes.h"
+#include "render/GLState.h"
+#include "render/ScreenText.h"
+#include "render/Skybox.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <cmath>

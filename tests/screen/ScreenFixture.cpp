@@ -1,9 +1,9 @@
 // Shared set-up of the screen-drawing tests.
 #include "ScreenFixture.h"
 
-#include "BlendModes.h"
-#include "GLState.h"
-#include "TextureRegistry.h"
+#include "render/BlendModes.h"
+#include "render/GLState.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <algorithm>

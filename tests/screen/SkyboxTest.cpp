@@ -1,9 +1,9 @@
 // The sky cube with one solid colour per face, seen from inside along each axis.
 #include "ScreenFixture.h"
 
-#include "BlendModes.h"
-#include "Skybox.h"
-#include "TextureRegistry.h"
+#include "render/BlendModes.h"
+#include "render/Skybox.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 

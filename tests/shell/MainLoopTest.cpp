@@ -1,7 +1,7 @@
 // The main loop and the window life cycle against a real window (Xvfb in CI), with a fixed
 // clock and scripted input so every frame is predictable.
-#include "GLState.h"
-#include "Shell.h"
+#include "render/GLState.h"
+#include "shell/Shell.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

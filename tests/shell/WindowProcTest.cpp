@@ -1,5 +1,5 @@
 // The window procedure's message table, driven directly.
-#include "Shell.h"
+#include "shell/Shell.h"
 
 #include <gtest/gtest.h>
 

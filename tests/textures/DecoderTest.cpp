@@ -1,6 +1,6 @@
 // Decoders on bytes in memory: every format, the odd encodings, and hostile headers.
-#include "ImageDecoders.h"
 #include "ImageFixtures.h"
+#include "textures/ImageDecoders.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,9 +1,9 @@
 // Image files through the registry into real textures, read back from OpenGL.
 #include "GLFixture.h"
 #include "ImageFixtures.h"
-#include "ImageReaders.h"
-#include "TextureList.h"
-#include "TextureRegistry.h"
+#include "textures/ImageReaders.h"
+#include "textures/TextureList.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

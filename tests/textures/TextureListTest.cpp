@@ -1,5 +1,5 @@
 // The texture list parser on text in memory.
-#include "TextureList.h"
+#include "textures/TextureList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // drask-check on the generated folder and on a folder with faults planted in it; and the
 // generated pictures read back through the engine's own decoders.
-#include "Check.h"
+#include "check/Check.h"
 #include "GeneratedWorld.h"
-#include "ImageDecoders.h"
-#include "Materials.h"
-#include "MkWorld.h"
+#include "mkworld/Materials.h"
+#include "mkworld/MkWorld.h"
+#include "textures/ImageDecoders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The demo level as the engine sees it: every placed quad merged into one world mesh the way a
 // scene load does, then checked by its plane normals and by walking the viewer sphere through
 // it with the game's own movement and physics steps.
-#include "Collision.h"
-#include "Level.h"
-#include "MeshStore.h"
-#include "Movement.h"
+#include "game/Movement.h"
+#include "geometry/Collision.h"
+#include "geometry/MeshStore.h"
+#include "mkworld/Level.h"
 
 #include <gtest/gtest.h>
 

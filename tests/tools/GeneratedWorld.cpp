@@ -1,7 +1,7 @@
 // Generated folders for the tool tests.
 #include "GeneratedWorld.h"
 
-#include "MkWorld.h"
+#include "mkworld/MkWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The generated game folder: complete, the same bytes every run, and every picture decodes to
 // what the generator meant (through the reference decoders).
-#include "MkWorld.h"
+#include "mkworld/MkWorld.h"
 #include "GeneratedWorld.h"
-#include "Materials.h"
-#include "Sky.h"
+#include "mkworld/Materials.h"
+#include "mkworld/Sky.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

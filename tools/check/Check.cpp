@@ -1,14 +1,14 @@
 // The checker reads exactly what the engine reads, through the engine's parsers and decoders,
 // and keeps going after an error so one run lists every fault of a folder.
-#include "Check.h"
+#include "check/Check.h"
 
-#include "Cp1251.h"
-#include "DataText.h"
-#include "Files.h"
-#include "ImageDecoders.h"
-#include "ObjectFile.h"
-#include "SceneFiles.h"
-#include "TextureList.h"
+#include "common/Cp1251.h"
+#include "common/DataText.h"
+#include "common/Files.h"
+#include "map/SceneFiles.h"
+#include "objects/ObjectFile.h"
+#include "textures/ImageDecoders.h"
+#include "textures/TextureList.h"
 
 #include <cmath>
 #include <exception>

@@ -1,5 +1,5 @@
 // drask-check DIR: validates a game folder; exit status 1 when it has errors.
-#include "Check.h"
+#include "check/Check.h"
 
 #include <cstring>
 #include <iostream>

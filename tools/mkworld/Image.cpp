@@ -1,6 +1,6 @@
 // Image file writers. BMP and TGA are simple enough to write by hand; the compressed formats go
 // through libpng, libjpeg-turbo and giflib so the files are what any decoder expects.
-#include "Image.h"
+#include "mkworld/Image.h"
 
 #include <gif_lib.h>
 #include <png.h>

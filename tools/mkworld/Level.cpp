@@ -1,7 +1,7 @@
 // Builds the demo level: a walled, tiled arena with a raised platform reached by stairs and by a
 // ramp, pillars and crates. Placements only move models, so every facing direction of a wall
 // is a model of its own.
-#include "Level.h"
+#include "mkworld/Level.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 // Surface pictures built from value noise. Every pattern repeats exactly across the picture's
 // edges (periods divide the size) so a floor of many tiles shows no seams.
-#include "Materials.h"
+#include "mkworld/Materials.h"
 
-#include "Noise.h"
+#include "mkworld/Noise.h"
 
 #include <cmath>
 

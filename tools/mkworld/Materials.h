@@ -2,7 +2,7 @@
 // size, so the generator writes the same bytes on every run.
 #pragma once
 
-#include "Image.h"
+#include "mkworld/Image.h"
 
 Image MakeStoneTiles(int size); // square floor tiles with grout
 Image MakeGrass(int size);      // at most 256 colours, for GIF

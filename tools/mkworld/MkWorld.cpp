@@ -1,12 +1,12 @@
 // The demo game folder writer. Everything in the folder comes from this code: pictures from
 // noise and FreeType text, geometry from the level description.
-#include "MkWorld.h"
+#include "mkworld/MkWorld.h"
 
-#include "Image.h"
-#include "Materials.h"
-#include "Noise.h"
-#include "Sky.h"
-#include "TextDraw.h"
+#include "mkworld/Image.h"
+#include "mkworld/Materials.h"
+#include "mkworld/Noise.h"
+#include "mkworld/Sky.h"
+#include "mkworld/TextDraw.h"
 
 #include <cmath>
 #include <cstdio>

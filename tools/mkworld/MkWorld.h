@@ -2,7 +2,7 @@
 // faces, object list, object files and map. Same input, same bytes.
 #pragma once
 
-#include "Level.h"
+#include "mkworld/Level.h"
 
 #include <string>
 

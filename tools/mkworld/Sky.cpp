@@ -1,8 +1,8 @@
 // Sky faces: a gradient from haze to deep blue, a sun and drifting clouds, evaluated per pixel
 // direction. Sampling every face from one function is what keeps the cube's edges seamless.
-#include "Sky.h"
+#include "mkworld/Sky.h"
 
-#include "Noise.h"
+#include "mkworld/Noise.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // through the skybox's face layout so neighbouring faces meet without a seam.
 #pragma once
 
-#include "Image.h"
-#include "SkyboxFaces.h"
+#include "mkworld/Image.h"
+#include "render/SkyboxFaces.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // FreeType renders the glyphs; fontconfig turns a family name into a font file, the same way
 // the engine's own fonts are found.
-#include "TextDraw.h"
+#include "mkworld/TextDraw.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

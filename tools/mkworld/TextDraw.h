@@ -1,7 +1,7 @@
 // Anti-aliased text on generated pictures, through FreeType with a face found by fontconfig.
 #pragma once
 
-#include "Image.h"
+#include "mkworld/Image.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 // drask-mkworld: writes the demo game folder.
-#include "MkWorld.h"
+#include "mkworld/MkWorld.h"
 
 #include <cstdio>
 #include <cstring>
