@@ -5,6 +5,7 @@
 #include "game/HudText.h"
 #include "game/Menu.h"
 #include "game/Movement.h"
+#include "game/Notice.h"
 #include "game/Startup.h"
 #include "geometry/MeshDrawing.h"
 #include "render/BlendModes.h"
@@ -62,6 +63,7 @@ void GameFrame() {
         e.HudFont.Text = line.Text;
         e.HudFont.Draw(HudX, line.Y, HudDepth);
     }
+    DrawNotice();
     if (MotionBlur) DrawMotionBlur(3, 2);
     glPopMatrix();
     EndFrame();

@@ -4,6 +4,7 @@
 
 #include "common/DataError.h"
 #include "game/GameFrame.h"
+#include "game/Notice.h"
 #include "game/Startup.h"
 #include "map/Map.h"
 #include "platform/Platform.h"
@@ -106,6 +107,7 @@ void MenuFrame() {
     BindTexture(e.CursorTexture);
     DrawQuad2D(AnchorCentre, White, input.MouseX, input.MouseY, CursorSize, CursorSize, CursorDepth,
                BlendAlpha);
+    DrawNotice();
     EndFrame();
 }
 
