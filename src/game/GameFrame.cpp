@@ -42,7 +42,7 @@ void GameFrame() {
     if (shell.FrameTime > MaxFrameTime) shell.FrameTime = MaxFrameTime;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    SetScreenViewport();
     SetProjection(0, ScreenWidth, ScreenHeight);
     glPushMatrix();
     ProcessKeys();
@@ -56,7 +56,7 @@ void GameFrame() {
     DrawMesh(e.World, TVector3{0, 0, 0});
 
     glPushMatrix();
-    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    SetScreenViewport();
     SetProjection(255, ScreenWidth, ScreenHeight);
     e.HudFont.Color = TColor4{1, 1, 1, 1};
     for (const HudLine& line : HudLines()) {
