@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,6 +81,7 @@ struct PlatformState {
     // engine always did. On once a scale or full screen is asked for.
     bool FollowWindow = false;
     ScreenMapping Mapping;
+    int WindowedWidth = 0, WindowedHeight = 0; // the size to go back to from full screen
     bool F12Down = false;
     bool ShotPending = false;
     bool HaveReport = false;
@@ -159,6 +162,30 @@ void UpdateScreenMapping() {
     State.Mapping = m;
 }
 
+// Full screen on X is a request to the window manager; on a bare X server (no manager) nobody
+// acts on it and the window keeps its old size while SDL reports the new one. Give the X window
+// the geometry SDL reports, which a window manager would have given it anyway.
+void MatchWindowSystemGeometry() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(State.Window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    ::Display* display = info.info.x11.display;
+    const ::Window window = info.info.x11.window;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return;
+    int width = 0, height = 0, x = attributes.x, y = attributes.y;
+    SDL_GetWindowSize(State.Window, &width, &height);
+    SDL_Rect bounds{};
+    if (IsFullscreen() && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(State.Window), &bounds) == 0) {
+        x = bounds.x;
+        y = bounds.y;
+    }
+    if (attributes.width == width && attributes.height == height && attributes.x == x && attributes.y == y)
+        return;
+    XMoveResizeWindow(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+}
+
 // A whole multiple of the screen that fits the desktop's usable area, at least 1.
 int AutoScale() {
     SDL_Rect bounds{};
@@ -217,6 +244,7 @@ void TranslateEvent(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             Queue(MsgClose);
         else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            if (State.FollowWindow) MatchWindowSystemGeometry();
             UpdateScreenMapping();
             Queue(MsgSize, 0, PackPosition(event.window.data1, event.window.data2));
         }
@@ -365,6 +393,8 @@ Handle CreateEngineWindow(const char* className, const char* title, int x, int y
     State.Window = SDL_CreateWindow(title, x, y, width * scale, height * scale, flags);
     if (!State.Window) return 0;
     State.FollowWindow = scale != 1 || video.Fullscreen;
+    State.WindowedWidth = width * scale;
+    State.WindowedHeight = height * scale;
     UpdateScreenMapping();
     State.Queue.clear();
     State.Presented = 0;
@@ -453,6 +483,11 @@ Handle CurrentDeviceContext() {
 void ShowEngineWindow(Handle window) {
     if (window != WindowToken || !State.Window) return;
     SDL_ShowWindow(State.Window);
+    // Full screen takes effect when the window is shown.
+    if (State.FollowWindow) {
+        MatchWindowSystemGeometry();
+        UpdateScreenMapping();
+    }
     SDL_RaiseWindow(State.Window);
     SDL_SetWindowInputFocus(State.Window);
 }
@@ -594,7 +629,12 @@ void GetScreenViewport(int& x, int& y, int& width, int& height) {
 void ToggleFullscreen() {
     if (!State.Window) return;
     const bool full = IsFullscreen();
+    if (!full) SDL_GetWindowSize(State.Window, &State.WindowedWidth, &State.WindowedHeight);
     if (SDL_SetWindowFullscreen(State.Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    // Without a window manager SDL takes the full-screen size for the window's own; put it back.
+    if (full && State.WindowedWidth > 0)
+        SDL_SetWindowSize(State.Window, State.WindowedWidth, State.WindowedHeight);
+    MatchWindowSystemGeometry();
     State.FollowWindow = true; // from now on the picture follows the window
     UpdateScreenMapping();
 }
