@@ -10,7 +10,7 @@ packages=(
   libinih-dev libxxhash-dev
   googletest libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <regex>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,6 +269,62 @@ TEST(PlayerE2E, FullScreenLetterboxesTheScreenAndAClickOnABarHitsNothing) {
     EXPECT_LE(Brightest(p, 0, 0, 160, 720), 0) << "left bar";
     EXPECT_LE(Brightest(p, 1120, 0, 1280, 720), 0) << "right bar";
     EXPECT_GT(p.CountBright(160, 0, 1120, 720, 100), 1000) << "the menu between the bars";
+}
+
+// Real X input: Alt+Enter switches a default window to the desktop's full screen and back,
+// and F12 takes the picture as the player sees it each time.
+TEST(PlayerE2E, AltEnterTogglesFullScreenAndF12PicturesTheWholeWindow) {
+    WideDisplay wide;
+    ASSERT_FALSE(wide.Display.empty()) << "no Xvfb for the wide display";
+    const std::string trace = TempFile("toggle.csv"), out = TempFile("toggle.out"),
+                      err = TempFile("toggle.err");
+    const std::string env = "DISPLAY=" + wide.Display + " XDG_CONFIG_HOME='" + ConfigHomeFolder() +
+                            "' XDG_DATA_HOME='" + DataHomeFolder() + "' ";
+    std::remove(trace.c_str());
+    const std::string command = env + "timeout -s KILL 300 " + std::string(DRASK_BINARY) + " --data '" +
+                                DemoWorld() + "' --no-dialogs --trace '" + trace + "' > '" + out + "' 2> '" +
+                                err + "' & echo $!";
+    FILE* started = popen(command.c_str(), "r");
+    ASSERT_NE(started, nullptr);
+    int pid = 0;
+    ASSERT_EQ(std::fscanf(started, "%d", &pid), 1);
+    pclose(started);
+    const auto xdotool = [&](const std::string& args) {
+        return std::system(("DISPLAY=" + wide.Display + " xdotool " + args + " > /dev/null").c_str());
+    };
+    ASSERT_EQ(xdotool("search --sync --name 'Drask 3D'"), 0);
+    // Each step waits for the engine to draw a few more frames, however slow the machine.
+    const auto framesLater = [&](std::size_t more) {
+        const std::size_t target = ReadTrace(trace, true).size() + more;
+        for (int i = 0; i < 1200 && ReadTrace(trace, true).size() < target; ++i)
+            usleep(50000);
+    };
+    const std::string folder = DataHomeFolder() + "/drask/screenshots";
+    const auto shotAfterF12 = [&](std::size_t count) {
+        xdotool("key F12");
+        for (int i = 0; i < 1200 && FilesIn(folder).size() < count; ++i)
+            usleep(50000);
+        const auto files = FilesIn(folder);
+        return files.size() < count ? Picture{} : ReadPicture(folder + "/" + files[count - 1]);
+    };
+    framesLater(3);
+    xdotool("key alt+Return");
+    framesLater(3);
+    const Picture full = shotAfterF12(1);
+    xdotool("key alt+Return");
+    framesLater(3);
+    const Picture window = shotAfterF12(2);
+    kill(pid, SIGTERM); // a close request, as the engine reads SIGTERM
+    for (int i = 0; i < 200 && kill(pid, 0) == 0; ++i)
+        usleep(50000);
+
+    ASSERT_EQ(full.Width, 1280) << ReadText(err);
+    ASSERT_EQ(full.Height, 720);
+    EXPECT_LE(Brightest(full, 0, 0, 160, 720), 0) << "left bar";
+    EXPECT_LE(Brightest(full, 1120, 0, 1280, 720), 0) << "right bar";
+    EXPECT_GT(full.CountBright(160, 0, 1120, 720, 100), 1000);
+    EXPECT_EQ(window.Width, 800) << "back in the window";
+    EXPECT_EQ(window.Height, 600);
 }
 
 } // namespace
