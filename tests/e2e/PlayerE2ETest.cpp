@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <signal.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,13 +300,18 @@ TEST(PlayerE2E, AltEnterTogglesFullScreenAndF12PicturesTheWholeWindow) {
         for (int i = 0; i < 1200 && ReadTrace(trace, true).size() < target; ++i)
             usleep(50000);
     };
-    const std::string folder = DataHomeFolder() + "/drask/screenshots";
+    // The engine prints each picture's path once it is written.
     const auto shotAfterF12 = [&](std::size_t count) {
         xdotool("key F12");
-        for (int i = 0; i < 1200 && FilesIn(folder).size() < count; ++i)
+        std::vector<std::string> paths;
+        for (int i = 0; i < 1200 && paths.size() < count; ++i) {
             usleep(50000);
-        const auto files = FilesIn(folder);
-        return files.size() < count ? Picture{} : ReadPicture(folder + "/" + files[count - 1]);
+            std::istringstream lines(ReadText(out));
+            paths.clear();
+            for (std::string line; std::getline(lines, line);)
+                paths.push_back(line);
+        }
+        return paths.size() < count ? Picture{} : ReadPicture(paths[count - 1]);
     };
     framesLater(3);
     xdotool("key alt+Return");
