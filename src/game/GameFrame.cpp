@@ -26,7 +26,7 @@ std::array<HudLine, HudLineCount> HudLines() {
     return {{
         {90, "Cam.Y = " + RealText(e.MainCamera.Position.y)},
         {120, "On Ground = " + BooleanText(player.OnGround)},
-        {150, "TIme = " + RealText(Shell().FrameTime)},
+        {150, "TIme = " + RealText(GameFlow().FrameTime)},
         {180, "SpeedT = " + RealText(player.SpeedT)},
         {210, std::string("FT = ") + UnsetValue},
         {240, std::string("LAstTime1 = ") + UnsetValue},
@@ -38,12 +38,12 @@ std::array<HudLine, HudLineCount> HudLines() {
 void GameFrame() {
     if (!GameFlow().SceneLoaded) return;
     EngineObjects& e = Engine();
-    ShellState& shell = Shell();
-    if (shell.FrameTime > MaxFrameTime) shell.FrameTime = MaxFrameTime;
+    GameFlowState& flow = GameFlow();
+    if (flow.FrameTime > MaxFrameTime) flow.FrameTime = MaxFrameTime;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, ScreenWidth, ScreenHeight);
-    SetProjection(0, ScreenWidth, ScreenHeight);
+    SetProjection(PerspectiveProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
     ProcessKeys();
     // Under the identity model-view matrix: the lights stay fixed to the eye.
@@ -57,7 +57,7 @@ void GameFrame() {
 
     glPushMatrix();
     glViewport(0, 0, ScreenWidth, ScreenHeight);
-    SetProjection(255, ScreenWidth, ScreenHeight);
+    SetProjection(ScreenProjection, ScreenWidth, ScreenHeight);
     e.HudFont.Color = TColor4{1, 1, 1, 1};
     for (const HudLine& line : HudLines()) {
         e.HudFont.Text = line.Text;

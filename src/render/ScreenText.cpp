@@ -15,8 +15,6 @@ const char* const DefaultFaceName = "Arial";
 // Above this opacity text is blended; the comparison is made in double so that a stored
 // single-precision 0.1 (a little above the decimal value) counts as above it.
 constexpr double TextBlendThreshold = 0.1;
-constexpr std::uint8_t BlendOff = 0;
-constexpr std::uint8_t BlendAlpha = 2;
 } // namespace
 
 TDraskFont::TDraskFont() : Visible(true) {}
