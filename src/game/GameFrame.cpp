@@ -16,6 +16,8 @@
 #include <GL/gl.h>
 
 namespace {
+// How strongly the (switched off) motion blur would keep the previous frame: opacity 1 - 1/3.
+constexpr std::uint8_t MotionBlurAmount = 3;
 // Lines for values nothing in the engine sets; they stay on the HUD as fixed zeros.
 const char* const UnsetValue = "0";
 } // namespace
@@ -64,7 +66,7 @@ void GameFrame() {
         e.HudFont.Draw(HudX, line.Y, HudDepth);
     }
     DrawNotice();
-    if (MotionBlur) DrawMotionBlur(3, 2);
+    if (MotionBlur) DrawMotionBlur(MotionBlurAmount, BlendAlpha);
     glPopMatrix();
     EndFrame();
 
