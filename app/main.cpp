@@ -6,6 +6,7 @@
 #include "common/UserFolders.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
+#include "objects/Objects.h"
 #include "shell/Shell.h"
 
 #include <cstdio>
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     // The save belongs to the game folder, which is the working directory from here on.
     if (!options.NoSaves && !dataHome.empty()) EnableSaves(dataHome + "/drask/saves");
     Platform::Configure(options.Platform);
-    std::srand(static_cast<unsigned>(std::time(nullptr))); // default object names draw from it
+    SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());
     const bool opened = RunMainLoop();
     automation.Trace.Close();

@@ -2,6 +2,7 @@
 // SDL events, timers and the automation script, and the clock that frame timing reads.
 #include "platform/Platform.h"
 
+#include "common/Screen.h"
 #include "common/UserFolders.h"
 #include "platform/BitmapFont.h"
 #include "platform/KeyMap.h"
@@ -32,9 +33,6 @@ constexpr Handle DeviceContextToken = 0xDC;
 constexpr Handle ContextToken = 0x6C;
 constexpr int FormatIndex = 1;
 
-// The screen every frame draws, whatever the window's size.
-constexpr int ScreenWidth = 800;
-constexpr int ScreenHeight = 600;
 // The letterboxed viewport grows in steps of this many 4:3 units (8 x 6 pixels): its centre,
 // where mouse look puts the pointer back, then lies on a whole pixel.
 constexpr int ViewportStep = 2;
@@ -369,6 +367,9 @@ void ShowSystemCursor(bool show) {
 Handle CreateEngineWindow(const char* className, const char* title, int x, int y, int width, int height) {
     if (Fails(Step::CreateWindow) || State.ClassName != className || State.Window) return 0;
     if (!State.VideoStarted) {
+        // SDL's own SIGINT and SIGTERM handlers turn those signals into its quit event, which
+        // reaches the engine as a close request: the loop then ends and releases the window in
+        // order instead of the process dying mid-frame.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
         State.VideoStarted = true;
@@ -544,10 +545,6 @@ void PostQuitMessage(int exitCode) {
     State.Queue.push_back(WindowMessage{0, MsgQuit, static_cast<std::uintptr_t>(exitCode), 0});
 }
 
-void PostMessage(const WindowMessage& message) {
-    State.Queue.push_back(message);
-}
-
 std::int32_t DefWindowProc(Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
     return 0;
 }
@@ -562,14 +559,6 @@ void SetTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs) {
             return;
         }
     State.Timers.push_back(Timer{window, id, intervalMs, due});
-}
-
-void KillTimer(Handle window, std::uintptr_t id) {
-    for (auto it = State.Timers.begin(); it != State.Timers.end(); ++it)
-        if (it->Window == window && it->Id == id) {
-            State.Timers.erase(it);
-            return;
-        }
 }
 
 std::uint32_t GetTickCount() {
