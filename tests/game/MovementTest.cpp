@@ -245,4 +245,18 @@ TEST_F(MovementTest, OffTheEdgeTheViewerFalls) {
     EXPECT_LT(Camera.Position.y, 0);
 }
 
+TEST_F(MovementTest, WalkingAcrossTheDiagonalOfALargeFloorStaysOnTheGround) {
+    AddFloor(World, 200); // one 400-unit quad, split along x = z
+    Derive();
+    Camera.Position = {0, 4.1f, 16};
+    Settle();
+    // 200 frames of 16 ms walk 32 units along -z, crossing the diagonal at the floor's centre.
+    for (int frame = 1; frame <= 200; ++frame) {
+        Frame(Keys{'W'});
+        ASSERT_TRUE(Player.OnGround) << "frame " << frame << " at z " << Camera.Position.z;
+        ExpectResting(Camera.Position.y);
+    }
+    EXPECT_NEAR(Camera.Position.z, -16, 1e-3);
+}
+
 } // namespace
