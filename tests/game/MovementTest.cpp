@@ -146,6 +146,23 @@ TEST(Movement, JumpStartsOnlyFromTheGroundWithTheHeadFree) {
     }
 }
 
+TEST(Movement, FallSpeedGrowsByTheDecimalPointFourTimesT) {
+    // Frame times where the single-precision 0.4 gives a different fall speed within a few steps.
+    for (float frameTime : {9.0f, 16.0f, 30.0f, 37.0f}) {
+        const TRender nothing; // nothing to land on
+        TCamera camera;
+        camera.Position = {0, 100, 0};
+        PlayerState player;
+        float expected = 0;
+        for (int step = 1; step <= 40; ++step) {
+            ReadMovementKeys(Keys{}.Table, frameTime, camera, player);
+            StepPhysics(nothing, frameTime, camera, player);
+            expected = static_cast<float>(expected + 0.4 * (frameTime / 100.0));
+            ASSERT_EQ(camera.FallSpeed, expected) << "frame time " << frameTime << ", step " << step;
+        }
+    }
+}
+
 TEST_F(MovementTest, AFallSpeedsUpAndRestsOneRadiusAboveTheFloor) {
     AddFloor(World);
     Derive();
