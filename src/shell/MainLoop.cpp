@@ -1,4 +1,5 @@
 // The main loop: every waiting message first, then exactly one frame, then its time.
+// After the frame, releases that arrived before it saw their press take effect.
 #include "shell/Shell.h"
 
 namespace {
@@ -40,6 +41,7 @@ bool RunMainLoop() {
         }
         ++shell.FrameCount;
         if (shell.Hooks.RunFrame) shell.Hooks.RunFrame();
+        InputFrameRan();
         const std::uint32_t now = Platform::GetTickCount();
         // Unsigned difference: stays small across the wrap of the 32-bit clock.
         shell.FrameTime = static_cast<float>(static_cast<std::uint32_t>(now - shell.LastTick));

@@ -36,6 +36,13 @@ struct InputState {
     float MouseX = 0, MouseY = 0;
     // 1 left, 2 right, 3 middle: the last press; 0 released or consumed; -1 no press yet.
     std::int32_t MouseButton = -1;
+
+    // A quick tap delivers its press and its release between the same two frames. Such a
+    // release waits until a frame has seen the press (see InputFrameRan), so the tap acts once.
+    bool KeyUnseen[256] = {};     // pressed since the last frame ran
+    bool KeyReleaseDue[256] = {}; // released before any frame saw the press
+    bool ButtonUnseen = false;
+    bool ButtonReleaseDue = false;
 };
 
 ShellState& Shell();
@@ -55,6 +62,10 @@ bool RunMainLoop();
 
 std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, std::uintptr_t wordParam,
                               std::intptr_t longParam);
+
+// Called by the main loop after every frame: presses are now seen, and releases that waited
+// for a frame take effect.
+void InputFrameRan();
 
 void TrimWorkingSet();
 std::string IntegerText(std::int32_t value);
