@@ -16,6 +16,8 @@ bool FrameTrace::Open(const std::string& file, std::string& error) {
         error = "cannot write the trace file \"" + file + "\" (" + std::strerror(errno) + ")";
         return false;
     }
+    // Line by line, so whoever watches a running engine sees each frame as it is presented.
+    std::setvbuf(Out, nullptr, _IOLBF, 0);
     std::fprintf(Out, "%s\n", TraceHeader);
     return true;
 }
