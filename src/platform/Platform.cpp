@@ -49,6 +49,7 @@ struct PlatformState {
     std::deque<Timer> Timers;
     std::uint32_t ClockOffset = 0;
     std::uint32_t Presented = 0;
+    std::uint32_t FailedScreenshots = 0;
     std::size_t NextScriptEvent = 0;
     std::uint32_t ScriptQueuedFor = 0; // frame whose script events are already queued
     int PointerX = 0, PointerY = 0;    // the virtual pointer while a script runs
@@ -325,7 +326,7 @@ void SwapBuffers(Handle dc) {
     if (dc != DeviceContextToken || !State.Window) return;
     const std::uint32_t frame = State.Presented + 1;
     for (const Screenshot& shot : State.Settings.Screenshots)
-        if (shot.Frame == frame) WriteScreenshot(shot.File);
+        if (shot.Frame == frame && !WriteScreenshot(shot.File)) ++State.FailedScreenshots;
     SDL_GL_SwapWindow(State.Window);
     State.Presented = frame;
     if (State.Settings.QuitAfterFrame != 0 && frame == State.Settings.QuitAfterFrame) PostQuitMessage(0);
@@ -465,6 +466,10 @@ void TrimWorkingSet() {
 
 std::uint32_t PresentedFrames() {
     return State.Presented;
+}
+
+std::uint32_t FailedScreenshots() {
+    return State.FailedScreenshots;
 }
 
 void Shutdown() {

@@ -4,7 +4,9 @@
 #include <SDL_opengl.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace Platform {
@@ -20,17 +22,20 @@ bool WriteScreenshot(const std::string& file) {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, ShotWidth, ShotHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
 
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "cannot write screenshot %s\n", file.c_str());
+    auto fail = [&](int error) {
+        std::fprintf(stderr, "drask: cannot write the screenshot \"%s\" (%s)\n", file.c_str(),
+                     std::strerror(error));
         return false;
-    }
+    };
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return fail(errno);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
+        const int error = errno;
         png_destroy_write_struct(&png, &info);
         std::fclose(out);
-        return false;
+        return fail(error);
     }
     png_init_io(png, out);
     png_set_IHDR(png, info, ShotWidth, ShotHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -41,7 +46,9 @@ bool WriteScreenshot(const std::string& file) {
         png_write_row(png, pixels.data() + static_cast<std::size_t>(row) * ShotWidth * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0;
+    const bool lost = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || lost) return fail(errno);
+    return true;
 }
 
 } // namespace Platform
