@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -60,6 +61,10 @@ struct TapCase {
     const char* Name;
     const char* Steps;
 };
+
+void PrintTo(const TapCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class QuickTaps : public WindowProc, public ::testing::WithParamInterface<TapCase> {};
 
