@@ -2,6 +2,8 @@
 // After the frame, releases that arrived before it saw their press take effect.
 #include "shell/Shell.h"
 
+#include "common/Screen.h"
+
 namespace {
 ShellState ShellData;
 InputState InputData;
@@ -28,7 +30,7 @@ void SetEngineHooks(const EngineHooks& hooks) {
 bool RunMainLoop() {
     ShellState& shell = Shell();
     shell.QuitRequested = false;
-    if (!OpenEngineWindow(800, 600)) return false;
+    if (!OpenEngineWindow(ScreenWidth, ScreenHeight)) return false;
     shell.LastTick = Platform::GetTickCount();
     while (!shell.QuitRequested) {
         Platform::WindowMessage message;
