@@ -12,7 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <unistd.h>
+
+namespace {
+std::string FromStartFolder(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return error ? file : absolute.string();
+}
+} // namespace
 
 int main(int argc, char** argv) {
     CommandLine options;
@@ -49,12 +58,16 @@ int main(int argc, char** argv) {
     const std::string dataHome = DataHome();
     if (!dataHome.empty()) options.Platform.ScreenshotFolder = dataHome + "/drask/screenshots";
 
-    // Opened before the game folder is entered, so a relative name means the caller's folder.
+    // Output files are named from the folder drask was started in, not from the game folder:
+    // the trace is opened and screenshot names made absolute before --data changes folder.
     AutomationState& automation = Automation();
+    bool outputFailed = false; // reported when it happens; the run goes on and ends with status 1
     if (!options.TraceFile.empty() && !automation.Trace.Open(options.TraceFile, error)) {
         std::fprintf(stderr, "drask: %s\n", error.c_str());
-        return 2;
+        outputFailed = true;
     }
+    for (Platform::Screenshot& shot : options.Platform.Screenshots)
+        shot.File = FromStartFolder(shot.File);
     if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0) {
         std::fprintf(stderr, "drask: cannot enter the game folder \"%s\"\n", options.DataDir.c_str());
         return 2;
@@ -66,11 +79,17 @@ int main(int argc, char** argv) {
     SetEngineHooks(GameHooks());
     const bool opened = RunMainLoop();
     automation.Trace.Close();
+    if (!automation.Trace.WriteError().empty()) {
+        std::fprintf(stderr, "drask: %s\n", automation.Trace.WriteError().c_str());
+        outputFailed = true;
+    }
+    if (Platform::FailedScreenshots() != 0) outputFailed = true;
     if (options.TimeDemo && automation.Started) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - automation.FirstFrame).count();
         std::printf("%s\n", TimeDemoText(Platform::PresentedFrames(), seconds).c_str());
     }
-    // A window that never opened, or a texture list that could not be read, is a failed start.
-    return opened && !Engine().StartupFailed ? 0 : 1;
+    // A window that never opened, or a texture list that could not be read, is a failed start;
+    // a trace or screenshot asked for and not written is a failed run.
+    return opened && !Engine().StartupFailed && !outputFailed ? 0 : 1;
 }

@@ -71,6 +71,7 @@ struct PlatformState {
     std::deque<Timer> Timers;
     std::uint32_t ClockOffset = 0;
     std::uint32_t Presented = 0;
+    std::uint32_t FailedScreenshots = 0;
     std::size_t NextScriptEvent = 0;
     std::uint32_t ScriptQueuedFor = 0; // frame whose script events are already queued
     int PointerX = 0, PointerY = 0;    // the virtual pointer while a script runs, in window pixels
@@ -499,12 +500,15 @@ void SwapBuffers(Handle dc) {
     for (const Screenshot& shot : State.Settings.Screenshots) {
         if (shot.Frame != frame) continue;
         if (!State.FollowWindow) {
-            WriteScreenshot(shot.File);
+            if (!WriteScreenshot(shot.File)) ++State.FailedScreenshots;
             continue;
         }
         std::string reason;
-        if (!WriteScreenshot(shot.File, State.Mapping.DrawableWidth, State.Mapping.DrawableHeight, reason))
-            std::fprintf(stderr, "cannot write screenshot %s (%s)\n", shot.File.c_str(), reason.c_str());
+        if (!WriteScreenshot(shot.File, State.Mapping.DrawableWidth, State.Mapping.DrawableHeight, reason)) {
+            std::fprintf(stderr, "drask: cannot write the screenshot \"%s\" (%s)\n", shot.File.c_str(),
+                         reason.c_str());
+            ++State.FailedScreenshots;
+        }
     }
     if (State.ShotPending) {
         State.ShotPending = false;
@@ -685,6 +689,10 @@ void TrimWorkingSet() {
 
 std::uint32_t PresentedFrames() {
     return State.Presented;
+}
+
+std::uint32_t FailedScreenshots() {
+    return State.FailedScreenshots;
 }
 
 void Shutdown() {

@@ -230,6 +230,8 @@ void TrimWorkingSet();
 
 // Frames presented since the window opened (the screenshot and quit-after counters use it).
 std::uint32_t PresentedFrames();
+// Screenshots of the command line that could not be written; each was reported on standard error.
+std::uint32_t FailedScreenshots();
 
 // Releases the video system; for tests that open and close windows repeatedly.
 void Shutdown();

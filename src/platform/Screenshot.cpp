@@ -21,7 +21,7 @@ constexpr int ShotHeight = ScreenHeight;
 bool WriteScreenshot(const std::string& file) {
     std::string reason;
     if (WriteScreenshot(file, ShotWidth, ShotHeight, reason)) return true;
-    std::fprintf(stderr, "cannot write screenshot %s (%s)\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "drask: cannot write the screenshot \"%s\" (%s)\n", file.c_str(), reason.c_str());
     return false;
 }
 
@@ -43,9 +43,10 @@ bool WriteScreenshot(const std::string& file, int width, int height, std::string
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
+        const int error = errno;
         png_destroy_write_struct(&png, &info);
         std::fclose(out);
-        reason = "the PNG could not be encoded";
+        reason = error != 0 ? std::strerror(error) : "the PNG could not be encoded";
         return false;
     }
     png_init_io(png, out);
@@ -58,8 +59,9 @@ bool WriteScreenshot(const std::string& file, int width, int height, std::string
         png_write_row(png, pixels.data() + static_cast<std::size_t>(row) * width * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(out) != 0) {
-        reason = std::strerror(errno);
+    const bool lost = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || lost) {
+        reason = errno != 0 ? std::strerror(errno) : "the file could not be written";
         return false;
     }
     return true;
