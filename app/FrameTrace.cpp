@@ -16,6 +16,8 @@ bool FrameTrace::Open(const std::string& file, std::string& error) {
         error = "cannot write the trace file \"" + file + "\" (" + std::strerror(errno) + ")";
         return false;
     }
+    // A row at a time: whoever tails the file sees each frame as soon as it is drawn.
+    std::setvbuf(Out, nullptr, _IOLBF, 0);
     std::fprintf(Out, "%s\n", TraceHeader);
     return true;
 }

@@ -47,6 +47,9 @@ std::string TempFile(const std::string& name) {
 
 const std::string& DemoWorld() {
     static const std::string world = [] {
+        // ctest generates the world once per run (the E2E.GenerateDemoWorld fixture) and shares it
+        // read-only; a test program started by hand makes its own.
+        if (const char* shared = std::getenv("DRASK_E2E_WORLD")) return std::string(shared);
         const std::string dir = TempFile("world");
         const int status = Shell(std::string(MKWORLD_BINARY) + " " + Quote(dir));
         if (status != 0) ADD_FAILURE() << "drask-mkworld failed with status " << status;
@@ -57,7 +60,9 @@ const std::string& DemoWorld() {
 
 std::string CopyOfDemoWorld(const std::string& name) {
     const std::string dir = TempFile(name);
-    Shell("rm -rf " + Quote(dir) + " && cp -r " + Quote(DemoWorld()) + " " + Quote(dir));
+    // The shared world is read-only; its copy is the test's to change.
+    Shell("rm -rf " + Quote(dir) + " && cp -r " + Quote(DemoWorld()) + " " + Quote(dir) +
+          " && chmod -R u+w " + Quote(dir));
     return dir;
 }
 
