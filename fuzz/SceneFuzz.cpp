@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 namespace {
-// A folder of this process's own, made once; the four files are rewritten for every input.
+const char* const Files[] = {"ObjList.drasklst", "a.draskobj", "b.draskobj", "Map1.draskmap"};
+
+// A folder of this process's own, made once and removed at exit; the four files are rewritten
+// for every input.
 const std::string& Folder() {
     static const std::string folder = [] {
         const char* base = std::getenv("TMPDIR");
@@ -19,6 +22,12 @@ const std::string& Folder() {
         if (!mkdtemp(pattern.data())) std::abort();
         return pattern + "/";
     }();
+    static const bool removeAtExit = std::atexit([] {
+                                         for (const char* name : Files)
+                                             std::remove((Folder() + name).c_str());
+                                         rmdir(Folder().c_str());
+                                     }) == 0;
+    (void)removeAtExit;
     return folder;
 }
 
@@ -31,7 +40,6 @@ void Write(const std::string& path, const std::uint8_t* data, std::size_t size) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& folder = Folder();
-    static const char* const files[] = {"ObjList.drasklst", "a.draskobj", "b.draskobj", "Map1.draskmap"};
     for (int part = 0; part < 4; ++part) {
         std::size_t length = size;
         if (part < 3) {
@@ -40,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             size -= size >= 2 ? 2 : size;
             if (length > size) length = size;
         }
-        Write(folder + files[part], data, length);
+        Write(folder + Files[part], data, length);
         data += length;
         size -= length;
     }
