@@ -1,7 +1,7 @@
 // The whole scene read on arbitrary files: the input is split into an object list, two object
 // files and a map, each but the last behind a two-byte little-endian length, and the scene
 // reader runs on them from disk, so model lookup, placements and counts meet across files. It
-// gives every file read and checked, or one DataError naming one of the four files.
+// gives every file read and checked, or one DataError naming a file of the scene's folder.
 #include "map/SceneFiles.h"
 
 #include <cstdio>
