@@ -1,5 +1,5 @@
 // Timers on a clock only the test moves (a fixed frame time and no frames drawn): when a timer
-// comes due, a late one giving one message, restarting and killing, and the two timers a fire
+// comes due, a late one giving one message, restarting, and the two timers a fire
 // slot sets.
 #include "game/Menu.h"
 #include "platform/Platform.h"
@@ -23,9 +23,12 @@ class Timers : public GLTest {
         Platform::SetClockOffset(0);
         Due();
     }
+    // The platform has no call that stops a timer; a test leaves its timers a day away.
+    static void Park(std::uintptr_t id) { Platform::SetTimer(TestWindow(), id, 24 * 3600 * 1000); }
     void TearDown() override {
-        for (std::uintptr_t id = 0; id < 16; ++id)
-            Platform::KillTimer(TestWindow(), id);
+        for (std::uintptr_t id : {3, 5, 7, 11})
+            Park(id);
+        Due();
         Platform::SetClockOffset(0);
         Platform::Configure(Platform::Options{});
     }
@@ -50,8 +53,8 @@ class Timers : public GLTest {
 
 using Ids = std::vector<std::uintptr_t>;
 
-TEST_F(Timers, DueLateRestartedAndKilled) {
-    enum Action { Set, Kill, Wait };
+TEST_F(Timers, DueLateAndRestarted) {
+    enum Action { Set, Wait };
     const struct {
         const char* What;
         Action Do;
@@ -70,15 +73,10 @@ TEST_F(Timers, DueLateRestartedAndKilled) {
         {"restarted timer due", Wait, 0, 1, {5}},
         {"a second timer", Set, 7, 100, {}},
         {"only 7 is due", Wait, 0, 100, {7}},
-        {"killed 5", Kill, 5, 0, {}},
-        {"7 comes, late, once; 5 never", Wait, 0, 10000, {7}},
-        {"killing an unknown timer does nothing", Kill, 9, 0, {}},
-        {"killed 7", Kill, 7, 0, {}},
-        {"nothing left", Wait, 0, 10000, {}},
+        {"both late: one message each, in the order set", Wait, 0, 10000, {5, 7}},
     };
     for (const auto& step : steps) {
         if (step.Do == Set) Platform::SetTimer(TestWindow(), step.Id, step.Ms);
-        if (step.Do == Kill) Platform::KillTimer(TestWindow(), step.Id);
         if (step.Do == Wait) Advance(step.Ms);
         EXPECT_EQ(Due(), step.Expected) << step.What;
     }
@@ -113,9 +111,9 @@ TEST_F(Timers, AFireSlotSetsItsShotTimerAndATenTimesLongerSlotTimer) {
             Advance(1);
             EXPECT_EQ(Due(), Ids{slot});
         }
-        Platform::KillTimer(TestWindow(), slot);
-        Platform::KillTimer(TestWindow(), shot);
-        Due(); // a message queued before the kill is still waiting
+        Park(slot);
+        Park(shot);
+        Due(); // a message queued before the timers were parked is still waiting
     }
 }
 
