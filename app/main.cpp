@@ -2,6 +2,9 @@
 #include "CommandLine.h"
 #include "EngineHooks.h"
 #include "GameHooksState.h"
+#include "Settings.h"
+#include "common/UserFolders.h"
+#include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "objects/Objects.h"
 #include "shell/Shell.h"
@@ -26,6 +29,26 @@ int main(int argc, char** argv) {
         std::printf("%s\n", EngineTitle);
         return 0;
     }
+    // Read before the game folder is entered, so a relative --config means the caller's folder.
+    // Bad values are warnings: the engine starts with the defaults in their place.
+    Settings settings;
+    const bool ownFile = !options.ConfigFile.empty();
+    const std::string settingsFile = ownFile ? options.ConfigFile : DefaultSettingsFile();
+    std::vector<std::string> warnings;
+    if (!settingsFile.empty()) warnings = ApplySettingsFile(settingsFile, !ownFile, settings);
+    for (const std::string& assignment : options.SetOverrides)
+        if (std::string warning = ApplySetting(assignment, settings); !warning.empty())
+            warnings.push_back(warning);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "drask: warning: %s\n", warning.c_str());
+    options.Platform.Video.Scale = settings.Video.Scale;
+    options.Platform.Video.Fullscreen = settings.Video.Fullscreen;
+    options.Platform.Video.Vsync = settings.Video.Vsync;
+    Look().Sensitivity = settings.Mouse.Sensitivity;
+    Look().InvertY = settings.Mouse.InvertY;
+    const std::string dataHome = DataHome();
+    if (!dataHome.empty()) options.Platform.ScreenshotFolder = dataHome + "/drask/screenshots";
+
     // Opened before the game folder is entered, so a relative name means the caller's folder.
     AutomationState& automation = Automation();
     if (!options.TraceFile.empty() && !automation.Trace.Open(options.TraceFile, error)) {
@@ -36,6 +59,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "drask: cannot enter the game folder \"%s\"\n", options.DataDir.c_str());
         return 2;
     }
+    // The save belongs to the game folder, which is the working directory from here on.
+    if (!options.NoSaves && !dataHome.empty()) EnableSaves(dataHome + "/drask/saves");
     Platform::Configure(options.Platform);
     SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());

@@ -17,7 +17,10 @@ struct ProcessResult {
 };
 
 ProcessResult RunDrask(const std::string& args, const std::string& environment = "") {
-    const std::string command = environment + " timeout -s KILL 60 " + DRASK_BINARY + " " + args + " 2>&1";
+    // A settings file or saves in the real home must not change what these runs do.
+    const std::string home = ::testing::TempDir() + "drask_home_" + std::to_string(getpid());
+    const std::string command = "XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home + "/data' " +
+                                environment + " timeout -s KILL 60 " + DRASK_BINARY + " " + args + " 2>&1";
     ProcessResult run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
