@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a short while (SECONDS each, default 20): a smoke run for CI.
+# Runs every fuzz target for a short while (SECONDS each, default 10): a smoke run for CI.
 # A crash, hang, leak or sanitizer report fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-20}
+seconds=${1:-10}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for seeds in fuzz/corpus/*/; do

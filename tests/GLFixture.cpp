@@ -12,7 +12,12 @@ std::int32_t TestProc(Platform::Handle, std::uint32_t, std::uintptr_t, std::intp
 }
 
 bool Opened = false;
+Platform::Handle Window = 0;
 } // namespace
+
+Platform::Handle TestWindow() {
+    return Window;
+}
 
 bool EnsureTestContext() {
     if (Opened) return true;
@@ -26,6 +31,7 @@ bool EnsureTestContext() {
     const Platform::Handle rc = Platform::CreateGLContext(dc);
     if (!rc || !Platform::MakeCurrent(dc, rc)) return false;
     Platform::ShowEngineWindow(window);
+    Window = window;
     Opened = true;
     return true;
 }

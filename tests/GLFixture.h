@@ -2,6 +2,8 @@
 // the platform layer (under Xvfb when headless) and kept until the program ends.
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,3 +27,5 @@ class GLTest : public ::testing::Test {
 
 // Opens the shared test window if needed; false (with a test failure) when no display works.
 bool EnsureTestContext();
+// The shared test window's handle (0 before it is open), for timers and messages.
+Platform::Handle TestWindow();

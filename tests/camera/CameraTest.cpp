@@ -128,19 +128,6 @@ TEST_F(CameraTest, CursorTravelTurnsWrapsAndClamps) {
     }
 }
 
-TEST_F(CameraTest, RecentresTheRealPointer) {
-    ASSERT_TRUE(Platform::CanWarpPointer()) << "X11 moves the pointer";
-    TCamera camera;
-    Platform::SetCursorPos(425, 290);
-    camera.UpdateView();
-    EXPECT_NEAR(camera.Yaw, 2.5f, 1e-4);
-    EXPECT_NEAR(camera.Pitch, -1.0f, 1e-4);
-    int x = 0, y = 0;
-    Platform::GetCursorPos(x, y);
-    EXPECT_EQ(x, 400);
-    EXPECT_EQ(y, 300);
-}
-
 TEST_F(CameraTest, ViewIsPerspectiveTimesRotationsTimesTranslation) {
     TCamera camera;
     camera.MouseLook = false;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
+#include <cstdio> // jpeglib.h needs FILE declared first
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <jpeglib.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +65,9 @@ std::string DataHomeFolder() {
 
 const std::string& DemoWorld() {
     static const std::string world = [] {
+        // ctest generates the world once per run (the E2E.GenerateDemoWorld fixture) and shares it
+        // read-only; a test program started by hand makes its own.
+        if (const char* shared = std::getenv("DRASK_E2E_WORLD")) return std::string(shared);
         const std::string dir = TempFile("world");
         const int status = Shell(std::string(MKWORLD_BINARY) + " " + Quote(dir));
         if (status != 0) ADD_FAILURE() << "drask-mkworld failed with status " << status;
@@ -73,8 +78,52 @@ const std::string& DemoWorld() {
 
 std::string CopyOfDemoWorld(const std::string& name) {
     const std::string dir = TempFile(name);
-    Shell("rm -rf " + Quote(dir) + " && cp -r " + Quote(DemoWorld()) + " " + Quote(dir));
+    // The shared world is read-only; its copy is the test's to change.
+    Shell("rm -rf " + Quote(dir) + " && cp -r " + Quote(DemoWorld()) + " " + Quote(dir) +
+          " && chmod -R u+w " + Quote(dir));
     return dir;
+}
+
+namespace {
+void WritePlainJpeg(const std::string& file, std::uint8_t grey) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << file;
+    jpeg_stdio_dest(&info, out);
+    info.image_width = info.image_height = 8;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(8 * 3, grey);
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(out);
+}
+} // namespace
+
+std::string PlainSkyWorld(const std::string& name, std::uint8_t grey) {
+    namespace fs = std::filesystem;
+    const std::string world = CopyOfDemoWorld(name);
+    int faces = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(world)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("RovazIvir", 0) == 0) {
+            WritePlainJpeg(entry.path().string(), grey);
+            ++faces;
+        }
+    }
+    EXPECT_EQ(faces, 6) << "sky faces in " << world;
+    std::ofstream(world + "/Sys/Saves/ObjList.drasklst", std::ios::binary) << "0\r\n";
+    std::ofstream(world + "/Sys/Saves/Map1.draskmap", std::ios::binary) << "0 1 64 \r\n0\r\n";
+    return world;
 }
 
 std::string ReadText(const std::string& file) {

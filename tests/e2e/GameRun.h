@@ -27,6 +27,9 @@ struct GameRun {
 const std::string& DemoWorld();
 // A fresh copy of the demo world that a test may break.
 std::string CopyOfDemoWorld(const std::string& name);
+// A copy of the demo world with every sky face one plain colour and an empty scene, so the
+// screen behind the HUD is that colour alone.
+std::string PlainSkyWorld(const std::string& name, std::uint8_t grey);
 // A file name in this program's temporary folder.
 std::string TempFile(const std::string& name);
 // The XDG configuration and data homes of the current test's runs (in the program's temporary

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 namespace {
 
@@ -171,49 +170,29 @@ TEST(MenuE2E, ABrokenTextureListEndsTheStartWithStatusOne) {
     EXPECT_TRUE(run.Trace.empty()) << "no frame is drawn";
 }
 
-TEST(MenuE2E, ABrokenMapKeepsTheMenuAndLoadWorksOnceTheFileIsRepaired) {
+TEST(MenuE2E, ABrokenMapIsReportedAndTheMenuStaysForNewGameAndLoad) {
+    // One engine run: New game and then Load both meet the broken map; each names the file, the
+    // line and the bad text, and the menu stays through every later frame. That the same load
+    // works once the file is repaired, with nothing left over from the failure, is the scene
+    // loader's to show (SceneLoad.FailedLoadsChangeNothing).
     const std::string world = CopyOfDemoWorld("bad_map");
     const std::string map = world + "/Sys/Saves/Map1.draskmap";
-    const std::string good = ReadText(map);
-    std::string broken = good;
+    std::string broken = ReadText(map);
     broken.replace(0, broken.find('\n'), "0 1x 64 "); // a malformed start point on line 1
     std::ofstream(map, std::ios::binary) << broken;
 
-    const std::string trace = TempFile("bad_map.csv"), out = TempFile("bad_map.out"),
-                      err = TempFile("bad_map.err");
-    std::remove(trace.c_str());
-    // New game at frame 2 fails; Load at frame 400 reads the repaired file.
-    const std::string command = GameCommand(NewGameScript() + "380 mousemove 400 465\n400 buttondown left\n"
-                                                              "401 buttonup left\n401 mousemove 400 300\n",
-                                            "--frames 405", 16, world, trace, out, err);
-    FILE* engine = popen(command.c_str(), "r");
-    ASSERT_NE(engine, nullptr);
-    // Repair the file once the failed New game is behind us and well before the Load.
-    bool repaired = false;
-    for (int i = 0; i < 600 && !repaired; ++i) {
-        const auto rows = ReadTrace(trace, true);
-        if (!rows.empty() && rows.back().Frame >= 10 && rows.back().Frame < 350) {
-            std::ofstream(map, std::ios::binary) << good;
-            repaired = true;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    const int status = pclose(engine);
-    EXPECT_TRUE(repaired) << "the engine ran past the repair window";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string errors = ReadText(err);
-    EXPECT_NE(errors.find("Map1.draskmap:1"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("1x"), std::string::npos) << errors;
-
-    GameRun run;
-    run.Trace = ReadTrace(trace);
-    for (std::uint32_t f = 2; f <= 400; f += 50)
-        EXPECT_TRUE(run.At(f).InMenu) << "frame " << f;
-    EXPECT_TRUE(run.At(400).InMenu);
-    EXPECT_FALSE(run.At(401).InMenu) << "Load of the repaired map";
-    EXPECT_EQ(run.At(400).Z, 64);
-    EXPECT_EQ(run.At(400).Y, 5);
+    const GameRun run = RunGame(NewGameScript() + "10 mousemove 400 465\n11 buttondown left\n"
+                                                  "12 buttonup left\n12 mousemove 400 300\n",
+                                "--frames 30", 16, world);
+    EXPECT_EQ(run.Status, 0) << run.Stderr;
+    const std::string message = "Map1.draskmap:1: expected a number (token 2: start point y), found \"1x\"";
+    const std::size_t first = run.Stderr.find(message);
+    ASSERT_NE(first, std::string::npos) << run.Stderr;
+    EXPECT_NE(run.Stderr.find(message, first + 1), std::string::npos) << "Load reports it too:\n"
+                                                                      << run.Stderr;
+    ASSERT_EQ(run.Trace.size(), 30u);
+    for (const TraceRow& row : run.Trace)
+        EXPECT_TRUE(row.InMenu) << "frame " << row.Frame;
 }
 
 } // namespace

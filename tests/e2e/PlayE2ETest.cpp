@@ -165,32 +165,34 @@ TEST(PlayE2E, MouseLookTurnsByTheCursorTravelFromTheCentre) {
 }
 
 TEST(PlayE2E, TheHudShowsItsLinesAndGravityChangesAfterTheFirstGameFrame) {
+    // Over a black sky with nothing in the scene, every bright pixel is HUD text.
+    const std::string world = PlainSkyWorld("plain_sky", 0);
     const std::string first = TempFile("hud_first.png"), later = TempFile("hud_later.png");
-    const GameRun run =
-        RunGame(NewGameScript(), "--frames 30 --screenshot 3:" + first + " --screenshot 30:" + later);
+    const GameRun run = RunGame(
+        NewGameScript(), "--frames 30 --screenshot 3:" + first + " --screenshot 30:" + later, 16, world);
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     const Picture a = ReadPicture(first), b = ReadPicture(later);
     ASSERT_FALSE(a.Empty());
     ASSERT_FALSE(b.Empty());
-    // White text on each of the eight lines (baselines 90 to 300, 24-pixel font).
-    for (int y = 90; y <= 300; y += 30) {
-        EXPECT_GT(a.CountBright(40, y - 18, 200, y + 2, 245), 30) << "line at " << y;
-        EXPECT_GT(b.CountBright(40, y - 18, 200, y + 2, 245), 30) << "line at " << y;
+    // White text on each of the eight lines (baselines 90 to 300, 24-pixel font), and nothing
+    // bright beside or below them.
+    for (const Picture* p : {&a, &b}) {
+        for (int y = 90; y <= 300; y += 30)
+            EXPECT_GT(p->CountBright(40, y - 18, 200, y + 2, 245), 30) << "line at " << y;
+        EXPECT_EQ(p->CountBright(520, 40, 680, 560, 245), 0) << "the sky is plain";
+        EXPECT_EQ(p->CountBright(0, 320, 360, 540, 245), 0) << "the sky is plain";
     }
-    // "MAP_GRAVITY = " shows 0.35 first, 0.8 afterwards: the value's pixels differ.
-    auto rowDiffers = [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 230; x < 460; ++x) {
-                int r1, g1, b1, r2, g2, b2;
-                a.Pixel(x, y, r1, g1, b1);
-                b.Pixel(x, y, r2, g2, b2);
-                const bool textA = r1 >= 245 && g1 >= 245 && b1 >= 245,
-                           textB = r2 >= 245 && g2 >= 245 && b2 >= 245;
-                if (textA != textB) return true;
-            }
-        return false;
+    // "MAP_GRAVITY = " shows 0.349999994039536 first and 0.800000011920929 afterwards: the label
+    // is drawn the same, the value's text differs.
+    const auto bright = [](const Picture& p, int x, int y) {
+        return p.CountBright(x, y, x + 1, y + 1, 245) == 1;
     };
-    EXPECT_TRUE(rowDiffers(282, 302)) << "MAP_GRAVITY line";
+    int labelDiffers = 0, valueDiffers = 0;
+    for (int y = 280; y < 304; ++y)
+        for (int x = 0; x < 520; ++x)
+            if (bright(a, x, y) != bright(b, x, y)) ++(x < 200 ? labelDiffers : valueDiffers);
+    EXPECT_EQ(labelDiffers, 0) << "MAP_GRAVITY label";
+    EXPECT_GT(valueDiffers, 20) << "MAP_GRAVITY value";
 }
 
 } // namespace

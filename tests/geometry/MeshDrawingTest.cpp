@@ -6,6 +6,22 @@
 #include "GLFixture.h"
 
 #include <GL/gl.h>
+#include <dlfcn.h>
+#include <vector>
+
+namespace {
+// The index counts of the glDrawElements calls made since the last clear.
+std::vector<GLsizei> DrawCalls;
+} // namespace
+
+// Every glDrawElements of this program comes here before it goes on to the driver, so a test
+// sees the calls the drawing code issues and not only the pixels they leave.
+extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    using Driver = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const GLvoid*);
+    static const Driver driver = reinterpret_cast<Driver>(dlsym(RTLD_NEXT, "glDrawElements"));
+    DrawCalls.push_back(count);
+    driver(mode, count, type, indices);
+}
 
 namespace {
 TVector3 V(float x, float y, float z) {
@@ -102,7 +118,10 @@ TEST_F(MeshDrawing, EachQuadIsDrawnWithItsOwnTexture) {
     DeriveMesh(store);
     ExtractFrustum();
     glEnable(GL_TEXTURE_2D);
+    DrawCalls.clear();
     DrawMesh(store, {});
+    // One call per run of equal textures: red, green, then the two red quads together.
+    EXPECT_EQ(DrawCalls, (std::vector<GLsizei>{6, 6, 12}));
     EXPECT_TRUE(Near(ReadPixel(140, 300), {255, 0, 0}));
     EXPECT_TRUE(Near(ReadPixel(400, 300), {0, 255, 0}));
     EXPECT_TRUE(Near(ReadPixel(660, 300), {255, 0, 0}));

@@ -175,6 +175,12 @@ TEST_F(SceneLoad, FailedLoadsChangeNothing) {
         ASSERT_EQ(MapModule().ModelCount, 2);
         EXPECT_EQ(MapModule().Models[0].get(), floorModel) << "the same models, not rebuilt ones";
         EXPECT_TRUE(glIsList(floorList));
+
+        // Repaired, the same load goes through: the failure left nothing in its way.
+        SetUpGoodFiles();
+        TRender repaired;
+        ASSERT_NO_THROW(Load(repaired));
+        EXPECT_EQ(Flat(repaired), mesh);
     }
 }
 

@@ -25,6 +25,14 @@ TQuadRecord MiddleQuad() {
 
 const Rgb Black{0, 0, 0}, White{255, 255, 255}, Green{0, 255, 0};
 
+// Display lists alive among the first names a test context hands out.
+int LiveLists() {
+    int live = 0;
+    for (GLuint id = 1; id < 4096; ++id)
+        live += glIsList(id) ? 1 : 0;
+    return live;
+}
+
 class ObjectModelGL : public GLTest {
   protected:
     void SetUp() override {
@@ -141,13 +149,13 @@ TEST_F(ObjectModelGL, AssignCompilesListsOfItsOwn) {
         EXPECT_TRUE(glIsList(static_cast<GLuint>(sourceLists[i]))) << "the source's lists are its own";
     }
 
-    // Rebuilding replaces the lists; the old ones are not left behind.
+    // Rebuilding replaces the lists; the old ones are not left behind, whether or not the
+    // driver hands their names out again.
+    const int listsBefore = LiveLists();
     source.BuildDisplayLists();
-    for (size_t i = 0; i < 2; ++i) {
-        if (source.DisplayLists[i] != sourceLists[i]) {
-            EXPECT_FALSE(glIsList(static_cast<GLuint>(sourceLists[i])));
-        }
-    }
+    EXPECT_EQ(LiveLists(), listsBefore);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(glIsList(static_cast<GLuint>(source.DisplayLists[i])));
     source.Clear();
     EXPECT_EQ(source.PrimitiveCount, 0);
     EXPECT_TRUE(source.DisplayLists.empty());

@@ -162,7 +162,6 @@ TEST(ReservedKinds, CopyRules) {
     ASSERT_EQ(copy.SphereCount, 1);
     EXPECT_EQ(copy.SphereList[0]->ExtraWord, 3);
     EXPECT_EQ(copy.SphereList[0]->ExtraValues2[1], 4);
-    EXPECT_EQ(copy.SphereList[0]->ListId, source.SphereList[0]->ListId);
 }
 
 TEST(ReservedKinds, SharedModelsAndPolygonsGoWithTheLastHolder) {

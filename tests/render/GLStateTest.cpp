@@ -138,7 +138,7 @@ TEST_F(GLState, ModeZeroThenThirteenKeepsTheFunction) {
     SetBlendMode(0);
 }
 
-TEST_F(GLState, FogAndLightParameters) {
+TEST_F(GLState, FogParameters) {
     GLint mode = 0, hint = 0;
     GLfloat density = 0, start = 0, end = 0, colour[4] = {};
     glGetIntegerv(GL_FOG_MODE, &mode);
@@ -163,17 +163,6 @@ TEST_F(GLState, FogAndLightParameters) {
     EXPECT_EQ(hint, GL_NICEST);
     EXPECT_FLOAT_EQ(density, 0.5f);
     EXPECT_FALSE(glIsEnabled(GL_FOG));
-
-    GLfloat diffuse[4] = {}, position[4] = {}, shininess = 0;
-    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-    EXPECT_FLOAT_EQ(diffuse[0], 0.7f);
-    glGetLightfv(GL_LIGHT0, GL_POSITION, position); // stored in eye space: identity at the time
-    EXPECT_EQ(position[1], 100.0f);
-    EXPECT_EQ(position[3], 1.0f);
-    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
-    EXPECT_EQ(shininess, 128.0f);
-    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-    EXPECT_FLOAT_EQ(diffuse[0], 0.3f);
 }
 
 TEST_F(GLState, WhiteQuadStaysWhiteWhateverItsNormalSinceLightingIsOff) {

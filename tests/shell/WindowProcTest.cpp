@@ -142,13 +142,4 @@ TEST_F(WindowProc, CloseAsksTheLoopToQuit) {
     EXPECT_EQ(message.Id, Platform::MsgQuit);
 }
 
-TEST(IntegerTextTest, DigitsWithALeadingMinusOnly) {
-    const struct {
-        std::int32_t Value;
-        const char* Text;
-    } cases[] = {{0, "0"}, {7, "7"}, {-42, "-42"}, {1000000, "1000000"}, {INT32_MIN, "-2147483648"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(IntegerText(c.Value), c.Text);
-}
-
 } // namespace

@@ -81,7 +81,7 @@ TEST(Decoders, JpegColourAndGrey) {
     EXPECT_EQ(image.Pixels[3], 255);
 
     Picture grey(8, 8, 0x808080FF);
-    ASSERT_EQ(Decode(ImageFormat::JPG, WriteJPG(grey, true), image), DecodeStatus::Ok);
+    ASSERT_EQ(Decode(ImageFormat::JPG, WriteJPG(grey, JpegKind::Grey), image), DecodeStatus::Ok);
     EXPECT_TRUE(Near(PixelAt(image, 4, 4), 0x808080FF, 2)) << "grey expands to three equal channels";
 }
 
@@ -114,6 +114,140 @@ TEST(Decoders, GifTransparentIndexKeepsItsStoredColour) {
     ASSERT_EQ(Decode(ImageFormat::GIF, WriteGIF(picture, false, 0), image), DecodeStatus::Ok);
     EXPECT_EQ(PixelAt(image, 1, 1), Green);
     EXPECT_EQ(PixelAt(image, 0, 0), Red);
+}
+
+// Every pixel of a decoded picture against the picture written, alpha forced opaque.
+void ExpectOpaquePicture(const PixelImage& image, const Picture& written, const std::string& name) {
+    ASSERT_EQ(image.Width, static_cast<std::uint32_t>(written.Width)) << name;
+    ASSERT_EQ(image.Height, static_cast<std::uint32_t>(written.Height)) << name;
+    for (int y = 0; y < written.Height; ++y)
+        for (int x = 0; x < written.Width; ++x)
+            ASSERT_EQ(PixelAt(image, x, y), written.At(x, y) | 0xFF)
+                << name << " at " << x << "," << y << ": " << std::hex << PixelAt(image, x, y);
+}
+
+TEST(Decoders, PngEveryColourTypeAndDepth) {
+    // Greys exact at each depth (multiples of 255 / (2^depth - 1)), with alphas to be dropped.
+    const auto greys = [](std::uint32_t light, std::uint32_t dark) {
+        Picture p(5, 3, light << 24 | light << 16 | light << 8 | 0xFF);
+        p.Set(0, 0, dark << 24 | dark << 16 | dark << 8 | 0x40);
+        p.Set(4, 2, 0x000000FF);
+        return p;
+    };
+    Picture colours = Corners();
+    colours.Set(2, 1, 0x12345600); // fully transparent: keeps its colour
+    Picture four = Corners();
+    four.Set(4, 2, White); // four colours fill a 2-bit palette
+    struct Case {
+        const char* Name;
+        PngOptions Options;
+        Picture Written;
+    };
+    const Case cases[] = {
+        {"grey 1", {PngColour::Grey, 1}, greys(0xFF, 0xFF)},
+        {"grey 2", {PngColour::Grey, 2}, greys(0xAA, 0x55)},
+        {"grey 4", {PngColour::Grey, 4}, greys(0xEE, 0x11)},
+        {"grey 8", {PngColour::Grey, 8}, greys(0xC3, 0x3C)},
+        {"grey 16", {PngColour::Grey, 16}, greys(0xC3, 0x3C)},
+        {"grey alpha 8", {PngColour::GreyAlpha, 8}, greys(0xC3, 0x3C)},
+        {"grey alpha 16", {PngColour::GreyAlpha, 16}, greys(0xC3, 0x3C)},
+        {"rgb 16", {PngColour::Rgb, 16}, colours},
+        {"rgba 16", {PngColour::Rgba, 16}, colours},
+        {"palette 2", {PngColour::Palette, 2}, four},
+        {"palette 4 with alphas", {PngColour::Palette, 4, false, true}, colours},
+        {"rgba 16 interlaced", {PngColour::Rgba, 16, true}, colours},
+    };
+    for (const Case& c : cases) {
+        PixelImage image;
+        ASSERT_EQ(Decode(ImageFormat::PNG, WritePNG(c.Written, c.Options), image), DecodeStatus::Ok)
+            << c.Name;
+        ExpectOpaquePicture(image, c.Written, c.Name);
+    }
+}
+
+TEST(Decoders, GifFramePlacementPalettesAndInterlacing) {
+    const std::uint32_t background = 0x336699FF;
+    // A 3 x 6 frame at (1, 2) on a 6 x 9 screen: six rows cover every interlace pass.
+    const auto onScreen = [&] {
+        Picture p(6, 9, background);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 3; ++x)
+                p.Set(1 + x, 2 + y, y % 2 ? Red : Green);
+        p.Set(3, 7, White);
+        return p;
+    };
+    struct Case {
+        const char* Name;
+        bool Interlaced, LocalPalette, SecondFrame;
+    };
+    const Case cases[] = {
+        {"sub-frame on the background", false, false, false},
+        {"interlaced sub-frame", true, false, false},
+        {"local colour table", false, true, false},
+        {"first frame only", false, false, true},
+        {"all together", true, true, true},
+    };
+    for (const Case& c : cases) {
+        GifOptions options;
+        options.Left = 1, options.Top = 2, options.FrameWidth = 3, options.FrameHeight = 6;
+        options.Background = background;
+        options.Interlaced = c.Interlaced, options.LocalPalette = c.LocalPalette,
+        options.SecondFrame = c.SecondFrame;
+        const Picture written = onScreen();
+        PixelImage image;
+        ASSERT_EQ(Decode(ImageFormat::GIF, WriteGIF(written, options), image), DecodeStatus::Ok) << c.Name;
+        ExpectOpaquePicture(image, written, c.Name);
+    }
+}
+
+TEST(Decoders, BmpLayouts) {
+    Picture picture = Corners();
+    picture.Set(2, 1, 0x12345640); // a 32-bit file's alpha is dropped, the colour kept
+    struct Case {
+        const char* Name;
+        BmpOptions Options;
+    };
+    const Case cases[] = {
+        {"8-bit palette", {8}},
+        {"8-bit top-down", {8, true}},
+        {"24-bit top-down", {24, true}},
+        {"32-bit with alpha", {32}},
+        {"32-bit top-down", {32, true}},
+        {"OS/2 core 8-bit", {8, false, true}},
+        {"OS/2 core 24-bit", {24, false, true}},
+        {"RLE8", {8, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        PixelImage image;
+        ASSERT_EQ(Decode(ImageFormat::BMP, WriteBMP(picture, c.Options), image), DecodeStatus::Ok) << c.Name;
+        ExpectOpaquePicture(image, picture, c.Name);
+    }
+    // Literal stretches and runs in one RLE8 row.
+    Picture mixed(9, 2, Green);
+    for (int x = 0; x < 5; ++x)
+        mixed.Set(x, 0, x % 2 ? Red : Blue);
+    PixelImage image;
+    ASSERT_EQ(Decode(ImageFormat::BMP, WriteBMP(mixed, {8, false, false, true}), image), DecodeStatus::Ok);
+    ExpectOpaquePicture(image, mixed, "RLE8 literal and runs");
+}
+
+TEST(Decoders, JpegProgressiveDecodesAndCmykIsRefused) {
+    PixelImage image;
+    ASSERT_EQ(Decode(ImageFormat::JPG, WriteJPG(RedOverBlue(16, 16), JpegKind::Progressive), image),
+              DecodeStatus::Ok);
+    EXPECT_TRUE(Near(PixelAt(image, 3, 2), Red, 6)) << std::hex << PixelAt(image, 3, 2);
+    EXPECT_TRUE(Near(PixelAt(image, 3, 13), Blue, 6)) << std::hex << PixelAt(image, 3, 13);
+
+    // Four-ink pictures have no conversion to our colour: refused as a whole, the caller's
+    // picture untouched, and the user told which file.
+    image.Width = 3;
+    image.Pixels.assign(5, 1);
+    EXPECT_EQ(Decode(ImageFormat::JPG, WriteJPG(RedOverBlue(16, 16), JpegKind::Cmyk), image),
+              DecodeStatus::Undecodable);
+    EXPECT_EQ(image.Width, 3u);
+    EXPECT_EQ(image.Pixels.size(), 5u);
+    EXPECT_EQ(FailureMessage(ImageFormat::JPG, DecodeStatus::Undecodable, false, "ink.jpg").Text,
+              "Couldn't load JPG - \"ink.jpg\"");
 }
 
 TEST(Decoders, TgaRunLengthMatchesRaw) {

@@ -1,0 +1,149 @@
+// Writes the seed corpora of the image and scene fuzz targets into the folder given (normally
+// fuzz/corpus): small pictures in every encoding the decoders take apart, made with the same
+// writers the decoder tests use, and scenes assembled by hand. Run by scripts/make-fuzz-seeds.sh;
+// the output is committed, so a change here shows as a change of the corpus.
+#include "ImageFixtures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+void Put(const fs::path& folder, const std::string& name, const std::string& bytes) {
+    fs::create_directories(folder);
+    WriteFile((folder / name).string(), bytes);
+}
+
+// Four colours, a distinct one in each corner, so every seed decodes to a picture whose rows
+// and columns can be told apart.
+Picture Colours(int width, int height) {
+    Picture picture(width, height, 0x336699FF);
+    picture.Set(0, 0, Red);
+    picture.Set(width - 1, 0, Green);
+    picture.Set(0, height - 1, 0x0000FF80); // half transparent where a format keeps alpha
+    return picture;
+}
+
+// Black and white only: exact at every grey depth.
+Picture Greys(int width, int height) {
+    Picture picture(width, height, 0x000000FF);
+    for (int y = 0; y < height; ++y)
+        for (int x = (y % 2); x < width; x += 2)
+            picture.Set(x, y, White);
+    return picture;
+}
+
+void Images(const fs::path& corpus) {
+    const fs::path png = corpus / "fuzz_png_decode";
+    struct PngSeed {
+        const char* Name;
+        PngOptions Options;
+        bool Grey;
+    };
+    const PngSeed pngs[] = {
+        {"grey1.png", {PngColour::Grey, 1}, true},
+        {"grey2.png", {PngColour::Grey, 2}, true},
+        {"grey4.png", {PngColour::Grey, 4}, true},
+        {"grey8.png", {PngColour::Grey, 8}, true},
+        {"grey16.png", {PngColour::Grey, 16}, true},
+        {"rgb8.png", {PngColour::Rgb, 8}, false},
+        {"rgb16.png", {PngColour::Rgb, 16}, false},
+        {"palette1.png", {PngColour::Palette, 1}, true},
+        {"palette2.png", {PngColour::Palette, 2}, false},
+        {"palette4.png", {PngColour::Palette, 4}, false},
+        {"palette8_trns.png", {PngColour::Palette, 8, false, true}, false},
+        {"grey_alpha8.png", {PngColour::GreyAlpha, 8}, true},
+        {"grey_alpha16.png", {PngColour::GreyAlpha, 16}, true},
+        {"rgba8.png", {PngColour::Rgba, 8}, false},
+        {"rgba16.png", {PngColour::Rgba, 16}, false},
+        {"rgba8_interlaced.png", {PngColour::Rgba, 8, true}, false},
+    };
+    for (const PngSeed& seed : pngs)
+        Put(png, seed.Name, WritePNG(seed.Grey ? Greys(5, 3) : Colours(5, 3), seed.Options));
+
+    const fs::path jpg = corpus / "fuzz_jpeg_decode";
+    Put(jpg, "colour.jpg", WriteJPG(Colours(8, 8)));
+    Put(jpg, "grey.jpg", WriteJPG(Greys(8, 8), JpegKind::Grey));
+    Put(jpg, "progressive.jpg", WriteJPG(Colours(8, 8), JpegKind::Progressive));
+    Put(jpg, "cmyk.jpg", WriteJPG(Colours(8, 8), JpegKind::Cmyk));
+
+    const fs::path gif = corpus / "fuzz_gif_decode";
+    const Picture picture = Colours(6, 5);
+    Put(gif, "plain.gif", WriteGIF(picture));
+    Put(gif, "interlaced.gif", WriteGIF(Colours(3, 9), true));
+    Put(gif, "transparent.gif", WriteGIF(picture, false, 1));
+    GifOptions sub;
+    sub.Left = 1, sub.Top = 2, sub.FrameWidth = 3, sub.FrameHeight = 2;
+    sub.Background = 0x336699FF;
+    Picture framed(6, 5, sub.Background);
+    framed.Set(1, 2, Red), framed.Set(3, 3, Green);
+    Put(gif, "subframe.gif", WriteGIF(framed, sub));
+    sub.LocalPalette = true;
+    sub.SecondFrame = true;
+    Put(gif, "local_palette_two_frames.gif", WriteGIF(framed, sub));
+
+    const fs::path bmp = corpus / "fuzz_bmp_decode";
+    struct BmpSeed {
+        const char* Name;
+        BmpOptions Options;
+    };
+    const BmpSeed bmps[] = {
+        {"depth8.bmp", {8}},
+        {"depth8_top_down.bmp", {8, true}},
+        {"depth24.bmp", {24}},
+        {"depth24_top_down.bmp", {24, true}},
+        {"depth32.bmp", {32}},
+        {"depth32_top_down.bmp", {32, true}},
+        {"core8.bmp", {8, false, true}},
+        {"core24.bmp", {24, false, true}},
+        {"rle8.bmp", {8, false, false, true}},
+    };
+    for (const BmpSeed& seed : bmps)
+        Put(bmp, seed.Name, WriteBMP(Colours(5, 3), seed.Options));
+}
+
+// A scene input: the object list, two object files and the map, all but the last behind a
+// two-byte little-endian length.
+std::string Scene(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i + 1 < parts.size()) {
+            out += static_cast<char>(parts[i].size() & 0xFF);
+            out += static_cast<char>(parts[i].size() >> 8);
+        }
+        out += parts[i];
+    }
+    return out;
+}
+
+void Scenes(const fs::path& corpus) {
+    const fs::path scene = corpus / "fuzz_scene";
+    const std::string quad = "0 0 0 10 0 0 0 0 10 10 0 10 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "
+                             "0 0 0 0 0 0 0 0 1 100 1 1 1 3 2 1 0 0 2 0 0 0 0 0 0 \r\n";
+    const std::string floor = "a\r\nthe floor\r\n1\r\n" + quad;
+    const std::string walls = "b\r\n\r\n2\r\n" + quad + quad;
+    Put(scene, "two_models.scene",
+        Scene(
+            {"2\r\na\r\nb\r\n", floor, walls,
+             "0 10 0 \r\n3\r\na 0 0 0 0 0 0 0 0 0 \r\nb 10 0 0 0 0 0 0 0 0 \r\na 0 0 10 0 0 0 0 0 0 \r\n"}));
+    Put(scene, "later_duplicate.scene",
+        Scene({"3\r\nb\r\na\r\nB\r\n", floor, walls, "1 2 3 \r\n1\r\nB 1 1 1 1 1 1 1 1 1 \r\n"}));
+    Put(scene, "unknown_model.scene",
+        Scene({"1\r\na\r\n", floor, walls, "0 0 0 \r\n1\r\nb 0 0 0 0 0 0 0 0 0 \r\n"}));
+    Put(scene, "empty_list.scene", Scene({"0\r\n", "", "", "0 0 0 \r\n0\r\n"}));
+    Put(scene, "bad_object.scene", Scene({"1\r\na\r\n", "a\r\n\r\n2\r\n" + quad, walls, "0 0 0 \r\n0\r\n"}));
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds CORPUS_FOLDER\n");
+        return 2;
+    }
+    Images(argv[1]);
+    Scenes(argv[1]);
+    return 0;
+}
