@@ -42,7 +42,8 @@ void LoadMap(std::string_view base);
 std::int32_t FindModel(std::string_view name);
 // Empties `render` and appends every quad of primitive list 0 of every placed model, in
 // placement then quad order, as (Corner3, Corner1, Corner2, Corner4) moved by the placement's
-// offset, with layer 0's texture and scale; then derives it. A placement naming no model throws
+// offset, with layer 0's texture and scale; then derives it and groups it into drawing chunks
+// (WorldChunks.h). A placement naming no model throws
 // DataError with its map line, before `render` is touched.
 void BuildWorld(TRender& render);
 
