@@ -233,8 +233,6 @@ void BM_BulletFrame(benchmark::State& state) {
     b.Mesh.setCollisionShape(b.Shape.get());
     b.CollisionWorld->addCollisionObject(&b.Mesh);
     b.Probe.setCollisionShape(&b.Sphere);
-    TVector3 position = Start;
-    int frame = 0, contacts = 0;
     auto probe = [&](const TVector3& at) {
         btTransform t;
         t.setIdentity();
@@ -244,15 +242,25 @@ void BM_BulletFrame(benchmark::State& state) {
         b.CollisionWorld->contactTest(&b.Probe, result);
         return result.Contacts;
     };
+    // Bullet only answers; it does not slide. So it probes where the engine's own walk put the
+    // viewer: one lap of the engine's frames, the head, centre and feet of each.
+    const TRender& engineWorld = World(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<TVector3> lap;
+    TVector3 walker = Start;
+    int walkerContacts = 0;
+    for (int f = 0; f < 628; ++f) {
+        Frame<true>(engineWorld, walker, f, walkerContacts);
+        lap.push_back(VectorAdd(walker, V(0, 1, 0)));
+        lap.push_back(walker);
+        lap.push_back(VectorSub(walker, V(0, 0.15f, 0)));
+    }
+    std::size_t next = 0;
+    int frame = 0, contacts = 0;
     for (auto _ : state) {
-        // The same walk as the engine's frame: three probes, no response beyond the path.
-        const float angle = Turn * frame;
-        const TVector3 move = V(-Step * std::sin(angle), -0.2f, Step * std::cos(angle));
-        position = VectorAdd(position, move);
-        contacts += probe(VectorAdd(position, V(0, 1, 0))) > 0;
-        contacts += probe(position) > 0;
-        contacts += probe(VectorSub(position, V(0, 0.15f, 0))) > 0;
-        if (++frame % 628 == 0) position = Start;
+        for (int k = 0; k < 3; ++k)
+            contacts += probe(lap[next + k]) > 0;
+        next = (next + 3) % lap.size();
+        ++frame;
     }
     state.counters["triangles"] = obj.TriangleCount;
     state.counters["contacts_per_frame"] = static_cast<double>(contacts) / std::max(frame, 1);

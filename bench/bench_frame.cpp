@@ -5,7 +5,7 @@
 // engine's side is `drask --timedemo` on the same folder and scripted path; the load is taken
 // out by timing a short run and subtracting it. Prints both and the ratio.
 //
-// usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N]
+// usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]
 // Needs a display (Xvfb). The folder's map start line is changed for the run and put back.
 #include "common/DataError.h"
 #include "geometry/Frustum.h"
@@ -37,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int WarmFrames = 12; // menu, the click that loads, a few frames to settle
-constexpr float ChunkSize = 64;
+float ChunkSize = 64;          // --chunk: the floor's chunk edge, to compare sizes
 constexpr float EyeHeight = 2; // the engine's camera eye height
 
 struct Options {
@@ -287,14 +287,18 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--start" && i + 1 < argc)
             o.Start = argv[++i];
+        else if (arg == "--chunk" && i + 1 < argc)
+            ChunkSize = static_cast<float>(std::atof(argv[++i]));
         else if (arg == "--frames" && i + 1 < argc)
             o.Frames = std::atoi(argv[++i]);
         else
             positional.push_back(arg);
     }
-    if (positional.size() != 2 || o.Frames < 1 ||
+    if (positional.size() != 2 || o.Frames < 1 || !(ChunkSize > 0) ||
         (o.Start != "map" && o.Start != "centre" && o.Start != "edge")) {
-        std::fprintf(stderr, "usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]\n");
         return 2;
     }
     o.Drask = fs::absolute(positional[0]).string();
