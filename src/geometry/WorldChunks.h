@@ -34,9 +34,10 @@ struct TWorldChunks {
     std::vector<std::uint32_t> Indices; // three per triangle, as OpenGL reads them
 };
 
-// Chunk edge in world units. Measured with bench_frame on the 250k- and 1M-triangle generated
-// worlds: 32 spends more on chunk tests and draw calls than it saves, 128 draws too much that
-// is out of view; 64 was fastest at the edge and the centre.
+// Chunk edge in world units. Measured with bench_frame's floor program on the 1M-triangle field
+// at its edge: 32, 64 and 128 came within the noise of a shared machine of each other; smaller
+// chunks mean more boxes to test and draw calls, larger ones more drawn out of view, and 64 is
+// the middle of the range where neither cost dominates.
 constexpr float WorldChunkSize = 64.0f;
 
 // Groups the quads of `obj` (triangles 2q and 2q + 1, texture QuadTextures[q]) by the cell of
