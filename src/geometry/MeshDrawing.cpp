@@ -84,7 +84,6 @@ void Upload(const TObj& obj) {
 void DrawChunks(const TObj& obj, const TVector3& offset) {
     ReadBufferSupport();
     const bool buffers = State.UseBuffers && State.HasBuffers;
-    const char* indexBase = reinterpret_cast<const char*>(obj.Chunks.Indices.data());
     if (buffers) {
         Upload(obj);
         Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
@@ -92,7 +91,6 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
         glTexCoordPointer(2, GL_FLOAT, 0,
                           reinterpret_cast<const void*>(std::uintptr_t{State.TexCoordOffset}));
-        indexBase = nullptr;
     } else {
         glVertexPointer(3, GL_FLOAT, 0, obj.Vertices.data());
         glTexCoordPointer(2, GL_FLOAT, 0, obj.TexCoords.data());
@@ -104,8 +102,12 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
         for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r) {
             const TChunkRun& run = obj.Chunks.Runs[r];
             BindTexture(run.Texture);
+            // From a buffer the "pointer" is a byte offset into it; never arithmetic on null.
+            const std::size_t first = std::size_t{run.FirstTriangle} * 3;
+            const void* indices = buffers ? reinterpret_cast<const void*>(first * sizeof(std::uint32_t))
+                                          : static_cast<const void*>(obj.Chunks.Indices.data() + first);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT,
-                           indexBase + std::size_t{run.FirstTriangle} * 3 * sizeof(std::uint32_t));
+                           indices);
         }
     }
     if (buffers) {
