@@ -8,6 +8,7 @@
 // usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]
 // Needs a display (Xvfb). The folder's map start line is changed for the run and put back.
 #include "common/DataError.h"
+#include "common/GameFolder.h"
 #include "geometry/Frustum.h"
 #include "map/SceneFiles.h"
 #include "platform/Platform.h"
@@ -200,7 +201,7 @@ bool OpenContext() {
 double RunFloor(const Floor& f, const std::vector<PathFrame>& path) {
     InitGLState();
     SetTextureCompressionMode(TextureCompressionMode::Off);
-    LoadTextureList("Sys\\Saves\\textures");
+    LoadTextureList(TextureListBase);
     TSkybox sky;
     const char* faces[] = {"textures\\RovazIvirFt.jpg", "textures\\RovazIvirBk.jpg",
                            "textures\\RovazIvirLf.jpg", "textures\\RovazIvirRt.jpg",

@@ -2,6 +2,7 @@
 // field, loaded as a New game loads them, rendered from several viewpoints both ways (chunks
 // from buffer objects, chunks from client arrays, the whole object) and compared pixel by pixel.
 #include "GLFixture.h"
+#include "common/GameFolder.h"
 #include "geometry/Frustum.h"
 #include "geometry/MeshDrawing.h"
 #include "map/Map.h"
@@ -87,7 +88,7 @@ class WorldChunks : public GLTest {
         std::string error;
         ASSERT_TRUE(GenerateWorld(Folder.string(), error, largeTriangles)) << error;
         fs::current_path(Folder);
-        LoadTextureList("Sys\\Saves\\textures");
+        LoadTextureList(TextureListBase);
         LoadScene(World);
     }
 
