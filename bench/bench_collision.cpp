@@ -1,10 +1,18 @@
 // Cost of one game frame's collision (head probe with the move as offset, slide, ground probe)
 // for a viewer walking over generated worlds of floors, walls and stairs, with the collision
-// grid and with the plain scan. Also counts heap allocations made inside the queries.
+// grid and with the plain scan. Also counts heap allocations made inside the queries, and
+// measures the grid's build time and bytes per triangle. Where Bullet is installed the same
+// meshes go through its BVH triangle mesh (build, and three sphere contact tests a frame).
 #include "geometry/Collision.h"
 
 #include <benchmark/benchmark.h>
+#ifdef DRASK_BENCH_BULLET
+#include <btBulletCollisionCommon.h>
+#endif
+#include <chrono>
+#include <memory>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -126,6 +134,139 @@ void Worlds(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 } // namespace
+
+// Building the grid alone, over a world built once; the index's size per triangle.
+void BM_GridBuild(benchmark::State& state) {
+    const TRender& world = World(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const TObj& obj = world.Objects[0];
+    TCollisionGrid grid;
+    for (auto _ : state) {
+        BuildCollisionGrid(grid, obj.Vertices, obj.Triangles, obj.TriangleCount, GridCellSize);
+        benchmark::DoNotOptimize(grid.Entries.data());
+    }
+    state.counters["triangles"] = obj.TriangleCount;
+    state.counters["bytes_per_triangle"] =
+        static_cast<double>(CollisionGridBytes(grid)) / static_cast<double>(obj.TriangleCount);
+    state.counters["entries_per_triangle"] =
+        static_cast<double>(grid.Entries.size()) / static_cast<double>(obj.TriangleCount);
+}
+
+// The 256-thousand world, and about a million triangles (41 x 41 blocks): few runs, it is slow.
+BENCHMARK(BM_GridBuild)
+    ->Name("GridBuild")
+    ->Args({20, 21})
+    ->Args({41, 41})
+    ->ArgNames({"blocks_x", "blocks_z"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef DRASK_BENCH_BULLET
+// The same mesh as Bullet sees it: its BVH over our vertex and index arrays, a collision world
+// holding it, and a sphere object moved to each probe.
+struct BulletWorld {
+    std::unique_ptr<btTriangleIndexVertexArray> Arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> Shape;
+    std::unique_ptr<btDefaultCollisionConfiguration> Config;
+    std::unique_ptr<btCollisionDispatcher> Dispatcher;
+    std::unique_ptr<btDbvtBroadphase> Broadphase;
+    std::unique_ptr<btCollisionWorld> CollisionWorld;
+    btCollisionObject Mesh, Probe;
+    btSphereShape Sphere{ViewerRadius};
+};
+
+std::unique_ptr<btTriangleIndexVertexArray> BulletArrays(const TObj& obj) {
+    btIndexedMesh mesh;
+    mesh.m_numTriangles = static_cast<int>(obj.TriangleCount);
+    mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(obj.Triangles.data());
+    mesh.m_triangleIndexStride = sizeof(TTriangle);
+    mesh.m_numVertices = static_cast<int>(obj.VertexCount);
+    mesh.m_vertexBase = reinterpret_cast<const unsigned char*>(obj.Vertices.data());
+    mesh.m_vertexStride = sizeof(TVector3);
+    mesh.m_indexType = PHY_INTEGER;
+    mesh.m_vertexType = PHY_FLOAT;
+    auto arrays = std::make_unique<btTriangleIndexVertexArray>();
+    arrays->addIndexedMesh(mesh, PHY_INTEGER);
+    return arrays;
+}
+
+void BM_BulletBuild(benchmark::State& state) {
+    const TObj& obj = World(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))).Objects[0];
+    auto arrays = BulletArrays(obj);
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    for (auto _ : state) {
+        shape.reset();
+        shape = std::make_unique<btBvhTriangleMeshShape>(arrays.get(), true, true);
+        benchmark::DoNotOptimize(shape.get());
+    }
+    state.counters["triangles"] = obj.TriangleCount;
+    // The serialized quantized tree is the BVH's own size, near enough to what it keeps.
+    state.counters["bytes_per_triangle"] =
+        static_cast<double>(shape->getOptimizedBvh()->calculateSerializeBufferSize()) / obj.TriangleCount;
+}
+BENCHMARK(BM_BulletBuild)
+    ->Name("BulletBuild")
+    ->Args({20, 21})
+    ->Args({41, 41})
+    ->ArgNames({"blocks_x", "blocks_z"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+struct CountContacts : btCollisionWorld::ContactResultCallback {
+    int Contacts = 0;
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        ++Contacts;
+        return 0;
+    }
+};
+
+void BM_BulletFrame(benchmark::State& state) {
+    const TObj& obj = World(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))).Objects[0];
+    BulletWorld b;
+    b.Arrays = BulletArrays(obj);
+    b.Shape = std::make_unique<btBvhTriangleMeshShape>(b.Arrays.get(), true, true);
+    b.Config = std::make_unique<btDefaultCollisionConfiguration>();
+    b.Dispatcher = std::make_unique<btCollisionDispatcher>(b.Config.get());
+    b.Broadphase = std::make_unique<btDbvtBroadphase>();
+    b.CollisionWorld =
+        std::make_unique<btCollisionWorld>(b.Dispatcher.get(), b.Broadphase.get(), b.Config.get());
+    b.Mesh.setCollisionShape(b.Shape.get());
+    b.CollisionWorld->addCollisionObject(&b.Mesh);
+    b.Probe.setCollisionShape(&b.Sphere);
+    auto probe = [&](const TVector3& at) {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(at.x, at.y, at.z));
+        b.Probe.setWorldTransform(t);
+        CountContacts result;
+        b.CollisionWorld->contactTest(&b.Probe, result);
+        return result.Contacts;
+    };
+    // Bullet only answers; it does not slide. So it probes where the engine's own walk put the
+    // viewer: one lap of the engine's frames, the head, centre and feet of each.
+    const TRender& engineWorld = World(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<TVector3> lap;
+    TVector3 walker = Start;
+    int walkerContacts = 0;
+    for (int f = 0; f < 628; ++f) {
+        Frame<true>(engineWorld, walker, f, walkerContacts);
+        lap.push_back(VectorAdd(walker, V(0, 1, 0)));
+        lap.push_back(walker);
+        lap.push_back(VectorSub(walker, V(0, 0.15f, 0)));
+    }
+    std::size_t next = 0;
+    int frame = 0, contacts = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k)
+            contacts += probe(lap[next + k]) > 0;
+        next = (next + 3) % lap.size();
+        ++frame;
+    }
+    state.counters["triangles"] = obj.TriangleCount;
+    state.counters["contacts_per_frame"] = static_cast<double>(contacts) / std::max(frame, 1);
+}
+BENCHMARK(BM_BulletFrame)->Name("CollisionFrame/bullet")->Apply(Worlds);
+#endif
 
 BENCHMARK_TEMPLATE(BM_CollisionFrame, true)->Name("CollisionFrame/indexed")->Apply(Worlds);
 BENCHMARK_TEMPLATE(BM_CollisionFrame, false)->Name("CollisionFrame/plain")->Apply(Worlds);

@@ -1,11 +1,13 @@
 // Cost of a scene load on a generated scene of 50 000 quads in 250 models placed 250 times,
 // against the floor of any loader: reading the same bytes and converting their numbers.
 // The load is measured twice: with no frustum yet (the first New game: every quad is culled
-// while the display lists record) and with everything in view (every quad recorded).
+// while the display lists record) and with everything in view (every quad recorded). Then its
+// parts alone: parsing, building the models, and world assembly with its steps.
 #include "common/DataText.h"
 #include "common/Files.h"
 #include "geometry/Frustum.h"
 #include "map/Map.h"
+#include "objects/Objects.h"
 #include "platform/Platform.h"
 
 #include <GL/gl.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,7 +111,14 @@ void SceneLoad(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(ModelCount) * QuadsPerModel;
     ResetMapState();
 }
-BENCHMARK(SceneLoad)->ArgName("in_view")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Long enough for several loads: a single cold one mostly measures the first touch of fresh memory.
+BENCHMARK(SceneLoad)
+    ->ArgName("in_view")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reading and converting alone: the files read and resolved as a load does, every line cut into
 // tokens, every token converted as a number.
@@ -134,7 +144,7 @@ void ReadAndConvertNumbers(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
-BENCHMARK(ReadAndConvertNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadAndConvertNumbers)->MinTime(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading and checking every file into plain tables, nothing built: the parse share of a load.
 void ReadSceneDataOnly(benchmark::State& state) {
@@ -144,6 +154,53 @@ void ReadSceneDataOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(ReadSceneDataOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The breakdown: each part of a load alone ----
+
+// Building the models from files already read: quads, collision boxes, display lists.
+void BuildModelsOnly(benchmark::State& state) {
+    const TSceneData scene = ReadSceneData(Folder + "/ObjList", Folder + "/Map1");
+    ResetFrustumPlanes();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<TModel>> models;
+        for (std::size_t i = 0; i < scene.Objects.size(); ++i) {
+            models.push_back(std::make_unique<TModel>(scene.List.ModelNames[i]));
+            models.back()->AddPrimitive();
+            models.back()->LoadFromData(scene.Objects[i]);
+        }
+        benchmark::DoNotOptimize(models.data());
+    }
+    glFinish();
+}
+BENCHMARK(BuildModelsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// World assembly alone (quads merged, derived, grid, chunks), and its parts on the result.
+void WorldAssembly(benchmark::State& state) {
+    TRender world;
+    LoadScene(world, Folder + "/ObjList", Folder + "/Map1");
+    const int part = static_cast<int>(state.range(0));
+    TObj& obj = world.Objects[0];
+    for (auto _ : state) {
+        switch (part) {
+        case 0:
+            BuildWorld(world);
+            break;
+        case 1:
+            ComputeVertexFrames(world);
+            break;
+        case 2:
+            BuildCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, obj.TriangleCount, GridCellSize);
+            break;
+        case 3:
+            BuildWorldChunks(obj);
+            break;
+        }
+        benchmark::DoNotOptimize(world.Objects.data());
+    }
+    ResetMapState();
+}
+// 0: all of BuildWorld; 1: vertex frames; 2: collision grid; 3: drawing chunks.
+BENCHMARK(WorldAssembly)->ArgName("part")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {

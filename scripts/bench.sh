@@ -1,15 +1,58 @@
 #!/usr/bin/env bash
 # Builds benchmark program bench_NAME in a Release build (BUILD_DIR, default build-bench) and
 # runs it; further arguments go to the program (e.g. --benchmark_filter=indexed).
+#   scripts/bench.sh frame      runs bench_frame on the demo world and on generated worlds of
+#                               about 250 thousand and 1 million triangles, at the edge and the
+#                               centre (worlds are generated once under BUILD_DIR/worlds)
+#   scripts/bench.sh all        frame, collision and scene_load, one after the other
+# Needs a display for frame and scene_load (source scripts/xvfb.sh first when headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
-  echo "usage: scripts/bench.sh NAME [benchmark options]   (runs bench/bench_NAME)" >&2
+  echo "usage: scripts/bench.sh NAME|all [benchmark options]   (runs bench/bench_NAME)" >&2
   exit 2
 fi
 name=$1
 shift
 build_dir=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DDRASK_BENCH=ON -DDRASK_TESTS=OFF > /dev/null
-cmake --build "$build_dir" --target "bench_$name" -j"$(nproc)"
-"$build_dir/bench/bench_$name" "$@"
+
+world() { # world DIR [--size N]: generates a game folder unless a current one is there
+  local dir=$1
+  shift
+  local stamp
+  stamp=$("$build_dir/tools/drask-mkworld" --version)
+  if [ ! -f "$dir/.drask-mkworld" ] || [ "$(cat "$dir/.drask-mkworld")" != "$stamp" ] ||
+     [ "$(cat "$dir/.size" 2>/dev/null)" != "${*:-demo}" ]; then
+    rm -rf "$dir"
+    "$build_dir/tools/drask-mkworld" "$@" "$dir"
+    echo "${*:-demo}" > "$dir/.size"
+  fi
+}
+
+run_frame() {
+  cmake --build "$build_dir" --target bench_frame drask drask-mkworld -j"$(nproc)"
+  local worlds=$build_dir/worlds drask=$build_dir/app/drask
+  world "$worlds/demo"
+  world "$worlds/250k" --size 250000
+  world "$worlds/1m" --size 1000000
+  "$build_dir/bench/bench_frame" "$drask" "$worlds/demo" --frames 620 "$@"
+  for w in 250k 1m; do
+    for start in edge centre; do
+      "$build_dir/bench/bench_frame" "$drask" "$worlds/$w" --start "$start" --frames 600 "$@"
+    done
+  done
+}
+
+case $name in
+  frame) run_frame "$@" ;;
+  all)
+    run_frame
+    "$0" collision
+    "$0" scene_load
+    ;;
+  *)
+    cmake --build "$build_dir" --target "bench_$name" -j"$(nproc)"
+    "$build_dir/bench/bench_$name" "$@"
+    ;;
+esac

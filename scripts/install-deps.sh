@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the engine, its tools and its tests need. Safe to run again.
+# --bench also installs what the benchmarks compare against (Bullet, for bench_collision); the
+# build never needs it.
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,9 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(libbullet-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

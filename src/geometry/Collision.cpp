@@ -66,7 +66,8 @@ bool SlideIndexed(const TObj& obj, TVector3& position, const TVector3& offset, f
     std::uint32_t next = 0; // every triangle below this has been visited at the right position
     for (;;) {
         const TVector3 l = VectorSub(position, offset);
-        const std::int64_t count = QueryCollisionGrid(obj.Grid, l, TouchReach(l, R), next, candidates);
+        const std::int64_t count =
+            QueryCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, l, TouchReach(l, R), next, candidates);
         if (count < 0) return SlideScanFrom(obj, next, position, offset, R) || pushed;
         // Triangles left out cannot touch at this position, so skipping them changes nothing
         // until a push moves the centre; then the grid is asked again from there on.
@@ -86,7 +87,8 @@ bool SlideIndexed(const TObj& obj, TVector3& position, const TVector3& offset, f
 
 bool ContactIndexed(const TObj& obj, const TVector3& l, float R) {
     std::uint32_t candidates[GridQueryCapacity];
-    const std::int64_t count = QueryCollisionGrid(obj.Grid, l, TouchReach(l, R), 0, candidates);
+    const std::int64_t count =
+        QueryCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, l, TouchReach(l, R), 0, candidates);
     if (count < 0) return ContactScanFrom(obj, 0, l, R);
     for (std::int64_t c = 0; c < count; ++c) {
         TVector3 push;

@@ -22,12 +22,30 @@ constexpr std::int64_t MaxCellsPerQuery = 64;
 // costs a few candidates, a smaller one would break agreement with the scan.
 constexpr double RelativeGrowth = 0.01;
 constexpr double AbsoluteGrowth = 1e-4;
+// Cell walls sit this fraction of a cell off the round coordinates maps are built on, so a
+// floor at y = 0 or a tile edge on a multiple of the cell size, grown by its margin, does not
+// straddle two cells and get listed twice.
+constexpr double CellPhase = 0.3090169943749474;
+
+struct Box {
+    double MinX, MinY, MinZ, MaxX, MaxY, MaxZ;
+};
+
+struct CellRange {
+    std::int64_t X0, X1, Y0, Y1, Z0, Z1;
+    std::int64_t Cells() const { return (X1 - X0 + 1) * (Y1 - Y0 + 1) * (Z1 - Z0 + 1); }
+};
 
 std::int64_t CellOf(double value, double cellSize) {
-    const double cell = std::floor(value / cellSize);
+    const double cell = std::floor(value / cellSize - CellPhase);
     if (!(cell > -CellLimit)) return -CellLimit; // NaN cannot reach here; keeps the clamp total
     if (cell > CellLimit - 1) return CellLimit - 1;
     return static_cast<std::int64_t>(cell);
+}
+
+CellRange CellsOf(const Box& b, double cellSize) {
+    return CellRange{CellOf(b.MinX, cellSize), CellOf(b.MaxX, cellSize), CellOf(b.MinY, cellSize),
+                     CellOf(b.MaxY, cellSize), CellOf(b.MinZ, cellSize), CellOf(b.MaxZ, cellSize)};
 }
 
 std::uint64_t PackCell(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -42,12 +60,13 @@ std::size_t HashCell(std::uint64_t key, std::size_t mask) {
     return static_cast<std::size_t>(key) & mask;
 }
 
-bool Finite(const TGridBox& b) {
+bool Finite(const Box& b) {
     return std::isfinite(b.MinX) && std::isfinite(b.MinY) && std::isfinite(b.MinZ) && std::isfinite(b.MaxX) &&
            std::isfinite(b.MaxY) && std::isfinite(b.MaxZ);
 }
 
-TGridBox GrownBox(const TVector3& a, const TVector3& b, const TVector3& c) {
+// The box is rounded to float as it always was, so queries filter exactly as the build placed.
+Box GrownBox(const TVector3& a, const TVector3& b, const TVector3& c) {
     const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
     const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
     const double minZ = std::min({a.z, b.z, c.z}), maxZ = std::max({a.z, b.z, c.z});
@@ -55,17 +74,47 @@ TGridBox GrownBox(const TVector3& a, const TVector3& b, const TVector3& c) {
     const double magnitude = std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY),
                                        std::fabs(minZ), std::fabs(maxZ)});
     const double grow = RelativeGrowth * extent + AbsoluteGrowth * (1 + magnitude);
-    return TGridBox{static_cast<float>(minX - grow), static_cast<float>(minY - grow),
-                    static_cast<float>(minZ - grow), static_cast<float>(maxX + grow),
-                    static_cast<float>(maxY + grow), static_cast<float>(maxZ + grow)};
+    return Box{static_cast<float>(minX - grow), static_cast<float>(minY - grow),
+               static_cast<float>(minZ - grow), static_cast<float>(maxX + grow),
+               static_cast<float>(maxY + grow), static_cast<float>(maxZ + grow)};
+}
+
+Box TriangleBox(const std::vector<TVector3>& vertices, const TTriangle& tri) {
+    return GrownBox(vertices[tri.First], vertices[tri.Second], vertices[tri.Third]);
 }
 
 // Squared distance from p to the box, 0 inside; in double so the comparison is not the weak link.
-double BoxDistanceSquared(const TGridBox& b, double px, double py, double pz) {
+double BoxDistanceSquared(const Box& b, double px, double py, double pz) {
     const double dx = px < b.MinX ? b.MinX - px : (px > b.MaxX ? px - b.MaxX : 0);
     const double dy = py < b.MinY ? b.MinY - py : (py > b.MaxY ? py - b.MaxY : 0);
     const double dz = pz < b.MinZ ? b.MinZ - pz : (pz > b.MaxZ ? pz - b.MaxZ : 0);
     return dx * dx + dy * dy + dz * dz;
+}
+
+// Open addressing over keys; `cells` is the number of each slot's cell.
+struct CellTable {
+    std::vector<std::uint64_t> Keys;
+    std::vector<std::uint32_t> Cells;
+
+    void Reset(std::size_t capacity) {
+        Keys.assign(capacity, EmptyKey);
+        Cells.assign(capacity, 0);
+    }
+    // The slot holding `key`, or the empty slot where it belongs.
+    std::size_t Find(std::uint64_t key) const {
+        const std::size_t mask = Keys.size() - 1;
+        std::size_t slot = HashCell(key, mask);
+        while (Keys[slot] != key && Keys[slot] != EmptyKey)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+};
+
+std::size_t TableCapacity(std::size_t cells) {
+    std::size_t capacity = 16;
+    while (capacity < cells * 2)
+        capacity *= 2;
+    return capacity;
 }
 } // namespace
 
@@ -79,60 +128,91 @@ void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& verti
     ClearCollisionGrid(grid);
     if (triangleCount == 0 || !(cellSize > 0)) return;
     grid.CellSize = cellSize;
-    grid.Boxes.resize(triangleCount);
 
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> placed;
-    placed.reserve(static_cast<std::size_t>(triangleCount) * 4);
+    // First pass: number the occupied cells, count their triangles and note each placement.
+    CellTable table;
+    table.Reset(TableCapacity(triangleCount / 8 + 1));
+    std::vector<std::uint64_t> cellKeys;
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> placedCells; // cell of each placement, in triangle order
+    std::vector<std::uint32_t> placedTriangles;
+    placedCells.reserve(triangleCount + triangleCount / 2);
+    placedTriangles.reserve(triangleCount + triangleCount / 2);
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
-        const TTriangle& tri = triangles[t];
-        const TGridBox box = GrownBox(vertices[tri.First], vertices[tri.Second], vertices[tri.Third]);
-        grid.Boxes[t] = box;
-        if (!Finite(box)) {
+        const Box box = TriangleBox(vertices, triangles[t]);
+        const CellRange r = CellsOf(box, cellSize);
+        if (!Finite(box) || r.Cells() > MaxCellsPerTriangle) {
             grid.Wide.push_back(t);
             continue;
         }
-        const std::int64_t x0 = CellOf(box.MinX, cellSize), x1 = CellOf(box.MaxX, cellSize);
-        const std::int64_t y0 = CellOf(box.MinY, cellSize), y1 = CellOf(box.MaxY, cellSize);
-        const std::int64_t z0 = CellOf(box.MinZ, cellSize), z1 = CellOf(box.MaxZ, cellSize);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > MaxCellsPerTriangle) {
-            grid.Wide.push_back(t);
-            continue;
-        }
-        for (std::int64_t x = x0; x <= x1; ++x)
-            for (std::int64_t y = y0; y <= y1; ++y)
-                for (std::int64_t z = z0; z <= z1; ++z)
-                    placed.emplace_back(PackCell(x, y, z), t);
+        for (std::int64_t x = r.X0; x <= r.X1; ++x)
+            for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
+                for (std::int64_t z = r.Z0; z <= r.Z1; ++z) {
+                    const std::uint64_t key = PackCell(x, y, z);
+                    std::size_t slot = table.Find(key);
+                    if (table.Keys[slot] == EmptyKey) {
+                        if ((cellKeys.size() + 1) * 2 > table.Keys.size()) {
+                            table.Reset(table.Keys.size() * 2);
+                            for (std::uint32_t c = 0; c < cellKeys.size(); ++c) {
+                                const std::size_t s = table.Find(cellKeys[c]);
+                                table.Keys[s] = cellKeys[c];
+                                table.Cells[s] = c;
+                            }
+                            slot = table.Find(key);
+                        }
+                        table.Keys[slot] = key;
+                        table.Cells[slot] = static_cast<std::uint32_t>(cellKeys.size());
+                        cellKeys.push_back(key);
+                        counts.push_back(0);
+                    }
+                    const std::uint32_t cell = table.Cells[slot];
+                    ++counts[cell];
+                    placedCells.push_back(cell);
+                    placedTriangles.push_back(t);
+                }
     }
-    std::sort(placed.begin(), placed.end());
 
-    std::size_t cells = 0;
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        if (i == 0 || placed[i].first != placed[i - 1].first) ++cells;
-    std::size_t capacity = 16;
-    while (capacity < cells * 2)
-        capacity *= 2;
-    grid.CellKeys.assign(capacity, EmptyKey);
-    grid.CellStart.assign(capacity, 0);
-    grid.CellEnd.assign(capacity, 0);
-    grid.Entries.resize(placed.size());
-    for (std::size_t i = 0; i < placed.size();) {
-        std::size_t end = i;
-        while (end < placed.size() && placed[end].first == placed[i].first) {
-            grid.Entries[end] = placed[end].second;
-            ++end;
-        }
-        std::size_t slot = HashCell(placed[i].first, capacity - 1);
-        while (grid.CellKeys[slot] != EmptyKey)
-            slot = (slot + 1) & (capacity - 1);
-        grid.CellKeys[slot] = placed[i].first;
-        grid.CellStart[slot] = static_cast<std::uint32_t>(i);
-        grid.CellEnd[slot] = static_cast<std::uint32_t>(end);
-        i = end;
+    // Second pass: a counting sort of the placements by cell. Placements come in triangle order,
+    // so every cell's list is ascending.
+    const std::size_t cells = cellKeys.size();
+    grid.CellStarts.resize(cells + 1);
+    std::uint32_t start = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+        grid.CellStarts[c] = start;
+        start += counts[c];
     }
+    grid.CellStarts[cells] = start;
+    grid.Entries.resize(placedCells.size());
+    std::vector<std::uint32_t>& next = counts;
+    std::copy(grid.CellStarts.begin(), grid.CellStarts.end() - 1, next.begin());
+    for (std::size_t i = 0; i < placedCells.size(); ++i)
+        grid.Entries[next[placedCells[i]]++] = placedTriangles[i];
+
+    // The table the queries read is rebuilt at its final size, half full at most.
+    const std::size_t capacity = TableCapacity(cells);
+    if (capacity != table.Keys.size()) {
+        table.Reset(capacity);
+        for (std::uint32_t c = 0; c < cells; ++c) {
+            const std::size_t s = table.Find(cellKeys[c]);
+            table.Keys[s] = cellKeys[c];
+            table.Cells[s] = c;
+        }
+    }
+    grid.SlotKeys = std::move(table.Keys);
+    grid.SlotCells = std::move(table.Cells);
+    grid.Wide.shrink_to_fit();
     grid.TriangleCount = triangleCount;
 }
 
-std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const TVector3& point, float reach,
+std::size_t CollisionGridBytes(const TCollisionGrid& grid) {
+    return grid.SlotKeys.capacity() * sizeof(std::uint64_t) +
+           (grid.SlotCells.capacity() + grid.CellStarts.capacity() + grid.Entries.capacity() +
+            grid.Wide.capacity()) *
+               sizeof(std::uint32_t);
+}
+
+std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const std::vector<TVector3>& vertices,
+                                const std::vector<TTriangle>& triangles, const TVector3& point, float reach,
                                 std::uint32_t first, std::uint32_t* out) {
     if (grid.TriangleCount == 0) return -1;
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z) ||
@@ -140,27 +220,29 @@ std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const TVector3& poin
         return -1;
     const double px = point.x, py = point.y, pz = point.z, q = reach;
     const double cellSize = grid.CellSize;
-    const std::int64_t x0 = CellOf(px - q, cellSize), x1 = CellOf(px + q, cellSize);
-    const std::int64_t y0 = CellOf(py - q, cellSize), y1 = CellOf(py + q, cellSize);
-    const std::int64_t z0 = CellOf(pz - q, cellSize), z1 = CellOf(pz + q, cellSize);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > MaxCellsPerQuery) return -1;
+    const CellRange r = CellsOf(Box{px - q, py - q, pz - q, px + q, py + q, pz + q}, cellSize);
+    if (r.Cells() > MaxCellsPerQuery) return -1;
 
     const double reachSquared = q * q;
-    const std::size_t mask = grid.CellKeys.size() - 1;
+    const std::size_t mask = grid.SlotKeys.size() - 1;
     std::uint32_t count = 0;
-    for (std::int64_t x = x0; x <= x1; ++x)
-        for (std::int64_t y = y0; y <= y1; ++y)
-            for (std::int64_t z = z0; z <= z1; ++z) {
+    for (std::int64_t x = r.X0; x <= r.X1; ++x)
+        for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
+            for (std::int64_t z = r.Z0; z <= r.Z1; ++z) {
                 const std::uint64_t key = PackCell(x, y, z);
                 std::size_t slot = HashCell(key, mask);
-                while (grid.CellKeys[slot] != key) {
-                    if (grid.CellKeys[slot] == EmptyKey) break;
+                while (grid.SlotKeys[slot] != key && grid.SlotKeys[slot] != EmptyKey)
                     slot = (slot + 1) & mask;
-                }
-                if (grid.CellKeys[slot] != key) continue;
-                for (std::uint32_t e = grid.CellStart[slot]; e < grid.CellEnd[slot]; ++e) {
-                    const std::uint32_t t = grid.Entries[e];
-                    if (t < first || BoxDistanceSquared(grid.Boxes[t], px, py, pz) > reachSquared) continue;
+                if (grid.SlotKeys[slot] != key) continue;
+                const std::uint32_t cell = grid.SlotCells[slot];
+                const std::uint32_t* e = grid.Entries.data() + grid.CellStarts[cell];
+                const std::uint32_t* end = grid.Entries.data() + grid.CellStarts[cell + 1];
+                // Lists are ascending: everything below `first` is skipped in one step.
+                e = std::lower_bound(e, end, first);
+                for (; e != end; ++e) {
+                    const std::uint32_t t = *e;
+                    if (BoxDistanceSquared(TriangleBox(vertices, triangles[t]), px, py, pz) > reachSquared)
+                        continue;
                     if (count == GridQueryCapacity) return -1;
                     out[count++] = t;
                 }

@@ -6,30 +6,29 @@
 // triangle whose slightly grown bounding box lies within Q of L. Callers choose Q so that no
 // triangle outside it could touch the sphere; collision then runs the very same per-triangle
 // test as the plain scan, which is what makes both give identical results.
+//
+// It is kept lean because it lives as long as the world: per cell a key and a directory slot,
+// per (cell, triangle) pair one 32-bit triangle id, and no boxes (a query recomputes a
+// candidate's grown box from its corners, which costs less than keeping 24 bytes per triangle).
 #pragma once
 
 #include "geometry/VectorMath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 struct TTriangle;
 
-struct TGridBox {
-    float MinX = 0, MinY = 0, MinZ = 0, MaxX = 0, MaxY = 0, MaxZ = 0;
-};
-
 struct TCollisionGrid {
     // Triangles indexed when the grid was built; 0 means no grid (queries scan instead).
     std::uint32_t TriangleCount = 0;
     float CellSize = 0;
-    // Each triangle's bounding box, grown by a margin that covers rounding in the collision
-    // tests (see Build).
-    std::vector<TGridBox> Boxes;
-    // Open-addressed cell table: packed cell coordinates, and the cell's range in Entries.
-    std::vector<std::uint64_t> CellKeys;
-    std::vector<std::uint32_t> CellStart;
-    std::vector<std::uint32_t> CellEnd;
+    // Open-addressed table of occupied cells: packed cell coordinates, and the cell's number.
+    std::vector<std::uint64_t> SlotKeys;
+    std::vector<std::uint32_t> SlotCells;
+    // Cell c holds Entries[CellStarts[c] .. CellStarts[c + 1]), triangle ids in ascending order.
+    std::vector<std::uint32_t> CellStarts;
     std::vector<std::uint32_t> Entries;
     // Triangles too large for the cells, or with non-finite corners: offered to every query.
     std::vector<std::uint32_t> Wide;
@@ -44,9 +43,14 @@ void ClearCollisionGrid(TCollisionGrid& grid);
 void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& vertices,
                         const std::vector<TTriangle>& triangles, std::uint32_t triangleCount, float cellSize);
 
+// Heap bytes the grid holds (capacities, not sizes): what it costs to keep.
+std::size_t CollisionGridBytes(const TCollisionGrid& grid);
+
 // Writes to `out` (capacity GridQueryCapacity), ascending and without repeats, every triangle
-// index >= `first` whose grown box is within `reach` of `point` (inclusive). Returns the count,
-// or -1 when the grid cannot answer cheaply and exactly (no grid, a non-finite point or reach,
-// a reach spanning too many cells, or more candidates than fit): the caller then scans.
-std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const TVector3& point, float reach,
+// index >= `first` whose grown box is within `reach` of `point` (inclusive). The vertices and
+// triangles must be the ones the grid was built over. Returns the count, or -1 when the grid
+// cannot answer cheaply and exactly (no grid, a non-finite point or reach, a reach spanning too
+// many cells, or more candidates than fit): the caller then scans.
+std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const std::vector<TVector3>& vertices,
+                                const std::vector<TTriangle>& triangles, const TVector3& point, float reach,
                                 std::uint32_t first, std::uint32_t* out);

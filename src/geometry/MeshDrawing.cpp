@@ -1,10 +1,152 @@
-// Culled drawing of mesh objects in runs of equal texture.
+// Culled drawing of mesh objects in runs of equal texture, and of world chunks from buffer
+// objects or client arrays.
 #include "geometry/MeshDrawing.h"
 
 #include "geometry/Frustum.h"
+#include "platform/Platform.h" // OpenGL 1.5 entry points are looked up, not linked
 #include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+MeshDrawingState State;
+
+struct BufferCalls {
+    PFNGLGENBUFFERSPROC Gen = nullptr;
+    PFNGLBINDBUFFERPROC Bind = nullptr;
+    PFNGLBUFFERDATAPROC Data = nullptr;
+    PFNGLBUFFERSUBDATAPROC SubData = nullptr;
+    PFNGLISBUFFERPROC Is = nullptr;
+} Calls;
+
+bool HasExtension(const char* extensions, const char* name) {
+    if (!extensions) return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name)) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+template <typename T> T Lookup(const char* core, const char* arb) {
+    void* p = Platform::GetGLProcAddress(core);
+    if (!p) p = Platform::GetGLProcAddress(arb);
+    return reinterpret_cast<T>(p);
+}
+
+// Buffer objects are core from OpenGL 1.5 and have the same entry points, with an ARB suffix, in
+// the extension; older contexts keep drawing from client arrays.
+void ReadBufferSupport() {
+    if (State.BuffersRead) return;
+    State.BuffersRead = true;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (version) std::sscanf(version, "%d.%d", &major, &minor);
+    const bool offered = major > 1 || (major == 1 && minor >= 5) ||
+                         HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                      "GL_ARB_vertex_buffer_object");
+    if (!offered) return;
+    Calls.Gen = Lookup<PFNGLGENBUFFERSPROC>("glGenBuffers", "glGenBuffersARB");
+    Calls.Bind = Lookup<PFNGLBINDBUFFERPROC>("glBindBuffer", "glBindBufferARB");
+    Calls.Data = Lookup<PFNGLBUFFERDATAPROC>("glBufferData", "glBufferDataARB");
+    Calls.SubData = Lookup<PFNGLBUFFERSUBDATAPROC>("glBufferSubData", "glBufferSubDataARB");
+    Calls.Is = Lookup<PFNGLISBUFFERPROC>("glIsBuffer", "glIsBufferARB");
+    State.HasBuffers = Calls.Gen && Calls.Bind && Calls.Data && Calls.SubData && Calls.Is;
+}
+
+// Makes the buffers hold this object's vertices, texture coordinates and chunk indices.
+void Upload(const TObj& obj) {
+    if (State.UploadedGeneration == obj.Chunks.Generation && Calls.Is(State.ArrayBuffer) &&
+        Calls.Is(State.ElementBuffer))
+        return;
+    // Names from another (closed) context mean nothing in this one.
+    if (!Calls.Is(State.ArrayBuffer)) Calls.Gen(1, &State.ArrayBuffer);
+    if (!Calls.Is(State.ElementBuffer)) Calls.Gen(1, &State.ElementBuffer);
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(obj.VertexCount * sizeof(TVector3));
+    const GLsizeiptr texBytes = static_cast<GLsizeiptr>(obj.VertexCount * sizeof(TTexCoord));
+    Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
+    Calls.Data(GL_ARRAY_BUFFER, vertexBytes + texBytes, nullptr, GL_STATIC_DRAW);
+    Calls.SubData(GL_ARRAY_BUFFER, 0, vertexBytes, obj.Vertices.data());
+    Calls.SubData(GL_ARRAY_BUFFER, vertexBytes, texBytes, obj.TexCoords.data());
+    Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.ElementBuffer);
+    Calls.Data(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(obj.Chunks.Indices.size() * sizeof(std::uint32_t)),
+               obj.Chunks.Indices.data(), GL_STATIC_DRAW);
+    State.TexCoordOffset = static_cast<std::uint32_t>(vertexBytes);
+    State.UploadedGeneration = obj.Chunks.Generation;
+}
+
+void DrawChunks(const TObj& obj, const TVector3& offset) {
+    ReadBufferSupport();
+    const bool buffers = State.UseBuffers && State.HasBuffers;
+    if (buffers) {
+        Upload(obj);
+        Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
+        Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.ElementBuffer);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glTexCoordPointer(2, GL_FLOAT, 0,
+                          reinterpret_cast<const void*>(std::uintptr_t{State.TexCoordOffset}));
+    } else {
+        glVertexPointer(3, GL_FLOAT, 0, obj.Vertices.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, obj.TexCoords.data());
+    }
+    State.ChunksDrawn = 0;
+    for (const TWorldChunk& chunk : obj.Chunks.Chunks) {
+        if (!BoxInFrustum(VectorAdd(chunk.BoxMin, offset), VectorAdd(chunk.BoxMax, offset))) continue;
+        ++State.ChunksDrawn;
+        for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r) {
+            const TChunkRun& run = obj.Chunks.Runs[r];
+            BindTexture(run.Texture);
+            // From a buffer the "pointer" is a byte offset into it; never arithmetic on null.
+            const std::size_t first = std::size_t{run.FirstTriangle} * 3;
+            const void* indices = buffers ? reinterpret_cast<const void*>(first * sizeof(std::uint32_t))
+                                          : static_cast<const void*>(obj.Chunks.Indices.data() + first);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT,
+                           indices);
+        }
+    }
+    if (buffers) {
+        Calls.Bind(GL_ARRAY_BUFFER, 0);
+        Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+void DrawWhole(const TObj& obj) {
+    glVertexPointer(3, GL_FLOAT, 0, obj.Vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, obj.TexCoords.data());
+    const auto draw = [&](std::int32_t texture, std::uint32_t first, std::uint32_t count) {
+        BindTexture(texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * count), GL_UNSIGNED_INT,
+                       obj.Triangles.data() + first);
+    };
+    if (obj.QuadTextures.size() * 2 != obj.TriangleCount) {
+        // Triangles not stored as quads: there is only the object's texture to go by.
+        draw(obj.Texture, 0, obj.TriangleCount);
+        return;
+    }
+    for (std::uint32_t quad = 0; quad < obj.QuadTextures.size();) {
+        std::uint32_t end = quad + 1;
+        while (end < obj.QuadTextures.size() && obj.QuadTextures[end] == obj.QuadTextures[quad])
+            ++end;
+        draw(obj.QuadTextures[quad], 2 * quad, 2 * (end - quad));
+        quad = end;
+    }
+}
+} // namespace
+
+MeshDrawingState& MeshDrawing() {
+    return State;
+}
+
+void ResetMeshDrawing() {
+    State = MeshDrawingState{};
+    Calls = BufferCalls{};
+}
 
 void DrawMesh(const TRender& store, const TVector3& offset) {
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -13,27 +155,12 @@ void DrawMesh(const TRender& store, const TVector3& offset) {
         const TObj& obj = store.Objects[i];
         if (!BoxInFrustum(VectorAdd(obj.BoxMin, offset), VectorAdd(obj.BoxMax, offset))) continue;
         if (obj.TriangleCount == 0) continue;
-        glVertexPointer(3, GL_FLOAT, 0, obj.Vertices.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, obj.TexCoords.data());
         glPushMatrix();
         glTranslatef(offset.x, offset.y, offset.z);
-        const auto draw = [&](std::int32_t texture, std::uint32_t first, std::uint32_t count) {
-            BindTexture(texture);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * count), GL_UNSIGNED_INT,
-                           obj.Triangles.data() + first);
-        };
-        if (obj.QuadTextures.size() * 2 != obj.TriangleCount) {
-            // Triangles not stored as quads: there is only the object's texture to go by.
-            draw(obj.Texture, 0, obj.TriangleCount);
-        } else {
-            for (std::uint32_t quad = 0; quad < obj.QuadTextures.size();) {
-                std::uint32_t end = quad + 1;
-                while (end < obj.QuadTextures.size() && obj.QuadTextures[end] == obj.QuadTextures[quad])
-                    ++end;
-                draw(obj.QuadTextures[quad], 2 * quad, 2 * (end - quad));
-                quad = end;
-            }
-        }
+        if (State.UseChunks && WorldChunksCurrent(obj))
+            DrawChunks(obj, offset);
+        else
+            DrawWhole(obj);
         glPopMatrix();
     }
     glDisableClientState(GL_VERTEX_ARRAY);

@@ -1,5 +1,6 @@
-// Drawing a mesh store with client vertex arrays, culled object by object against the frustum
-// of the last ExtractFrustum. Needs a current OpenGL context.
+// Drawing a mesh store culled against the frustum of the last ExtractFrustum: object by object,
+// and within an object that has current world chunks, chunk by chunk. Needs a current OpenGL
+// context.
 #pragma once
 
 #include "geometry/MeshStore.h"
@@ -7,8 +8,31 @@
 
 // Draws every object in use whose box, moved by `offset`, passes BoxInFrustum, translated by
 // `offset`. Within an object, each run of consecutive quads sharing a texture is bound once
-// and drawn with one glDrawElements, so a one-texture object is one call. Only vertex and
+// and drawn with one glDrawElements, so a one-texture object is one call. An object with
+// current chunks (see WorldChunks.h) is instead drawn chunk by chunk: each chunk whose box
+// passes the same test draws its runs, from buffer objects where the context offers them
+// (OpenGL 1.5 or GL_ARB_vertex_buffer_object), from client arrays otherwise. Only vertex and
 // texture-coordinate arrays are supplied; blending, lighting, colour and texturing are the
-// caller's. Both client arrays are disabled on return, also when nothing was drawn.
+// caller's. Both client arrays are disabled, and no buffer object is left bound, on return.
 // Recorded into a display list, the frustum test happens once, at recording.
 void DrawMesh(const TRender& store, const TVector3& offset);
+
+struct MeshDrawingState {
+    // Switches for tests and benchmarks: chunked drawing at all, and buffer objects for it.
+    bool UseChunks = true;
+    bool UseBuffers = true;
+    // What the context offers, read on the first chunked draw.
+    bool BuffersRead = false;
+    bool HasBuffers = false;
+    // The one uploaded copy (the world's): its build generation and buffer names.
+    std::uint64_t UploadedGeneration = 0;
+    std::uint32_t ArrayBuffer = 0, ElementBuffer = 0;
+    std::uint32_t TexCoordOffset = 0; // bytes into ArrayBuffer
+    // Chunks drawn by the last chunked DrawMesh, for tests and benchmarks.
+    std::uint32_t ChunksDrawn = 0;
+};
+
+MeshDrawingState& MeshDrawing();
+// Forgets the uploaded copy and the context's capabilities without calling OpenGL (the context
+// they belonged to may be gone); the switches return to on.
+void ResetMeshDrawing();

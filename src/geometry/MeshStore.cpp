@@ -83,6 +83,7 @@ bool AddQuad(TRender& store, TVector3 p1, TVector3 p2, TVector3 p3, TVector3 p4,
     obj.QuadTextures.back() = texture;
     obj.Texture = texture;
     ClearCollisionGrid(obj.Grid);
+    obj.Chunks = TWorldChunks{};
     return true;
 }
 
@@ -100,6 +101,7 @@ void SetQuad(TRender& store, std::uint32_t index, TVector3 p1, TVector3 p2, TVec
     obj.QuadTextures[0] = texture;
     obj.Texture = texture;
     ClearCollisionGrid(obj.Grid);
+    obj.Chunks = TWorldChunks{};
 }
 
 void ComputeVertexFrames(TRender& store) {
@@ -150,6 +152,7 @@ void DeriveMesh(TRender& store) {
             BuildCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, obj.TriangleCount, GridCellSize);
         else
             ClearCollisionGrid(obj.Grid);
+        obj.Chunks = TWorldChunks{};
     }
     store.BoxMin = store.Objects[0].BoxMin;
     store.BoxMax = store.Objects[0].BoxMax;

@@ -8,6 +8,7 @@
 
 #include "geometry/CollisionGrid.h"
 #include "geometry/VectorMath.h"
+#include "geometry/WorldChunks.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,7 @@ struct TObj {
     TVector3 Centre;
     float Radius = 0;
     TCollisionGrid Grid;
+    TWorldChunks Chunks; // built by world assembly only; drawing ignores them once stale
 };
 
 class TRender {

@@ -70,6 +70,8 @@ void BuildWorld(TRender& render) {
         }
     }
     DeriveMesh(render);
+    for (std::uint32_t o = 0; o < ObjectsInUse(render); ++o)
+        BuildWorldChunks(render.Objects[o]);
 }
 
 void LoadScene(TRender& world, std::string_view objectListBase, std::string_view mapBase) {

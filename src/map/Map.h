@@ -34,8 +34,9 @@ void ResetMapState();
 // Index of the last model whose list name equals `name` byte for byte; -1 when none does.
 std::int32_t FindModel(std::string_view name);
 // Empties `render` and appends every quad of primitive list 0 of every placed model, in
-// placement then quad order, through AppendQuad with the placement's offset; then derives it. A placement
-// naming no model throws DataError with its map line, before `render` is touched.
+// placement then quad order, through AppendQuad with the placement's offset; then derives it and
+// groups it into drawing chunks (WorldChunks.h). A placement naming no model throws DataError with
+// its map line, before `render` is touched.
 void BuildWorld(TRender& render);
 
 // New game and Load: the object list, its object files and the map are all read and checked

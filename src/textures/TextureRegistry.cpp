@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 TextureRegistry Registry;
@@ -36,6 +37,7 @@ void ReadCapabilities() {
     Registry.HasAnisotropy = (major == 4 && minor >= 6) || major > 4 ||
                              HasExtension(extensions, "GL_EXT_texture_filter_anisotropic") ||
                              HasExtension(extensions, "GL_ARB_texture_filter_anisotropic");
+    Registry.SoftwareRenderer = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 std::int32_t MaxAnisotropy() {
@@ -57,6 +59,44 @@ void ResetTextureRegistry() {
     Registry = TextureRegistry{};
 }
 
+void SetTextureCompressionMode(TextureCompressionMode mode) {
+    Registry.Compression = mode;
+}
+
+bool ParseTextureCompressionMode(std::string_view text, TextureCompressionMode& mode) {
+    static constexpr std::pair<std::string_view, TextureCompressionMode> Names[] = {
+        {"auto", TextureCompressionMode::Auto},
+        {"on", TextureCompressionMode::On},
+        {"off", TextureCompressionMode::Off},
+    };
+    for (const auto& [name, value] : Names)
+        if (text == name) {
+            mode = value;
+            return true;
+        }
+    return false;
+}
+
+bool IsSoftwareRenderer(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+bool TextureCompressionInUse() {
+    ReadCapabilities();
+    switch (Registry.Compression) {
+    case TextureCompressionMode::On:
+        return Registry.HasCompression;
+    case TextureCompressionMode::Off:
+        return false;
+    case TextureCompressionMode::Auto:
+        break;
+    }
+    return Registry.HasCompression && !Registry.SoftwareRenderer;
+}
+
 std::uint32_t CreateTexture(std::uint16_t width, std::uint16_t height, std::uint32_t format,
                             const std::uint8_t* pixels, int bytesPerPixel) {
     ReadCapabilities();
@@ -65,7 +105,7 @@ std::uint32_t CreateTexture(std::uint16_t width, std::uint16_t height, std::uint
     glBindTexture(GL_TEXTURE_2D, name);
     // Textured drawing multiplies the texture by the current colour everywhere.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    const bool compressed = TextureCompression && Registry.HasCompression;
+    const bool compressed = TextureCompressionInUse();
     GLint internalFormat = 0;
     if (format == GL_RGBA)
         internalFormat = compressed ? GL_COMPRESSED_RGBA_ARB : GL_RGBA;

@@ -4,13 +4,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr std::int32_t MaxTextureCount = 0x7FFFFFFF;
 
-// Build setting: textures are stored compressed, a quarter of the memory or less. Drivers
-// without compressed formats get the plain ones instead.
-constexpr bool TextureCompression = true;
+// Compressed internal formats take a quarter of the memory or less, which pays on graphics
+// hardware. A software rasterizer decodes every compressed texel it samples, so there the plain
+// formats draw far faster (and look sharper): `Auto` compresses only on hardware.
+enum class TextureCompressionMode { Auto, On, Off };
+
+// Build setting: the mode a fresh registry starts with.
+constexpr TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
 
 struct TextureRegistry {
     std::int32_t TextureCount = 0;
@@ -20,12 +25,25 @@ struct TextureRegistry {
     bool MaxAnisotropyRead = false;
     // What the driver offers, read from its extension string once a context exists.
     bool CapabilitiesRead = false;
-    bool HasCompression = false; // generic compressed internal formats
-    bool HasAnisotropy = false;  // the max-anisotropy texture parameter
+    bool HasCompression = false;   // generic compressed internal formats
+    bool HasAnisotropy = false;    // the max-anisotropy texture parameter
+    bool SoftwareRenderer = false; // GL_RENDERER names a software rasterizer
+    TextureCompressionMode Compression = TextureCompression;
 };
 
 TextureRegistry& Textures();
 void ResetTextureRegistry();
+
+// Chooses compression for textures created from now on; textures already made keep theirs.
+// `On` still falls back to plain formats when the driver offers no compression.
+void SetTextureCompressionMode(TextureCompressionMode mode);
+// Reads "auto", "on" or "off" (exact spelling); false, with `mode` untouched, for anything else.
+bool ParseTextureCompressionMode(std::string_view text, TextureCompressionMode& mode);
+// Would a texture created now with the current context be compressed? Reads the driver's
+// strings once, so it needs a current context.
+bool TextureCompressionInUse();
+// Does this GL_RENDERER string name a software rasterizer (llvmpipe, softpipe, swrast)?
+bool IsSoftwareRenderer(const char* renderer);
 
 // A new mipmapped texture, left bound, from `pixels`: rows bottom first, tightly packed,
 // `bytesPerPixel` 4 (RGBA) or 3 (RGB). `format` GL_RGBA keeps alpha, GL_RGB drops it; any other

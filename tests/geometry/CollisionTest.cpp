@@ -289,13 +289,15 @@ TEST(Collision, GridNarrowsAViewerQueryToNearbyTriangles) {
     DeriveMesh(store);
     const TObj& obj = store.Objects[0];
     std::uint32_t candidates[GridQueryCapacity];
-    const std::int64_t count = QueryCollisionGrid(obj.Grid, V(1, 4, 1), 5.0f, 0, candidates);
+    const std::int64_t count =
+        QueryCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, V(1, 4, 1), 5.0f, 0, candidates);
     ASSERT_GE(count, 1);
     EXPECT_LT(count, 20);
     for (std::int64_t i = 1; i < count; ++i)
         EXPECT_LT(candidates[i - 1], candidates[i]);
     // Asking from a later triangle drops the earlier ones.
-    const std::int64_t later = QueryCollisionGrid(obj.Grid, V(1, 4, 1), 5.0f, candidates[0] + 1, candidates);
+    const std::int64_t later = QueryCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, V(1, 4, 1), 5.0f,
+                                                  candidates[0] + 1, candidates);
     EXPECT_EQ(later, count - 1);
 }
 } // namespace

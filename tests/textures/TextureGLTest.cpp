@@ -339,15 +339,53 @@ TEST_F(TextureGL, BindTextureEdges) {
     }
 }
 
-TEST_F(TextureGL, CompressedWhenTheDriverOffersIt) {
-    WriteFile("textures/c.bmp", WriteBMP(RedOverBlue()));
+TEST_F(TextureGL, CompressionFollowsTheModeAndTheRenderer) {
     std::int32_t index = -1;
+    WriteFile("textures/c.bmp", WriteBMP(RedOverBlue()));
     LoadTexture("textures\\c.bmp", index, false);
     EXPECT_TRUE(Textures().HasCompression) << "llvmpipe offers compressed formats";
-    BindTexture(index);
-    GLint internalFormat = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
-    EXPECT_NE(internalFormat, GL_RGBA) << "the plain format would mean compression was skipped";
+    const bool software = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const struct {
+        TextureCompressionMode Mode;
+        bool Compressed;
+    } cases[] = {
+        {TextureCompressionMode::Auto, !software},
+        {TextureCompressionMode::On, true},
+        {TextureCompressionMode::Off, false},
+    };
+    for (const auto& c : cases) {
+        SetTextureCompressionMode(c.Mode);
+        EXPECT_EQ(TextureCompressionInUse(), c.Compressed) << static_cast<int>(c.Mode);
+        const std::string name = "m" + std::to_string(static_cast<int>(c.Mode)) + ".bmp";
+        WriteFile("textures/" + name, WriteBMP(RedOverBlue()));
+        LoadTexture("textures\\" + name, index, false);
+        BindTexture(index);
+        GLint internalFormat = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
+        if (c.Compressed)
+            EXPECT_NE(internalFormat, GL_RGB) << static_cast<int>(c.Mode);
+        else
+            EXPECT_EQ(internalFormat, GL_RGB) << static_cast<int>(c.Mode);
+    }
+}
+
+TEST(TextureCompressionSetting, SoftwareRenderersAndModeNames) {
+    EXPECT_TRUE(IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(IsSoftwareRenderer("Gallium 0.4 on softpipe"));
+    EXPECT_TRUE(IsSoftwareRenderer("Software Rasterizer (swrast)"));
+    EXPECT_FALSE(IsSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
+    EXPECT_FALSE(IsSoftwareRenderer(nullptr));
+
+    TextureCompressionMode mode = TextureCompressionMode::On;
+    EXPECT_TRUE(ParseTextureCompressionMode("off", mode));
+    EXPECT_EQ(mode, TextureCompressionMode::Off);
+    EXPECT_TRUE(ParseTextureCompressionMode("auto", mode));
+    EXPECT_EQ(mode, TextureCompressionMode::Auto);
+    for (const char* bad : {"", "Auto", "yes", "on "}) {
+        EXPECT_FALSE(ParseTextureCompressionMode(bad, mode)) << bad;
+        EXPECT_EQ(mode, TextureCompressionMode::Auto) << bad;
+    }
+    EXPECT_EQ(TextureCompression, TextureCompressionMode::Auto) << "the shipped default";
 }
 
 } // namespace

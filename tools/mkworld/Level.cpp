@@ -223,3 +223,44 @@ const DemoLevel& BuildDemoLevel() {
     static const DemoLevel level = Build();
     return level;
 }
+
+namespace {
+// One square of the large field: a floor of 2 x 2 tiles in patches of three textures, and four
+// brick pillars that leave the block's corners and middle free.
+LevelModel FieldBlock() {
+    LevelModel m{"field_block", {}};
+    const int tiles = static_cast<int>(FieldBlockSize / 2);
+    const int floorTextures[] = {TexStoneTiles, TexGrass, TexConcrete};
+    for (int i = 0; i < tiles; ++i)
+        for (int j = 0; j < tiles; ++j)
+            m.Quads.push_back(Rect({2.0f * i, 0, 2.0f * j}, {2, 0, 0}, {0, 0, 2}, Up,
+                                   floorTextures[(i / 4 + j / 4) % 3], 1));
+    const float pillar = 4, cell = 4;
+    const int rows = 8;
+    for (float px : {12.0f, 44.0f})
+        for (float pz : {12.0f, 44.0f}) {
+            WallCells(m, {px, 0, pz}, {1, 0, 0}, 1, cell, rows, North, TexBricks, 1);
+            WallCells(m, {px, 0, pz + pillar}, {1, 0, 0}, 1, cell, rows, South, TexBricks, 1);
+            WallCells(m, {px, 0, pz}, {0, 0, 1}, 1, cell, rows, West, TexBricks, 1);
+            WallCells(m, {px + pillar, 0, pz}, {0, 0, 1}, 1, cell, rows, East, TexBricks, 1);
+        }
+    return m;
+}
+} // namespace
+
+DemoLevel BuildLargeLevel(std::size_t triangles) {
+    DemoLevel level;
+    level.Textures = BuildDemoLevel().Textures;
+    level.Models.push_back(FieldBlock());
+    const std::size_t perBlock = 2 * level.Models[0].Quads.size();
+    int side = 1;
+    while (static_cast<std::size_t>(side) * side * perBlock < triangles)
+        ++side;
+    const float origin = -FieldBlockSize * side / 2;
+    for (int i = 0; i < side; ++i)
+        for (int k = 0; k < side; ++k)
+            level.Placements.push_back(
+                {"field_block", {origin + FieldBlockSize * i, 0, origin + FieldBlockSize * k}});
+    level.Start = {1, 0, 1};
+    return level;
+}

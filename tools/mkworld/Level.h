@@ -2,6 +2,7 @@
 // before any of it is written out. Tests read it to check windings without parsing files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ constexpr float PlatformHeight = 12;
 constexpr float CrateSize = 6;
 
 const DemoLevel& BuildDemoLevel();
+
+// Edge of one block of the large field, in world units.
+constexpr float FieldBlockSize = 64;
+// A large flat field for measuring big worlds: square blocks of tiled floor and pillars
+// (2304 triangles each), as many as it takes to reach `triangles`, centred on the origin, with
+// the demo textures. The start point is at the centre.
+DemoLevel BuildLargeLevel(std::size_t triangles);
 
 // Texture indexes of the demo texture list, in list order.
 enum DemoTexture {

@@ -198,7 +198,7 @@ bool WriteText(const fs::path& path, const std::string& text, std::string& error
 
 } // namespace
 
-bool GenerateWorld(const std::string& outDir, std::string& error) {
+bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles) {
     const fs::path root(outDir);
     const fs::path textureFolder = root / fs::u8path(OnDiskPath(TextureListBase));
     std::vector<fs::path> folders = {textureFolder};
@@ -217,7 +217,8 @@ bool GenerateWorld(const std::string& outDir, std::string& error) {
         error = font.Error();
         return false;
     }
-    const DemoLevel& level = BuildDemoLevel();
+    const DemoLevel large = largeTriangles > 0 ? BuildLargeLevel(largeTriangles) : DemoLevel{};
+    const DemoLevel& level = largeTriangles > 0 ? large : BuildDemoLevel();
     const int size = 256;
     const std::string tex = textureFolder.string() + "/";
     // One writer per texture list entry, in list order; the formats cover every reader.

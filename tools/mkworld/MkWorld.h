@@ -5,6 +5,7 @@
 #include "common/GameFolder.h"
 #include "mkworld/Level.h"
 
+#include <cstddef>
 #include <string>
 
 // Changes whenever the generator's output changes; written to VersionStampFile so scripts can
@@ -36,5 +37,7 @@ std::string MapText(const DemoLevel& level);
 // A number as the data files spell it: shortest form, '.' as decimal separator.
 std::string FormatNumber(float v);
 
-// False with `error` naming the file when something cannot be written.
-bool GenerateWorld(const std::string& outDir, std::string& error);
+// False with `error` naming the file when something cannot be written. With `largeTriangles`
+// above 0 the level is BuildLargeLevel's field of at least that many triangles instead of the
+// demo arena; everything else is the same.
+bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles = 0);

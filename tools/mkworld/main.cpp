@@ -1,21 +1,45 @@
-// drask-mkworld: writes the demo game folder.
+// drask-mkworld: writes the demo game folder, or a large field for measuring big worlds.
 #include "mkworld/MkWorld.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+namespace {
+int Usage(int status) {
+    std::fprintf(status == 0 ? stdout : stderr,
+                 "usage: drask-mkworld [--size TRIANGLES] OUTDIR\n       drask-mkworld --version\n"
+                 "Writes the demo game folder (data files, textures, menu, sky) into OUTDIR.\n"
+                 "  --size TRIANGLES   instead of the demo arena, a field of tiled blocks with at\n"
+                 "                     least TRIANGLES triangles (1 to 100000000)\n");
+    return status;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s\n", MkWorldVersion);
         return 0;
     }
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: drask-mkworld OUTDIR\n       drask-mkworld --version\n"
-                             "Writes the demo game folder (data files, textures, menu, sky) into OUTDIR.\n");
-        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Usage(0);
+    std::size_t triangles = 0;
+    int arg = 1;
+    if (argc == 4 && std::strcmp(argv[1], "--size") == 0) {
+        char* end = nullptr;
+        const long long value = std::strtoll(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || value < 1 || value > 100000000) {
+            std::fprintf(stderr,
+                         "drask-mkworld: --size wants a triangle count from 1 to 100000000, not \"%s\"\n",
+                         argv[2]);
+            return 2;
+        }
+        triangles = static_cast<std::size_t>(value);
+        arg = 3;
     }
+    if (argc != arg + 1 || argv[arg][0] == '-') return Usage(2);
     std::string error;
-    if (!GenerateWorld(argv[1], error)) {
+    if (!GenerateWorld(argv[arg], error, triangles)) {
         std::fprintf(stderr, "drask-mkworld: %s\n", error.c_str());
         return 1;
     }

@@ -1,0 +1,369 @@
+// The engine's frame against a floor: a plain OpenGL program of our own draws the same
+// assembled world (read through the engine's readers) the plainest fast way we know (buffer
+// objects, 64-unit chunks culled against the frustum, one draw per chunk and texture, plain
+// textures) with the same sky and an 8-line HUD, along the camera path the engine took. The
+// engine's side is `drask --timedemo` on the same folder and scripted path; the load is taken
+// out by timing a short run and subtracting it. Prints both and the ratio.
+//
+// usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]
+// Needs a display (Xvfb). The folder's map start line is changed for the run and put back.
+#include "common/DataError.h"
+#include "common/GameFolder.h"
+#include "geometry/Frustum.h"
+#include "map/SceneFiles.h"
+#include "platform/Platform.h"
+#include "render/GLState.h"
+#include "render/ScreenText.h"
+#include "render/Skybox.h"
+#include "textures/ImageReaders.h"
+#include "textures/TextureList.h"
+#include "textures/TextureRegistry.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int WarmFrames = 12; // menu, the click that loads, a few frames to settle
+float ChunkSize = 64;          // --chunk: the floor's chunk edge, to compare sizes
+constexpr float EyeHeight = 2; // the engine's camera eye height
+
+struct Options {
+    std::string Drask, Folder, Start = "map";
+    int Frames = 600;
+};
+
+struct PathFrame {
+    float X, Y, Z, Yaw, Pitch;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// ---- The engine's side ----
+
+// Click New game, then walk forward turning right 0.6 degrees a frame.
+std::string PathScript(int frames) {
+    std::string s = "1 mousemove 400 345\n2 buttondown left\n3 buttonup left\n3 mousemove 400 300\n"
+                    "6 keydown w\n";
+    for (int f = 7; f <= frames; ++f)
+        s += std::to_string(f) + " mousemove 406 300\n";
+    return s;
+}
+
+// Seconds the engine reports for `frames` frames; -1 when it failed.
+double RunEngine(const Options& o, const fs::path& script, int frames, const fs::path& trace) {
+    std::string command = "'" + o.Drask + "' --data '" + o.Folder +
+                          "' --no-dialogs --fixed-frame-time 16 --script '" + script.string() +
+                          "' --timedemo --frames " + std::to_string(frames);
+    if (!trace.empty()) command += " --trace '" + trace.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char line[256];
+    double seconds = -1;
+    unsigned shown = 0;
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "%u frames, %lf seconds", &shown, &seconds) == 2) break;
+    pclose(pipe);
+    return seconds;
+}
+
+std::vector<PathFrame> ReadTrace(const fs::path& trace, int frames) {
+    std::vector<PathFrame> path;
+    std::ifstream in(trace);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        unsigned frame = 0;
+        int menu = 0;
+        PathFrame p{};
+        if (std::sscanf(line.c_str(), "%u,%d,%f,%f,%f,%f,%f", &frame, &menu, &p.X, &p.Y, &p.Z, &p.Yaw,
+                        &p.Pitch) == 7 &&
+            !menu)
+            path.push_back(p);
+    }
+    if (static_cast<int>(path.size()) > frames) path.erase(path.begin(), path.end() - frames);
+    return path;
+}
+
+// ---- The floor ----
+
+struct Run {
+    std::int32_t Texture;
+    std::uint32_t First, Count; // indices
+};
+struct Chunk {
+    TVector3 Lo, Hi;
+    std::vector<Run> Runs;
+};
+
+struct Floor {
+    std::vector<float> Vertices, TexCoords;
+    std::vector<std::uint32_t> Indices;
+    std::vector<Chunk> Chunks;
+    TVector3 Lo{1e30f, 1e30f, 1e30f}, Hi{-1e30f, -1e30f, -1e30f};
+    TVector3 Start;
+    std::size_t Triangles = 0;
+};
+
+Floor Assemble(const TSceneData& scene) {
+    Floor f;
+    struct Quad {
+        std::int64_t Cell;
+        std::int32_t Texture;
+        std::uint32_t First; // vertex
+    };
+    std::vector<Quad> quads;
+    for (std::size_t i = 0; i < scene.Map.Placements.size(); ++i) {
+        const std::int32_t m = FindModelIn(scene.List.ModelNames, scene.Map.PlacementNames[i]);
+        const TVector3 o = scene.Map.Placements[i].Offset;
+        for (const TQuadRecord& q : scene.Objects[static_cast<std::size_t>(m)].Quads) {
+            const float s = q.Layers[0].TexScale;
+            const TVector3 corners[4] = {q.Corner3, q.Corner1, q.Corner2, q.Corner4};
+            const float uv[8] = {0, s, 0, 0, s, 0, s, s};
+            const std::uint32_t first = static_cast<std::uint32_t>(f.Vertices.size() / 3);
+            float cx = 0, cz = 0;
+            for (int k = 0; k < 4; ++k) {
+                const TVector3 v = VectorAdd(corners[k], o);
+                f.Vertices.insert(f.Vertices.end(), {v.x, v.y, v.z});
+                f.TexCoords.insert(f.TexCoords.end(), {uv[2 * k], uv[2 * k + 1]});
+                cx += v.x / 4, cz += v.z / 4;
+            }
+            const std::int64_t cell = (static_cast<std::int64_t>(std::floor(cx / ChunkSize)) << 32) +
+                                      static_cast<std::int64_t>(std::floor(cz / ChunkSize));
+            quads.push_back({cell, q.Layers[0].Texture, first});
+        }
+    }
+    std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) {
+        return a.Cell != b.Cell ? a.Cell < b.Cell
+                                : (a.Texture != b.Texture ? a.Texture < b.Texture : a.First < b.First);
+    });
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const Quad& q = quads[i];
+        if (i == 0 || q.Cell != quads[i - 1].Cell)
+            f.Chunks.push_back({{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}, {}});
+        Chunk& c = f.Chunks.back();
+        if (c.Runs.empty() || c.Runs.back().Texture != q.Texture)
+            c.Runs.push_back({q.Texture, static_cast<std::uint32_t>(f.Indices.size()), 0});
+        const std::uint32_t v = q.First;
+        f.Indices.insert(f.Indices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+        c.Runs.back().Count += 6;
+        for (std::uint32_t k = v; k < v + 4; ++k) {
+            const TVector3 p{f.Vertices[3 * k], f.Vertices[3 * k + 1], f.Vertices[3 * k + 2]};
+            c.Lo = {std::min(c.Lo.x, p.x), std::min(c.Lo.y, p.y), std::min(c.Lo.z, p.z)};
+            c.Hi = {std::max(c.Hi.x, p.x), std::max(c.Hi.y, p.y), std::max(c.Hi.z, p.z)};
+        }
+    }
+    for (const Chunk& c : f.Chunks) {
+        f.Lo = {std::min(f.Lo.x, c.Lo.x), std::min(f.Lo.y, c.Lo.y), std::min(f.Lo.z, c.Lo.z)};
+        f.Hi = {std::max(f.Hi.x, c.Hi.x), std::max(f.Hi.y, c.Hi.y), std::max(f.Hi.z, c.Hi.z)};
+    }
+    f.Triangles = f.Indices.size() / 3;
+    f.Start = scene.Map.StartPoint;
+    return f;
+}
+
+std::int32_t NoProc(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
+    return 0;
+}
+
+bool OpenContext() {
+    Platform::SetDialogsSuppressed(true);
+    if (!Platform::RegisterWindowClass("DraskBenchFrame", NoProc)) return false;
+    const Platform::Handle window =
+        Platform::CreateEngineWindow("DraskBenchFrame", "frame floor", 0, 0, 800, 600);
+    if (!window) return false;
+    const Platform::Handle dc = Platform::GetDeviceContext(window);
+    const int format = Platform::ChoosePixelFormat(dc, 16, 16, true);
+    if (!format || !Platform::SetPixelFormat(dc, format)) return false;
+    const Platform::Handle rc = Platform::CreateGLContext(dc);
+    return rc && Platform::MakeCurrent(dc, rc);
+}
+
+// Seconds for the path's frames.
+double RunFloor(const Floor& f, const std::vector<PathFrame>& path) {
+    InitGLState();
+    SetTextureCompressionMode(TextureCompressionMode::Off);
+    LoadTextureList(TextureListBase);
+    TSkybox sky;
+    const char* faces[] = {"textures\\RovazIvirFt.jpg", "textures\\RovazIvirBk.jpg",
+                           "textures\\RovazIvirLf.jpg", "textures\\RovazIvirRt.jpg",
+                           "textures\\RovazIvirUp.jpg", "textures\\RovazIvirDn.jpg"};
+    std::int32_t* slots[] = {&sky.TexFront, &sky.TexBack, &sky.TexLeft,
+                             &sky.TexRight, &sky.TexUp,   &sky.TexDown};
+    for (int i = 0; i < 6; ++i)
+        LoadTexture(faces[i], *slots[i], false);
+    TDraskFont hud;
+    hud.Setup("", 24, "Arial", TColor4{1, 1, 1, 1});
+
+    auto gen = reinterpret_cast<PFNGLGENBUFFERSPROC>(Platform::GetGLProcAddress("glGenBuffers"));
+    auto bind = reinterpret_cast<PFNGLBINDBUFFERPROC>(Platform::GetGLProcAddress("glBindBuffer"));
+    auto data = reinterpret_cast<PFNGLBUFFERDATAPROC>(Platform::GetGLProcAddress("glBufferData"));
+    auto sub = reinterpret_cast<PFNGLBUFFERSUBDATAPROC>(Platform::GetGLProcAddress("glBufferSubData"));
+    GLuint buffers[2];
+    gen(2, buffers);
+    const GLsizeiptr vb = static_cast<GLsizeiptr>(f.Vertices.size() * 4),
+                     tb = static_cast<GLsizeiptr>(f.TexCoords.size() * 4);
+    bind(GL_ARRAY_BUFFER, buffers[0]);
+    data(GL_ARRAY_BUFFER, vb + tb, nullptr, GL_STATIC_DRAW);
+    sub(GL_ARRAY_BUFFER, 0, vb, f.Vertices.data());
+    sub(GL_ARRAY_BUFFER, vb, tb, f.TexCoords.data());
+    bind(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    data(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.Indices.size() * 4), f.Indices.data(),
+         GL_STATIC_DRAW);
+
+    auto frame = [&](const PathFrame& p) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glViewport(0, 0, 800, 600);
+        SetProjection(0, 800, 600);
+        glPushMatrix();
+        glTranslatef(-p.X, -(p.Y + EyeHeight), -p.Z);
+        glMatrixMode(GL_PROJECTION);
+        glRotatef(p.Pitch, 1, 0, 0);
+        glRotatef(p.Yaw, 0, 1, 0);
+        glMatrixMode(GL_MODELVIEW);
+        ExtractFrustum();
+        sky.Draw(p.X, p.Y, p.Z);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        bind(GL_ARRAY_BUFFER, buffers[0]);
+        bind(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(vb)));
+        for (const Chunk& c : f.Chunks) {
+            if (!BoxInFrustum(c.Lo, c.Hi)) continue;
+            for (const Run& r : c.Runs) {
+                BindTexture(r.Texture);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.Count), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(r.First) * 4));
+            }
+        }
+        bind(GL_ARRAY_BUFFER, 0);
+        bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glPushMatrix();
+        SetProjection(255, 800, 600);
+        for (int line = 0; line < 8; ++line) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Line %d = %.3f", line, p.X + line);
+            hud.Text = text;
+            hud.Draw(40, 90.0f + 30 * line, 0);
+        }
+        glPopMatrix();
+        EndFrame();
+    };
+    for (int i = 0; i < 5 && !path.empty(); ++i)
+        frame(path[0]);
+    glFinish();
+    const auto begin = std::chrono::steady_clock::now();
+    for (const PathFrame& p : path)
+        frame(p);
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--start" && i + 1 < argc)
+            o.Start = argv[++i];
+        else if (arg == "--chunk" && i + 1 < argc)
+            ChunkSize = static_cast<float>(std::atof(argv[++i]));
+        else if (arg == "--frames" && i + 1 < argc)
+            o.Frames = std::atoi(argv[++i]);
+        else
+            positional.push_back(arg);
+    }
+    if (positional.size() != 2 || o.Frames < 1 || !(ChunkSize > 0) ||
+        (o.Start != "map" && o.Start != "centre" && o.Start != "edge")) {
+        std::fprintf(
+            stderr,
+            "usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]\n");
+        return 2;
+    }
+    o.Drask = fs::absolute(positional[0]).string();
+    o.Folder = fs::absolute(positional[1]).string();
+    if (chdir(o.Folder.c_str()) != 0) {
+        std::fprintf(stderr, "bench_frame: cannot enter %s\n", o.Folder.c_str());
+        return 2;
+    }
+    const fs::path temp = fs::temp_directory_path() / ("drask-bench-frame-" + std::to_string(getpid()));
+    fs::create_directories(temp / "config");
+    fs::create_directories(temp / "data");
+    setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (temp / "data").c_str(), 1);
+    setenv("DRASK_NO_DIALOGS", "1", 1);
+
+    Floor floor;
+    try {
+        floor = Assemble(ReadSceneData(ObjectListBase, MapBase));
+    } catch (const DataError& e) {
+        std::fprintf(stderr, "bench_frame: %s\n", e.what());
+        return 1;
+    }
+    // The start line is rewritten for the run: the centre, or 6 units in from the +x edge.
+    const fs::path map = fs::path(o.Folder) / "Sys" / "Saves" / "Map1.draskmap";
+    const std::string original = Slurp(map);
+    if (o.Start != "map") {
+        const float x = o.Start == "edge" ? floor.Hi.x - 6 : (floor.Lo.x + floor.Hi.x) / 2 + 1;
+        const float z =
+            o.Start == "edge" ? (floor.Lo.z + floor.Hi.z) / 2 + 1 : (floor.Lo.z + floor.Hi.z) / 2 + 1;
+        char line[96];
+        std::snprintf(line, sizeof line, "%g %g %g ", static_cast<double>(x),
+                      static_cast<double>(floor.Start.y), static_cast<double>(z));
+        // Everything after the first line stays, its line end included.
+        const std::size_t newline = original.find('\n');
+        std::size_t cut = newline == std::string::npos ? original.size() : newline;
+        if (cut > 0 && cut < original.size() && original[cut - 1] == '\r') --cut;
+        std::ofstream(map, std::ios::binary) << line << original.substr(cut);
+    }
+    const fs::path script = temp / "path.txt", trace = temp / "trace.csv";
+    std::ofstream(script) << PathScript(WarmFrames + o.Frames);
+    const double warm = RunEngine(o, script, WarmFrames, {});
+    const double full = RunEngine(o, script, WarmFrames + o.Frames, trace);
+    if (o.Start != "map") std::ofstream(map, std::ios::binary) << original;
+    const std::vector<PathFrame> path = ReadTrace(trace, o.Frames);
+    if (warm < 0 || full < 0 || static_cast<int>(path.size()) != o.Frames) {
+        std::fprintf(stderr, "bench_frame: the engine run failed (%g s, %g s, %zu path frames)\n", warm, full,
+                     path.size());
+        fs::remove_all(temp);
+        return 1;
+    }
+    if (!OpenContext()) {
+        std::fprintf(stderr, "bench_frame: no OpenGL window (is DISPLAY set?)\n");
+        fs::remove_all(temp);
+        return 1;
+    }
+    const double floorSeconds = RunFloor(floor, path);
+    const double engineSeconds = full - warm;
+    const double engineMs = 1000 * engineSeconds / o.Frames, floorMs = 1000 * floorSeconds / o.Frames;
+    std::printf("world %s: %zu triangles, %zu chunks of %g, start %s, %d frames\n", o.Folder.c_str(),
+                floor.Triangles, floor.Chunks.size(), static_cast<double>(ChunkSize), o.Start.c_str(),
+                o.Frames);
+    std::printf("engine --timedemo: %.3f ms/frame (%.1f fps)\n", engineMs, 1000 / engineMs);
+    std::printf("raw floor:         %.3f ms/frame (%.1f fps)\n", floorMs, 1000 / floorMs);
+    std::printf("ratio engine/floor: %.2f\n", engineMs / floorMs);
+    fs::remove_all(temp);
+    return 0;
+}

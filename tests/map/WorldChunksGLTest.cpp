@@ -1,0 +1,145 @@
+// Chunked world drawing against drawing the world whole: the demo world and a large generated
+// field, loaded as a New game loads them, rendered from several viewpoints both ways (chunks
+// from buffer objects, chunks from client arrays, the whole object) and compared pixel by pixel.
+#include "GLFixture.h"
+#include "common/GameFolder.h"
+#include "geometry/Frustum.h"
+#include "geometry/MeshDrawing.h"
+#include "map/Map.h"
+#include "mkworld/MkWorld.h"
+#include "textures/TextureList.h"
+#include "textures/TextureRegistry.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int Width = 800, Height = 600;
+
+struct Viewpoint {
+    const char* Name;
+    float X, Y, Z, Yaw, Pitch; // degrees; yaw 0 looks along -z
+};
+
+std::vector<unsigned char> Render(const TRender& world, const Viewpoint& v) {
+    glClearColor(0.2f, 0.3f, 0.4f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, double(Width) / Height, 1, 4000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(v.Pitch, 1, 0, 0);
+    glRotatef(v.Yaw, 0, 1, 0);
+    glTranslatef(-v.X, -v.Y, -v.Z);
+    ExtractFrustum();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    DrawMesh(world, TVector3{0, 0, 0});
+    glFinish();
+    std::vector<unsigned char> pixels(std::size_t{Width} * Height * 4);
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::size_t DifferentPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++count;
+    return count;
+}
+
+// The share of the picture that is not the clear colour: a viewpoint must show some world.
+double Covered(const std::vector<unsigned char>& p) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < p.size(); i += 4)
+        if (p[i] != 51 || p[i + 1] != 76 || p[i + 2] != 102) ++count;
+    return double(count) / (p.size() / 4);
+}
+
+class WorldChunks : public GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ResetMapState();
+        ResetTextureRegistry();
+        ResetMeshDrawing();
+        Previous = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(Previous);
+        std::error_code ignored;
+        if (!Folder.empty()) fs::remove_all(Folder, ignored);
+        ResetMapState();
+        ResetMeshDrawing();
+        ResetTextureRegistry();
+    }
+
+    // Generates a game folder, loads its textures and scene into World.
+    void Load(const char* name, std::size_t largeTriangles) {
+        Folder = fs::path(testing::TempDir()) / (std::string(name) + "-" + std::to_string(getpid()));
+        fs::remove_all(Folder);
+        std::string error;
+        ASSERT_TRUE(GenerateWorld(Folder.string(), error, largeTriangles)) << error;
+        fs::current_path(Folder);
+        LoadTextureList(TextureListBase);
+        LoadScene(World);
+    }
+
+    void Compare(const std::vector<Viewpoint>& viewpoints, bool expectCulling) {
+        ASSERT_FALSE(World.Objects.empty());
+        const TObj& obj = World.Objects[0];
+        ASSERT_TRUE(WorldChunksCurrent(obj)) << "world assembly groups the world into chunks";
+        const std::size_t chunks = obj.Chunks.Chunks.size();
+        bool culled = false;
+        for (const Viewpoint& v : viewpoints) {
+            SCOPED_TRACE(v.Name);
+            MeshDrawingState& drawing = MeshDrawing();
+            drawing.UseChunks = false;
+            const auto whole = Render(World, v);
+            drawing.UseChunks = true;
+            drawing.UseBuffers = true;
+            const auto buffered = Render(World, v);
+            const std::uint32_t drawn = drawing.ChunksDrawn;
+            drawing.UseBuffers = false;
+            const auto arrays = Render(World, v);
+            EXPECT_GT(Covered(whole), 0.2) << "the viewpoint shows the world";
+            EXPECT_GT(drawn, 0u);
+            culled = culled || drawn < chunks;
+            EXPECT_EQ(DifferentPixels(whole, buffered), 0u) << drawn << " of " << chunks << " chunks drawn";
+            EXPECT_EQ(DifferentPixels(whole, arrays), 0u);
+        }
+        EXPECT_EQ(culled, expectCulling) << chunks << " chunks";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    fs::path Previous, Folder;
+    TRender World;
+};
+
+TEST_F(WorldChunks, DemoWorldLooksTheSameChunkedAndWhole) {
+    Load("chunks-demo", 0);
+    // The arena spans -96..96: its start, a corner looking across, the platform, a look down.
+    Compare({{"start, looking north", 0, 5, 64, 0, 0},
+             {"south-west corner, looking north-east", -90, 6, 90, 45, 5},
+             {"on the platform, looking south", 0, 17, -80, 180, 10},
+             {"high above, looking down", 10, 150, 10, 30, 80}},
+            true);
+}
+
+TEST_F(WorldChunks, LargeFieldLooksTheSameChunkedAndWhole) {
+    Load("chunks-large", 100000);
+    const float edge = World.Objects[0].BoxMax.x - 2;
+    Compare({{"centre", 1, 5, 1, 20, 5},
+             {"edge, looking in", edge, 5, 0, 270, 5},
+             {"edge, looking along it", edge - 10, 8, 0, 0, 10},
+             {"high above the centre", 0, 300, 200, 0, 45}},
+            true);
+}
+} // namespace
