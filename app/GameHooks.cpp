@@ -4,6 +4,7 @@
 
 #include "FrameTrace.h"
 #include "GameHooksState.h"
+#include "game/Editor.h"
 #include "game/Menu.h"
 #include "game/Movement.h"
 #include "game/Startup.h"
@@ -27,7 +28,7 @@ void Frame() {
     if (frame == before || !a.Trace.IsOpen()) return;
     const TCamera& camera = Engine().MainCamera;
     a.Trace.WriteRow(frame, menuFrame, camera.Position.x, camera.Position.y, camera.Position.z, camera.Yaw,
-                     camera.Pitch, Player().OnGround, Shell().FrameTime);
+                     camera.Pitch, Player().OnGround, Shell().FrameTime, Editor().Flying);
 }
 } // namespace
 

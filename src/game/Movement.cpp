@@ -1,6 +1,7 @@
 // Walking, running, jumping and falling of the viewer sphere against the world mesh.
 #include "game/Movement.h"
 
+#include "game/Editor.h"
 #include "game/Menu.h"
 #include "game/Startup.h"
 #include "geometry/Collision.h"
@@ -98,11 +99,19 @@ void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerS
 }
 
 void ProcessKeys() {
-    if (!GameFlow().InMenu)
-        ReadMovementKeys(Input().KeyState, Shell().FrameTime, Engine().MainCamera, Player());
+    HandleEditorKeys();
+    if (!GameFlow().InMenu) {
+        if (Editor().Flying)
+            ReadFlyKeys(Input().KeyState, Shell().FrameTime, Engine().MainCamera);
+        else
+            ReadMovementKeys(Input().KeyState, Shell().FrameTime, Engine().MainCamera, Player());
+    }
     HandleEscape();
 }
 
 void StepPhysics() {
-    StepPhysics(Engine().World, Shell().FrameTime, Engine().MainCamera, Player());
+    if (Editor().Flying)
+        StepFly(Engine().MainCamera);
+    else
+        StepPhysics(Engine().World, Shell().FrameTime, Engine().MainCamera, Player());
 }
