@@ -99,9 +99,9 @@ bool ReloadInPlace() {
         ShowOnScreen(textures.Failures.front(), ErrorNoticeMs);
     } else {
         const std::string count = std::to_string(textures.Reloaded);
-        ShowNotice(textures.Reloaded == 0 ? "Map reloaded"
-                                          : "Map reloaded, " + count +
-                                                (textures.Reloaded == 1 ? " texture" : " textures"),
+        ShowNotice(textures.Reloaded == 0
+                       ? "Map reloaded"
+                       : "Map reloaded, " + count + (textures.Reloaded == 1 ? " texture" : " textures"),
                    ShortNoticeMs);
     }
     return true;

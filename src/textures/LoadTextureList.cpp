@@ -6,11 +6,10 @@
 
 void LoadTextureList(std::string_view basePath) {
     DataFile list = DataFile::Open(std::string(basePath) + ".drasktex");
-    ReadTextureList(list, TextureListImageFolder(basePath),
-                    [](const std::string& path, bool colorKey) {
-                        // Watched before loading, so a file repainted during the load counts as changed.
-                        const std::int32_t index = Textures().TextureCount;
-                        WatchTexture(index, path, colorKey);
-                        AddTexture(path, colorKey);
-                    });
+    ReadTextureList(list, TextureListImageFolder(basePath), [](const std::string& path, bool colorKey) {
+        // Watched before loading, so a file repainted during the load counts as changed.
+        const std::int32_t index = Textures().TextureCount;
+        WatchTexture(index, path, colorKey);
+        AddTexture(path, colorKey);
+    });
 }

@@ -25,12 +25,13 @@ void ResetTextureWatch() {
 std::int64_t FileStamp(const std::string& path) {
     std::error_code ec;
     const auto time = std::filesystem::last_write_time(path, ec);
-    if (ec) return -1;
+    if (ec) return MissingFile;
     return static_cast<std::int64_t>(time.time_since_epoch().count());
 }
 
 void WatchTexture(std::int32_t index, std::string_view path, bool colorKey) {
-    WatchData.Files.push_back(WatchedTexture{index, std::string(path), colorKey, FileStamp(ResolvePath(path))});
+    WatchData.Files.push_back(
+        WatchedTexture{index, std::string(path), colorKey, FileStamp(ResolvePath(path))});
 }
 
 TextureReloadResult ReloadChangedTextures() {
@@ -38,7 +39,7 @@ TextureReloadResult ReloadChangedTextures() {
     TextureRegistry& registry = Textures();
     for (WatchedTexture& file : WatchData.Files) {
         const std::int64_t stamp = FileStamp(ResolvePath(file.Path));
-        if (stamp == file.Stamp || stamp < 0) continue;
+        if (stamp == file.Stamp || stamp == MissingFile) continue;
         if (file.Index < 0 || static_cast<std::size_t>(file.Index) >= registry.TextureIds.size()) continue;
         file.Stamp = stamp;
         PixelImage image;

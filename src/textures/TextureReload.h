@@ -11,7 +11,7 @@ struct WatchedTexture {
     std::int32_t Index = 0; // registry entry
     std::string Path;       // as the list names it (Windows-1251, '\\' folders)
     bool ColorKey = false;
-    std::int64_t Stamp = 0; // modification time when last loaded; FileStamp's -1 when missing
+    std::int64_t Stamp = 0; // modification time when last loaded; MissingFile when there was none
 };
 struct TextureWatchState {
     std::vector<WatchedTexture> Files;
@@ -19,8 +19,9 @@ struct TextureWatchState {
 TextureWatchState& TextureWatch();
 void ResetTextureWatch();
 
-// The modification time of a resolved path, in the file system's own ticks; -1 when there is
-// no such file.
+// The modification time of a resolved path, in the file system clock's own ticks (negative
+// values are ordinary times there); MissingFile when there is no such file.
+constexpr std::int64_t MissingFile = INT64_MIN;
 std::int64_t FileStamp(const std::string& path);
 
 // Remembers registry entry `index` as loaded from `path` now.

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             const char* text = argv[++i];
             const char* end = text + std::strlen(text);
             const auto result = std::from_chars(text, end, planSize);
-            if (result.ec != std::errc() || result.ptr != end || planSize < MinPlanSize || planSize > MaxPlanSize) {
+            if (result.ec != std::errc() || result.ptr != end || planSize < MinPlanSize ||
+                planSize > MaxPlanSize) {
                 std::cerr << "drask-check: --plan-size needs a whole number from " << MinPlanSize << " to "
                           << MaxPlanSize << ", found \"" << text << "\"\n";
                 return 2;

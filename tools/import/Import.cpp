@@ -52,7 +52,7 @@ double Dot(D3 a, D3 b) {
 double Length(D3 a) {
     return std::sqrt(Dot(a, a));
 }
-double Distance(const TVector3& a, const TVector3& b) {
+double Apart(const TVector3& a, const TVector3& b) {
     return Length(Sub(ToD(a), ToD(b)));
 }
 
@@ -73,7 +73,7 @@ bool FlatConvex(const TVector3 (&p)[4]) {
     const double nLength = Length(n);
     double size = 0;
     for (int i = 0; i < 4; ++i)
-        size = std::max(size, Distance(p[i], p[(i + 1) % 4]));
+        size = std::max(size, Apart(p[i], p[(i + 1) % 4]));
     if (!(nLength > 0) || !(size > 0)) return false;
     if (std::fabs(Dot(n, Sub(ToD(p[3]), ToD(p[0])))) / nLength > PlaneTolerance * size) return false;
     for (int i = 0; i < 4; ++i) {
@@ -85,7 +85,7 @@ bool FlatConvex(const TVector3 (&p)[4]) {
 }
 
 float ExtentFor(const ImportedQuad& q, float tile) {
-    const double size = (Distance(q.C1, q.C2) + Distance(q.C1, q.C3)) / 2;
+    const double size = (Apart(q.C1, q.C2) + Apart(q.C1, q.C3)) / 2;
     const double extent = size / tile;
     return std::isfinite(extent) && extent > 0 ? static_cast<float>(extent) : 1.0f;
 }
@@ -200,7 +200,7 @@ ImportedMesh QuadsFromTriangles(const std::vector<ImportTriangle>& triangles, fl
     auto longest = [&](std::size_t t) {
         double best = 0;
         for (int k = 0; k < 3; ++k)
-            best = std::max(best, Distance(vertices[corners[t][k]], vertices[corners[t][(k + 1) % 3]]));
+            best = std::max(best, Apart(vertices[corners[t][k]], vertices[corners[t][(k + 1) % 3]]));
         return best;
     };
     std::vector<Candidate> candidates;
@@ -215,7 +215,7 @@ ImportedMesh QuadsFromTriangles(const std::vector<ImportTriangle>& triangles, fl
                 const TVector3 quad[4] = {vertices[v], vertices[corners[t][(k + 2) % 3]], vertices[u],
                                           vertices[w]};
                 if (!FlatConvex(quad)) continue;
-                const double score = Distance(vertices[u], vertices[v]) / std::max(longest(t), longest(s));
+                const double score = Apart(vertices[u], vertices[v]) / std::max(longest(t), longest(s));
                 candidates.push_back({score, t, s, k, w});
             }
         }
@@ -258,7 +258,7 @@ std::string QuadLine(const ImportedQuad& q, int texture) {
     for (const TVector3& c : {q.C1, q.C2, q.C3, q.C4})
         line += Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + " ";
     for (int i = 0; i < 16; ++i)
-        line += "1 "; // white corners
+        line += "1 ";                 // white corners
     line += "0 0 0 0 0 0 0 0 0 0 0 "; // two kept bytes, three kept points
     line += "1 1 ";                   // mode, one layer
     line += std::to_string(texture) + " " + Number(q.Extent) + " 1 0 0 2 0 0 0 0 0 0 ";
@@ -267,10 +267,12 @@ std::string QuadLine(const ImportedQuad& q, int texture) {
 
 void RunImport(const ImportOptions& o, std::ostream& out) {
     if (o.Name.empty() || o.Name.find_first_of(" \t\r\n\\/:") != std::string::npos)
-        throw ImportError("--name \"" + o.Name +
-                          "\": a model name must be one word without spaces or folders, so a map can place it");
+        throw ImportError(
+            "--name \"" + o.Name +
+            "\": a model name must be one word without spaces or folders, so a map can place it");
     if (!(o.Tile > 0) || !std::isfinite(o.Tile)) throw ImportError("--tile must be a number above 0");
-    if (!(o.Scale != 0) || !std::isfinite(o.Scale)) throw ImportError("--scale must be a number other than 0");
+    if (!(o.Scale != 0) || !std::isfinite(o.Scale))
+        throw ImportError("--scale must be a number other than 0");
 
     const ImportedMesh mesh = QuadsFromTriangles(ReadModelTriangles(o.Model, o.Scale), o.Tile);
 
@@ -336,7 +338,8 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
             const std::string text = texListExists ? ReadWhole(texListPath) : std::string("0\n");
             WriteFileAtomically(texListPath, WithEntryAdded(text, textureCount, listedTexture + "0"));
             texture = textureCount;
-            out << "added " << textureName << " to Sys/Saves/textures.drasktex as texture " << texture << "\n";
+            out << "added " << textureName << " to Sys/Saves/textures.drasktex as texture " << texture
+                << "\n";
         } else {
             out << textureName << " is already texture " << texture << " of Sys/Saves/textures.drasktex\n";
         }
@@ -356,7 +359,8 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
 
     if (FindModelIn(list.ModelNames, modelName) < 0) {
         const std::string text = listExists ? ReadWhole(listPath) : std::string("0\n");
-        WriteFileAtomically(listPath, WithEntryAdded(text, static_cast<int>(list.ModelNames.size()), modelName));
+        WriteFileAtomically(listPath,
+                            WithEntryAdded(text, static_cast<int>(list.ModelNames.size()), modelName));
         out << "added " << o.Name << " to Sys/Saves/ObjList.drasklst\n";
     }
 

@@ -63,7 +63,8 @@ void FillTriangle(Image& image, const Flat& t, Pixel colour) {
     const int x0 = std::max(0, static_cast<int>(std::floor(std::min({t.X[0], t.X[1], t.X[2]}))));
     const int x1 = std::min(image.Width - 1, static_cast<int>(std::ceil(std::max({t.X[0], t.X[1], t.X[2]}))));
     const int y0 = std::max(0, static_cast<int>(std::floor(std::min({t.Y[0], t.Y[1], t.Y[2]}))));
-    const int y1 = std::min(image.Height - 1, static_cast<int>(std::ceil(std::max({t.Y[0], t.Y[1], t.Y[2]}))));
+    const int y1 =
+        std::min(image.Height - 1, static_cast<int>(std::ceil(std::max({t.Y[0], t.Y[1], t.Y[2]}))));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const double px = x + 0.5, py = y + 0.5;
@@ -118,18 +119,21 @@ std::vector<WorldQuad> AssembleWorldQuads(const TSceneData& scene) {
     const TMapData& map = scene.Map;
     for (std::size_t p = 0; p < map.Placements.size(); ++p) {
         const std::int32_t m = FindModelIn(scene.List.ModelNames, map.PlacementNames[p]);
-        if (m < 0 || static_cast<std::size_t>(m) >= scene.Objects.size()) continue; // ReadSceneData refuses these
+        if (m < 0 || static_cast<std::size_t>(m) >= scene.Objects.size())
+            continue; // ReadSceneData refuses these
         const TVector3 o = map.Placements[p].Offset;
         for (const TQuadRecord& q : scene.Objects[static_cast<std::size_t>(m)].Quads)
-            quads.push_back(WorldQuad{{VectorAdd(q.Corner3, o), VectorAdd(q.Corner1, o), VectorAdd(q.Corner2, o),
-                                       VectorAdd(q.Corner4, o)}});
+            quads.push_back(WorldQuad{{VectorAdd(q.Corner3, o), VectorAdd(q.Corner1, o),
+                                       VectorAdd(q.Corner2, o), VectorAdd(q.Corner4, o)}});
     }
     return quads;
 }
 
-bool WritePlan(const std::string& dir, const std::string& png, int size, std::string& error, PlanLayout* out) {
+bool WritePlan(const std::string& dir, const std::string& png, int size, std::string& error,
+               PlanLayout* out) {
     if (size < MinPlanSize || size > MaxPlanSize) {
-        error = "the plan size must be from " + std::to_string(MinPlanSize) + " to " + std::to_string(MaxPlanSize);
+        error = "the plan size must be from " + std::to_string(MinPlanSize) + " to " +
+                std::to_string(MaxPlanSize);
         return false;
     }
     std::error_code ec;
@@ -156,8 +160,10 @@ bool WritePlan(const std::string& dir, const std::string& png, int size, std::st
     layout.Min = layout.Max = scene.Map.StartPoint;
     for (const WorldQuad& q : quads)
         for (const TVector3& c : q.P) {
-            layout.Min = {std::min(layout.Min.x, c.x), std::min(layout.Min.y, c.y), std::min(layout.Min.z, c.z)};
-            layout.Max = {std::max(layout.Max.x, c.x), std::max(layout.Max.y, c.y), std::max(layout.Max.z, c.z)};
+            layout.Min = {std::min(layout.Min.x, c.x), std::min(layout.Min.y, c.y),
+                          std::min(layout.Min.z, c.z)};
+            layout.Max = {std::max(layout.Max.x, c.x), std::max(layout.Max.y, c.y),
+                          std::max(layout.Max.z, c.z)};
         }
     const double spanX = std::max(1.0, double(layout.Max.x) - layout.Min.x);
     const double spanZ = std::max(1.0, double(layout.Max.z) - layout.Min.z);
@@ -183,12 +189,13 @@ bool WritePlan(const std::string& dir, const std::string& png, int size, std::st
             const TVector3 a = q.P[tri[0]], b = q.P[tri[1]], c = q.P[tri[2]];
             const D3 n = Cross(Sub(b, a), Sub(c, a));
             const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-            if (!(length > 0)) continue; // no area: never drawn by the engine either
+            if (!(length > 0)) continue;     // no area: never drawn by the engine either
             const double up = -n.y / length; // the visible side is opposite the corner-order normal
             if (std::fabs(up) <= WallSteepness) {
                 for (int k = 0; k < 3; ++k) {
                     const TVector3 s = q.P[tri[k]], e = q.P[tri[(k + 1) % 3]];
-                    walls.push_back({layout.PixelX(s.x), layout.PixelY(s.z), layout.PixelX(e.x), layout.PixelY(e.z)});
+                    walls.push_back(
+                        {layout.PixelX(s.x), layout.PixelY(s.z), layout.PixelX(e.x), layout.PixelY(e.z)});
                 }
                 continue;
             }
@@ -203,12 +210,14 @@ bool WritePlan(const std::string& dir, const std::string& png, int size, std::st
             f.Light = 0.6 + 0.4 * up;
             flats.push_back(f);
         }
-    std::stable_sort(flats.begin(), flats.end(), [](const Flat& l, const Flat& r) { return l.Height < r.Height; });
+    std::stable_sort(flats.begin(), flats.end(),
+                     [](const Flat& l, const Flat& r) { return l.Height < r.Height; });
     for (const Flat& f : flats)
         FillTriangle(image, f, HeightColour((f.Height - layout.Min.y) / heightSpan, f.Light));
     const int wallWidth = std::max(1, size / 512);
     for (const auto& w : walls)
-        if (std::hypot(w[2] - w[0], w[3] - w[1]) > 0.25) Line(image, w[0], w[1], w[2], w[3], Rgb(PlanWallColour), wallWidth);
+        if (std::hypot(w[2] - w[0], w[3] - w[1]) > 0.25)
+            Line(image, w[0], w[1], w[2], w[3], Rgb(PlanWallColour), wallWidth);
 
     // The start point, and the way the viewer faces there (along -z: up the picture).
     const double sx = layout.PixelX(scene.Map.StartPoint.x), sy = layout.PixelY(scene.Map.StartPoint.z);
@@ -235,13 +244,15 @@ bool WritePlan(const std::string& dir, const std::string& png, int size, std::st
 
     TextDraw text("Liberation Sans");
     if (text.Ok()) {
-        text.Draw(image, Num(barUnits) + " units", font, barX + static_cast<int>(barPixels) + font / 2, barY, ink);
+        text.Draw(image, Num(barUnits) + " units", font, barX + static_cast<int>(barPixels) + font / 2, barY,
+                  ink);
         const std::string low = "y " + Num(layout.Min.y), high = Num(layout.Max.y);
         text.Draw(image, low, font, keyX - text.Measure(low, font) - font / 3, barY, ink);
         text.Draw(image, high, font, keyX + keyWidth + font / 3, barY, ink);
         const std::string extents = "x " + Num(layout.Min.x) + " .. " + Num(layout.Max.x) + "   z " +
-                                    Num(layout.Min.z) + " .. " + Num(layout.Max.z) + "   y " + Num(layout.Min.y) +
-                                    " .. " + Num(layout.Max.y) + "   " + std::to_string(quads.size()) + " quads";
+                                    Num(layout.Min.z) + " .. " + Num(layout.Max.z) + "   y " +
+                                    Num(layout.Min.y) + " .. " + Num(layout.Max.y) + "   " +
+                                    std::to_string(quads.size()) + " quads";
         text.Draw(image, extents, font, font, font + font / 2, ink);
         const std::string north = "up: -z";
         text.Draw(image, north, font, layout.Width - font - text.Measure(north, font), font + font / 2, ink);
