@@ -18,7 +18,8 @@ const char* const Usage =
     "                   use it on every quad (.bmp, .jpg, .tga, .png or .gif)\n"
     "  --tile UNITS     the texture repeats every UNITS world units (default 16). The model's own\n"
     "                   texture coordinates cannot be kept: a quad's texture runs from its first to\n"
-    "                   its fourth corner, repeated by an extent chosen from the quad's size\n"
+    "                   its fourth corner, repeated by one extent: the quad's mean edge length\n"
+    "                   over UNITS (an oblong quad's texture stretches along its longer edge)\n"
     "  --scale S        multiply the model's coordinates by S (default 1)\n";
 
 bool ReadNumber(const char* text, float& value) {

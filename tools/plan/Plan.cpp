@@ -206,7 +206,8 @@ bool WritePlan(const std::string& dir, const std::string& png, int size, std::st
                 f.X[k] = layout.PixelX(corners[k].x);
                 f.Y[k] = layout.PixelY(corners[k].z);
             }
-            f.Height = (double(a.y) + b.y + c.y) / 3;
+            // One colour per quad: its two triangles of a slope would otherwise show the diagonal.
+            f.Height = (double(q.P[0].y) + q.P[1].y + q.P[2].y + q.P[3].y) / 4;
             f.Light = 0.6 + 0.4 * up;
             flats.push_back(f);
         }
@@ -236,9 +237,9 @@ bool WritePlan(const std::string& dir, const std::string& png, int size, std::st
     Line(image, barX, barY, barX + barPixels, barY, ink, 2);
     Line(image, barX, barY - font / 2, barX, barY, ink, 2);
     Line(image, barX + barPixels, barY - font / 2, barX + barPixels, barY, ink, 2);
-    // The height colours, bottom right.
+    // The height colours, bottom right, with room for the top height's label after them.
     const int keyWidth = 6 * font;
-    const int keyX = layout.Width - font - keyWidth;
+    const int keyX = layout.Width - 4 * font - keyWidth;
     for (int i = 0; i < keyWidth; ++i)
         Line(image, keyX + i, barY - font / 2, keyX + i, barY, HeightColour(double(i) / keyWidth, 1), 1);
 
