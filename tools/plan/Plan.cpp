@@ -167,6 +167,11 @@ bool WritePlan(const std::string& dir, const std::string& png, int size, std::st
         }
     const double spanX = std::max(1.0, double(layout.Max.x) - layout.Min.x);
     const double spanZ = std::max(1.0, double(layout.Max.z) - layout.Min.z);
+    if (!std::isfinite(spanX) || !std::isfinite(spanZ) ||
+        !std::isfinite(double(layout.Max.y) - layout.Min.y)) {
+        error = "no plan, the world's extents are too large to draw";
+        return false;
+    }
     const int font = std::clamp(size / 64, 9, 24);
     const int margin = 3 * font;
     const int mapSide = size - 2 * margin;
