@@ -28,7 +28,7 @@ void Frame() {
     if (frame == before || !a.Trace.IsOpen()) return;
     const TCamera& camera = Engine().MainCamera;
     a.Trace.WriteRow(frame, menuFrame, camera.Position.x, camera.Position.y, camera.Position.z, camera.Yaw,
-                     camera.Pitch, Player().OnGround, Shell().FrameTime, Editor().Flying);
+                     camera.Pitch, Player().OnGround, GameFlow().FrameTime, Editor().Flying);
 }
 } // namespace
 

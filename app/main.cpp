@@ -3,6 +3,7 @@
 #include "EngineHooks.h"
 #include "GameHooksState.h"
 #include "game/Startup.h"
+#include "objects/Objects.h"
 #include "shell/Shell.h"
 
 #include <cstdio>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Platform::Configure(options.Platform);
-    std::srand(static_cast<unsigned>(std::time(nullptr))); // default object names draw from it
+    SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());
     const bool opened = RunMainLoop();
     automation.Trace.Close();

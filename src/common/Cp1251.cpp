@@ -5,18 +5,23 @@
 #include <iconv.h>
 
 namespace {
-// Converts `text` from one encoding to another; an unconvertible input sequence is skipped by
-// `skip` bytes and replaced by `replacement`.
-std::string Convert(const char* to, const char* from, std::string_view text, std::string_view replacement) {
-    // ASCII is the same in both: most data text never needs iconv at all.
+// Windows-1251 and UTF-8 share ASCII: most data text never needs iconv at all. Where the
+// conversion cannot even start, the text stays as it is.
+std::string Convert(const char* to, const char* from, std::string_view text, const char* replacement) {
     bool ascii = true;
     for (unsigned char c : text)
         ascii = ascii && c < 0x80;
-    if (ascii) return std::string(text);
-
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
     std::string out;
+    if (ascii || !ConvertText(text, from, to, out, replacement)) return std::string(text);
+    return out;
+}
+} // namespace
+
+bool ConvertText(std::string_view text, const char* from, const char* to, std::string& out,
+                 const char* replacement) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    out.clear();
     char buffer[256];
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
@@ -27,8 +32,12 @@ std::string Convert(const char* to, const char* from, std::string_view text, std
         out.append(buffer, static_cast<size_t>(outPtr - buffer));
         if (result != static_cast<size_t>(-1)) continue;
         if (errno == E2BIG) continue;
-        // EILSEQ or EINVAL: drop the offending byte (a UTF-8 lead byte's continuation bytes
-        // follow as their own failures) and mark the spot.
+        if (!replacement) {
+            iconv_close(cd);
+            return false;
+        }
+        // EILSEQ or EINVAL: drop the offending byte, from UTF-8 with the continuation bytes that
+        // follow it, and mark the spot once.
         out += replacement;
         ++in;
         --inLeft;
@@ -39,9 +48,8 @@ std::string Convert(const char* to, const char* from, std::string_view text, std
         }
     }
     iconv_close(cd);
-    return out;
+    return true;
 }
-} // namespace
 
 std::string Cp1251ToUtf8(std::string_view text) {
     return Convert("UTF-8", "CP1251", text, "\xEF\xBF\xBD");

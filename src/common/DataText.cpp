@@ -129,3 +129,20 @@ float DataFile::ToFloat(std::string_view text) const {
     if (!ParseFloat(text, value)) Fail(text, "a number");
     return value;
 }
+
+std::string TokenExpected(std::string_view kind, int token, const std::string& meaning) {
+    return std::string(kind) + " (token " + std::to_string(token) + ": " + meaning + ")";
+}
+
+std::size_t ReserveFor(std::int32_t count) {
+    constexpr std::int32_t MaxReserve = 1 << 16;
+    return static_cast<std::size_t>(count < MaxReserve ? count : MaxReserve);
+}
+
+std::int32_t DataFile::ReadCount(const char* what) {
+    const std::string line = ReadLine();
+    std::int32_t count = 0;
+    if (!ParseInteger(line, count) || count < 0)
+        Fail(line, std::string(what) + " (a whole number, 0 or more)");
+    return count;
+}

@@ -28,6 +28,14 @@ bool ParseInteger(std::string_view text, std::int32_t& value);
 // too large for a float is refused; one too small for it becomes 0 or a denormal.
 bool ParseFloat(std::string_view text, float& value);
 
+// What a token should have been, with its 1-based position on the line and its meaning, as an
+// error names it: "a number (token 4: offset x)", where an editor shows the fault.
+std::string TokenExpected(std::string_view kind, int token, const std::string& meaning);
+
+// How many entries to reserve for a count read from a file: a count far beyond the lines present
+// fails at the first missing line, so no more than a real file could hold before that.
+std::size_t ReserveFor(std::int32_t count);
+
 // A data file read into memory and handed out line by line.
 class DataFile {
   public:
@@ -52,6 +60,10 @@ class DataFile {
     // Conversions of a token or line of the line last read; DataError on failure.
     std::int32_t ToInteger(std::string_view text) const; // expected "a whole number"
     float ToFloat(std::string_view text) const;          // expected "a number"
+
+    // Reads a count line: a whole number, 0 or more. `what` names it in the error, as in
+    // "expected a quad count (a whole number, 0 or more)".
+    std::int32_t ReadCount(const char* what);
 
   private:
     std::string Text;

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <cwctype>
 #include <dirent.h>
-#include <iconv.h>
 #include <locale.h> // newlocale, towlower_l: case folding that does not depend on the process locale
 #include <sys/stat.h>
 #include <vector>
@@ -26,22 +25,13 @@ bool Exists(const std::string& path) {
 std::u32string Folded(const std::string& utf8) {
     static locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     std::u32string wide;
-    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
-    if (cd != reinterpret_cast<iconv_t>(-1)) {
-        std::vector<char> out(utf8.size() * 4 + 4);
-        char* in = const_cast<char*>(utf8.data());
-        size_t inLeft = utf8.size();
-        char* outPtr = out.data();
-        size_t outLeft = out.size();
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) {
-            const size_t count = static_cast<size_t>(outPtr - out.data()) / 4;
-            for (size_t i = 0; i < count; ++i) {
-                const auto* b = reinterpret_cast<const unsigned char*>(out.data() + i * 4);
-                wide += static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 |
-                                              static_cast<std::uint32_t>(b[3]) << 24);
-            }
+    std::string out;
+    if (ConvertText(utf8, "UTF-8", "UTF-32LE", out)) {
+        for (size_t i = 0; i + 4 <= out.size(); i += 4) {
+            const auto* b = reinterpret_cast<const unsigned char*>(out.data() + i);
+            wide +=
+                static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
         }
-        iconv_close(cd);
     }
     if (wide.empty() && !utf8.empty()) { // not UTF-8: compare the bytes, ASCII folded
         for (unsigned char c : utf8)
@@ -122,4 +112,19 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& rea
 bool FileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+std::size_t FolderLength(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string_view::npos ? 0 : cut + 1;
+}
+} // namespace
+
+std::string_view FolderPart(std::string_view path) {
+    return path.substr(0, FolderLength(path));
+}
+
+std::string_view FileNamePart(std::string_view path) {
+    return path.substr(FolderLength(path));
 }

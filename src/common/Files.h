@@ -11,6 +11,11 @@
 // the converted path is returned as it is, so opening it fails with a name the user recognises.
 std::string ResolvePath(std::string_view dataPath);
 
+// A data path split at its last '\\', '/' or ':' (a drive letter): the folder with that
+// separator, and the file name after it. Without a separator the folder is empty.
+std::string_view FolderPart(std::string_view path);
+std::string_view FileNamePart(std::string_view path);
+
 // The whole file at `path` (a path already resolved, UTF-8). On failure returns false and sets
 // `reason` to the system's explanation ("No such file or directory").
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& reason);

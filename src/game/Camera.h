@@ -2,6 +2,7 @@
 // Once per game frame UpdateView turns the view by the mouse and puts it on the GL matrices.
 #pragma once
 
+#include "common/Screen.h"
 #include "geometry/VectorMath.h"
 
 #include <cstdint>
@@ -15,10 +16,10 @@ class TCamera {
     // frustum from both. Expects the model-view matrix selected and leaves it selected.
     void UpdateView();
 
-    float Yaw = 0;              // degrees about the vertical axis; 0 looks along -z
-    float Pitch = 0;            // degrees, positive when the mouse moves down (looking down)
-    std::int32_t CenterX = 400; // window pixel the cursor is moved back to each frame
-    std::int32_t CenterY = 300;
+    float Yaw = 0;                        // degrees about the vertical axis; 0 looks along -z
+    float Pitch = 0;                      // degrees, positive when the mouse moves down (looking down)
+    std::int32_t CenterX = ScreenCenterX; // window pixel the cursor is moved back to each frame
+    std::int32_t CenterY = ScreenCenterY;
     float MaxPitch = 82;
     float MinPitch = -82;
     float MaxYaw = 360;

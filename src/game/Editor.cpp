@@ -7,6 +7,7 @@
 #include "game/Notice.h"
 #include "game/Startup.h"
 #include "map/Map.h"
+#include "platform/Platform.h"
 #include "shell/Shell.h"
 #include "textures/TextureReload.h"
 
@@ -17,20 +18,6 @@ namespace {
 EditorState EditorData;
 
 constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
-
-enum : unsigned char {
-    KeyShift = 16,
-    KeySpace = 32,
-    KeyEnd = 35,
-    KeyLeft = 37,
-    KeyUp = 38,
-    KeyRight = 39,
-    KeyDown = 40,
-    KeyA = 'A',
-    KeyD = 'D',
-    KeyS = 'S',
-    KeyW = 'W',
-};
 
 void AddScaled(TVector3& v, double x, double y, double z, double amount) {
     v.x = static_cast<float>(v.x + x * amount);
@@ -54,18 +41,19 @@ void ResetEditorState() {
 void ReadFlyKeys(const bool* keys, float frameTime, TCamera& camera) {
     camera.Heading = camera.Yaw;
     camera.Move = TVector3{0, 0, 0};
-    if (keys[KeyEnd]) camera.Position = EndKeyPosition;
-    const double speed = frameTime / static_cast<double>(keys[KeyShift] ? FastFlyDivisor : FlyDivisor);
+    if (keys[Platform::VkEnd]) camera.Position = EndKeyPosition;
+    const double speed =
+        frameTime / static_cast<double>(keys[Platform::VkShift] ? FastFlyDivisor : FlyDivisor);
     const double h = camera.Yaw * DegreesToRadians;
     const double p = camera.Pitch * DegreesToRadians;
     // Yaw 0 looks along -z; a positive pitch looks down.
     const double fx = std::sin(h) * std::cos(p), fy = -std::sin(p), fz = -std::cos(h) * std::cos(p);
     const double rx = std::cos(h), rz = std::sin(h);
-    if (keys[KeyUp] || keys[KeyW]) AddScaled(camera.Move, fx, fy, fz, speed);
-    if (keys[KeyDown] || keys[KeyS]) AddScaled(camera.Move, fx, fy, fz, -speed);
-    if (keys[KeyRight] || keys[KeyD]) AddScaled(camera.Move, rx, 0, rz, speed);
-    if (keys[KeyLeft] || keys[KeyA]) AddScaled(camera.Move, rx, 0, rz, -speed);
-    if (keys[KeySpace]) AddScaled(camera.Move, 0, 1, 0, speed);
+    if (keys[Platform::VkUp] || keys['W']) AddScaled(camera.Move, fx, fy, fz, speed);
+    if (keys[Platform::VkDown] || keys['S']) AddScaled(camera.Move, fx, fy, fz, -speed);
+    if (keys[Platform::VkRight] || keys['D']) AddScaled(camera.Move, rx, 0, rz, speed);
+    if (keys[Platform::VkLeft] || keys['A']) AddScaled(camera.Move, rx, 0, rz, -speed);
+    if (keys[Platform::VkSpace]) AddScaled(camera.Move, 0, 1, 0, speed);
     if (keys[KeySink]) AddScaled(camera.Move, 0, 1, 0, -speed);
 }
 
@@ -109,10 +97,10 @@ bool ReloadInPlace() {
 
 void HandleEditorKeys() {
     if (GameFlow().InMenu) return;
-    bool* keys = Input().KeyState;
+    const bool* keys = Input().KeyState;
     // Each acts once per press, as Escape does.
     if (keys[KeyFly]) ToggleFly(Engine().MainCamera, Player());
     if (keys[KeyReload]) ReloadInPlace();
-    keys[KeyFly] = false;
-    keys[KeyReload] = false;
+    ConsumeKey(KeyFly);
+    ConsumeKey(KeyReload);
 }

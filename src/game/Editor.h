@@ -4,6 +4,7 @@
 
 #include "game/Camera.h"
 #include "game/Movement.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <string>
@@ -14,9 +15,9 @@ struct EditorState {
 EditorState& Editor();
 void ResetEditorState();
 
-constexpr std::uint8_t KeyReload = 116; // F5
-constexpr std::uint8_t KeyFly = 113;    // F2
-constexpr std::uint8_t KeySink = 'C';   // Space rises, C sinks while flying
+constexpr std::uint8_t KeyReload = Platform::VkF1 + 4; // F5
+constexpr std::uint8_t KeyFly = Platform::VkF1 + 1;    // F2
+constexpr std::uint8_t KeySink = 'C';                  // Space rises, C sinks while flying
 
 // Flying speeds in units per frame are frame time / divisor: a little faster than running,
 // and with Shift fast enough to cross the demo arena in about two seconds.

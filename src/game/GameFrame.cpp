@@ -16,6 +16,8 @@
 #include <GL/gl.h>
 
 namespace {
+// How strongly the (switched off) motion blur would keep the previous frame: opacity 1 - 1/3.
+constexpr std::uint8_t MotionBlurAmount = 3;
 // Lines for values nothing in the engine sets; they stay on the HUD as fixed zeros.
 const char* const UnsetValue = "0";
 } // namespace
@@ -26,7 +28,7 @@ std::array<HudLine, HudLineCount> HudLines() {
     return {{
         {90, "Cam.Y = " + RealText(e.MainCamera.Position.y)},
         {120, "On Ground = " + BooleanText(player.OnGround)},
-        {150, "TIme = " + RealText(Shell().FrameTime)},
+        {150, "TIme = " + RealText(GameFlow().FrameTime)},
         {180, "SpeedT = " + RealText(player.SpeedT)},
         {210, std::string("FT = ") + UnsetValue},
         {240, std::string("LAstTime1 = ") + UnsetValue},
@@ -38,12 +40,12 @@ std::array<HudLine, HudLineCount> HudLines() {
 void GameFrame() {
     if (!GameFlow().SceneLoaded) return;
     EngineObjects& e = Engine();
-    ShellState& shell = Shell();
-    if (shell.FrameTime > MaxFrameTime) shell.FrameTime = MaxFrameTime;
+    GameFlowState& flow = GameFlow();
+    if (flow.FrameTime > MaxFrameTime) flow.FrameTime = MaxFrameTime;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, ScreenWidth, ScreenHeight);
-    SetProjection(0, ScreenWidth, ScreenHeight);
+    SetProjection(PerspectiveProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
     ProcessKeys();
     // Under the identity model-view matrix: the lights stay fixed to the eye.
@@ -57,14 +59,14 @@ void GameFrame() {
 
     glPushMatrix();
     glViewport(0, 0, ScreenWidth, ScreenHeight);
-    SetProjection(255, ScreenWidth, ScreenHeight);
+    SetProjection(ScreenProjection, ScreenWidth, ScreenHeight);
     e.HudFont.Color = TColor4{1, 1, 1, 1};
     for (const HudLine& line : HudLines()) {
         e.HudFont.Text = line.Text;
         e.HudFont.Draw(HudX, line.Y, HudDepth);
     }
     DrawNotice();
-    if (MotionBlur) DrawMotionBlur(3, 2);
+    if (MotionBlur) DrawMotionBlur(MotionBlurAmount, BlendAlpha);
     glPopMatrix();
     EndFrame();
 

@@ -8,6 +8,7 @@
 #include "game/Startup.h"
 #include "map/Map.h"
 #include "platform/Platform.h"
+#include "render/BlendModes.h"
 #include "render/GLState.h"
 #include "render/ScreenText.h"
 #include "shell/Shell.h"
@@ -20,10 +21,6 @@
 namespace {
 GameFlowState GameFlowData;
 
-constexpr std::int32_t ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 3;
-constexpr std::uint8_t KeyEscape = 27;
-constexpr std::uint8_t AnchorTopLeft = 0, AnchorCentre = 1;
-constexpr std::uint8_t BlendOff = 0, BlendAlpha = 2;
 constexpr float SlotTimerFactor = 10; // the slot timer runs ten times the shot delay
 // The scene's start point is where the feet would be; the sphere centre sits one radius higher.
 constexpr float StartLift = 4.0f;
@@ -50,7 +47,7 @@ void RunButtonTests(float y) {
     if (InRows(y, NewGameRect)) ExecuteMenuCommand("new");
     if (InRows(y, SaveRect)) ExecuteMenuCommand("save");
     if (InRows(y, LoadRect)) ExecuteMenuCommand("load");
-    if (InRows(y, ExitRect)) Shell().QuitRequested = true;
+    if (InRows(y, ExitRect)) RequestQuit();
 }
 
 void DrawMenuQuad(std::int32_t texture, const MenuRect& rect, float depth) {
@@ -75,6 +72,7 @@ void ResetGameFlow() {
 }
 
 void RunFrame() {
+    GameFlow().FrameTime = Shell().FrameTime;
     if (GameFlow().InMenu)
         MenuFrame();
     else
@@ -86,7 +84,7 @@ void MenuFrame() {
     const InputState& input = Input();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, ScreenWidth, ScreenHeight);
-    SetProjection(255, ScreenWidth, ScreenHeight);
+    SetProjection(ScreenProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
     HandleEscape();
     // Before anything is drawn: a command chosen now has run by the time the menu is drawn, and
@@ -112,7 +110,7 @@ void MenuFrame() {
 }
 
 void ProcessClick() {
-    InputState& input = Input();
+    const InputState& input = Input();
     const bool inMenu = GameFlow().InMenu;
     switch (input.MouseButton) {
     case ButtonLeft:
@@ -124,14 +122,14 @@ void ProcessClick() {
         // still works that button.
         if (!InButtonColumn(input.MouseX)) return;
         RunButtonTests(input.MouseY);
-        input.MouseButton = 0;
+        ConsumeMouseButton();
         return;
     case ButtonRight:
         if (inMenu && InButtonColumn(input.MouseX)) RunButtonTests(input.MouseY);
-        input.MouseButton = 0;
+        ConsumeMouseButton();
         return;
     case ButtonMiddle:
-        input.MouseButton = 0;
+        ConsumeMouseButton();
         return;
     default:
         return;
@@ -169,16 +167,15 @@ bool LoadScene() {
 }
 
 void HandleEscape() {
-    InputState& input = Input();
     GameFlowState& flow = GameFlow();
-    if (input.KeyState[KeyEscape]) {
+    if (Input().KeyState[Platform::VkEscape]) {
         if (flow.NoGameStarted)
-            Shell().QuitRequested = true;
+            RequestQuit();
         else
             flow.InMenu = !flow.InMenu;
     }
     // A held key acts once until it is pressed again.
-    input.KeyState[KeyEscape] = false;
+    ConsumeKey(Platform::VkEscape);
 }
 
 bool TakeRound() {
@@ -197,7 +194,7 @@ void FireFromSlot() {
     if (flow.SlotState != 1) return;
     if (!TakeRound()) return;
     const std::uint8_t slot = flow.CurrentSlot;
-    if (!flow.SlotAuto[slot]) Input().MouseButton = 0;
+    if (!flow.SlotAuto[slot]) ConsumeMouseButton();
     flow.SlotState = 2;
     const Platform::Handle window = Shell().EngineWindow;
     Platform::SetTimer(window, slot,

@@ -3,6 +3,8 @@
 // the shell's frame hook RunFrame.
 #pragma once
 
+#include "common/Screen.h"
+
 #include <array>
 #include <cstdint>
 
@@ -12,6 +14,9 @@ struct GameFlowState {
     bool InMenu = true;        // the menu frame runs instead of the game frame
     bool NoGameStarted = true; // no New game yet: Continue is hidden and Escape quits
     bool SceneLoaded = false;  // the game frame draws nothing until a scene exists
+    // This frame's time as the game steps with it: the shell's measurement, which the game
+    // frame caps at MaxFrameTime.
+    float FrameTime = 0;
 
     std::uint8_t CurrentSlot = 0; // 0: no slot chosen (nothing chooses one yet)
     std::int8_t SlotState = 1;    // 1 ready to fire, 2 fired
@@ -24,12 +29,12 @@ struct GameFlowState {
 GameFlowState& GameFlow();
 void ResetGameFlow();
 
-// Where the menu's pieces lie, in 800 x 600 window pixels. Click areas are strict: a click on
+// Where the menu's pieces lie, in window pixels. Click areas are strict: a click on
 // an edge hits nothing.
 struct MenuRect {
     float Left, Top, Width, Height;
 };
-constexpr MenuRect BackgroundRect{0, 0, 800, 600};
+constexpr MenuRect BackgroundRect{0, 0, ScreenWidth, ScreenHeight};
 constexpr MenuRect ContinueRect{300, 260, 200, 50};
 constexpr MenuRect NewGameRect{300, 320, 200, 50};
 constexpr MenuRect SaveRect{300, 380, 200, 50};

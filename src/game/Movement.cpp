@@ -14,20 +14,6 @@ PlayerState PlayerData;
 
 constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
 
-enum : unsigned char {
-    KeyShift = 16,
-    KeySpace = 32,
-    KeyEnd = 35,
-    KeyLeft = 37,
-    KeyUp = 38,
-    KeyRight = 39,
-    KeyDown = 40,
-    KeyA = 'A',
-    KeyD = 'D',
-    KeyS = 'S',
-    KeyW = 'W',
-};
-
 // Products in double, stored as the single the field holds.
 void AddScaled(float& field, double amount) {
     field = static_cast<float>(field + amount);
@@ -44,38 +30,38 @@ void ResetPlayerState() {
 void ReadMovementKeys(const bool* keys, float frameTime, TCamera& camera, PlayerState& player) {
     camera.Heading = camera.Yaw;
     camera.Move = TVector3{0, 0, 0};
-    const double speed = keys[KeyShift] ? frameTime / static_cast<double>(RunDivisor)
-                                        : frameTime / static_cast<double>(WalkDivisor);
-    if (keys[KeyEnd]) camera.Position = EndKeyPosition;
+    const double speed = keys[Platform::VkShift] ? frameTime / static_cast<double>(RunDivisor)
+                                                 : frameTime / static_cast<double>(WalkDivisor);
+    if (keys[Platform::VkEnd]) camera.Position = EndKeyPosition;
     player.SpeedT = frameTime / 10.0f;
 
     const double h = camera.Heading * DegreesToRadians;
     const double h90 = (camera.Heading + 90.0) * DegreesToRadians;
-    if (keys[KeyUp] || keys[KeyW]) {
+    if (keys[Platform::VkUp] || keys['W']) {
         AddScaled(camera.Move.x, std::sin(h) * speed);
         AddScaled(camera.Move.z, -std::cos(h) * speed);
     }
-    if (keys[KeyDown] || keys[KeyS]) {
+    if (keys[Platform::VkDown] || keys['S']) {
         AddScaled(camera.Move.x, -std::sin(h) * speed);
         AddScaled(camera.Move.z, std::cos(h) * speed);
     }
-    if (keys[KeyLeft] || keys[KeyA]) {
+    if (keys[Platform::VkLeft] || keys['A']) {
         AddScaled(camera.Move.x, -std::sin(h90) * speed);
         AddScaled(camera.Move.z, std::cos(h90) * speed);
     }
-    if (keys[KeyRight] || keys[KeyD]) {
+    if (keys[Platform::VkRight] || keys['D']) {
         AddScaled(camera.Move.x, std::sin(h90) * speed);
         AddScaled(camera.Move.z, -std::cos(h90) * speed);
     }
     // Only from the ground, and never with the head already against something.
-    if (keys[KeySpace] && player.OnGround && !player.HeadContact) {
+    if (keys[Platform::VkSpace] && player.OnGround && !player.HeadContact) {
         camera.JumpSpeed = JumpTakeOffSpeed;
         camera.FallSpeed = 0;
     }
 }
 
 void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerState& player) {
-    const double t = frameTime / 100.0;
+    const double t = frameTime / static_cast<double>(RateInterval);
     player.MapGravity = StepGravity;
     if (!player.OnGround) {
         AddScaled(camera.Move.y, -(static_cast<double>(player.MapGravity) + camera.FallSpeed) * t);
@@ -102,9 +88,9 @@ void ProcessKeys() {
     HandleEditorKeys();
     if (!GameFlow().InMenu) {
         if (Editor().Flying)
-            ReadFlyKeys(Input().KeyState, Shell().FrameTime, Engine().MainCamera);
+            ReadFlyKeys(Input().KeyState, GameFlow().FrameTime, Engine().MainCamera);
         else
-            ReadMovementKeys(Input().KeyState, Shell().FrameTime, Engine().MainCamera, Player());
+            ReadMovementKeys(Input().KeyState, GameFlow().FrameTime, Engine().MainCamera, Player());
     }
     HandleEscape();
 }
@@ -113,5 +99,5 @@ void StepPhysics() {
     if (Editor().Flying)
         StepFly(Engine().MainCamera);
     else
-        StepPhysics(Engine().World, Shell().FrameTime, Engine().MainCamera, Player());
+        StepPhysics(Engine().World, GameFlow().FrameTime, Engine().MainCamera, Player());
 }

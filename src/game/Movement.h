@@ -16,6 +16,7 @@ PlayerState& Player();
 void ResetPlayerState();
 
 // The viewer is a sphere of this radius around the camera Position.
+constexpr float RateInterval = 100.0f; // milliseconds: the rates below are per this much frame time
 constexpr float ViewerRadius = 4.0f;
 constexpr float StepGravity = 0.8f;       // units per 100 ms, the value every step uses
 constexpr float FallAcceleration = 0.4f;  // FallSpeed growth per 100 ms while airborne

@@ -5,6 +5,7 @@
 
 #include "common/Cp1251.h"
 #include "common/DataError.h"
+#include "common/GameFolder.h"
 #include "platform/Platform.h"
 #include "render/GLState.h"
 #include "shell/Shell.h"
@@ -45,33 +46,38 @@ void StartupInit() {
         // Without the list no object's texture index means anything: stop before the first frame.
         Platform::MessageBox(error.what(), "Error", Platform::Icon::Error);
         e.StartupFailed = true;
-        Shell().QuitRequested = true;
+        RequestQuit();
         return;
     }
 
-    // A missing image has been reported by its reader; its entry stays empty and the menu then
-    // draws that quad untextured.
-    LoadTexture(DataPath(".\\Res\\Menu\\Фон.png"), e.MenuBackgroundTexture, false);
-    LoadTexture(DataPath(".\\Res\\Objects\\Player\\Prizel.bmp"), e.CursorTexture, true);
-    LoadTexture(DataPath(".\\Res\\Menu\\Новая_игра.jpg"), e.NewButtonTexture, true);
-    LoadTexture(DataPath(".\\Res\\Menu\\Продолжить.jpg"), e.ContinueButtonTexture, true);
-    LoadTexture(DataPath(".\\Res\\Menu\\Загрузить.jpg"), e.LoadButtonTexture, true);
-    LoadTexture(DataPath(".\\Res\\Menu\\Сохранить.jpg"), e.SaveButtonTexture, true);
-    LoadTexture(DataPath(".\\Res\\Menu\\Выход.jpg"), e.ExitButtonTexture, true);
-    LoadTexture(DataPath("textures\\texture1.JPG"), e.SampleTexture, false);
-
     e.MainCamera = TCamera();
     e.MainCamera.EyeHeight = 2.0f;
-    e.MainCamera.CenterX = 400;
-    e.MainCamera.CenterY = 300;
-
+    // Mouse look puts the pointer back at the middle of the screen every game frame and turns
+    // by how far it travelled from there; the middle leaves equal room to move every way.
+    e.MainCamera.CenterX = ScreenCenterX;
+    e.MainCamera.CenterY = ScreenCenterY;
     e.Sky = TSkybox();
-    LoadTexture(DataPath("textures\\RovazIvirFt.jpg"), e.Sky.TexFront, false);
-    LoadTexture(DataPath("textures\\RovazIvirBk.jpg"), e.Sky.TexBack, false);
-    LoadTexture(DataPath("textures\\RovazIvirLf.jpg"), e.Sky.TexLeft, false);
-    LoadTexture(DataPath("textures\\RovazIvirRt.jpg"), e.Sky.TexRight, false);
-    LoadTexture(DataPath("textures\\RovazIvirUp.jpg"), e.Sky.TexUp, false);
-    LoadTexture(DataPath("textures\\RovazIvirDn.jpg"), e.Sky.TexDown, false);
+
+    // A missing image has been reported by its reader; its entry stays empty and the menu then
+    // draws that quad untextured.
+    std::int32_t* const targets[StartupImageCount] = {
+        &e.MenuBackgroundTexture,
+        &e.CursorTexture,
+        &e.NewButtonTexture,
+        &e.ContinueButtonTexture,
+        &e.LoadButtonTexture,
+        &e.SaveButtonTexture,
+        &e.ExitButtonTexture,
+        &e.SampleTexture,
+        &e.Sky.TexFront,
+        &e.Sky.TexBack,
+        &e.Sky.TexLeft,
+        &e.Sky.TexRight,
+        &e.Sky.TexUp,
+        &e.Sky.TexDown,
+    };
+    for (int i = 0; i < StartupImageCount; ++i)
+        LoadTexture(DataPath(StartupImages[i].Path), *targets[i], StartupImages[i].ColorKey);
 
     e.World = TRender();
     LoadExtensions();

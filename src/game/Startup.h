@@ -32,8 +32,5 @@ struct EngineObjects {
 EngineObjects& Engine();
 void ResetEngineObjects();
 
-// Base paths (Windows-1251, backslash folders, relative to the game folder).
-constexpr const char* TextureListBase = "Sys\\Saves\\textures";
-
 // The start-up hook of the shell.
 void StartupInit();

@@ -33,11 +33,6 @@ struct TVertexFrame {
     TVector3 Position;
 };
 
-struct TTexture {
-    std::string Name;
-    std::int32_t Value = 0;
-};
-
 struct TObj {
     std::uint32_t VertexCount = 0;
     std::uint32_t TriangleCount = 0;
@@ -64,7 +59,6 @@ class TRender {
     std::uint32_t ObjectCount = 0;
     std::vector<TObj> Objects;
     TVector3 BoxMin, BoxMax;
-    std::vector<TTexture> NamedTextures;
 };
 
 // Objects that take part in derivation, drawing and collision: ObjectCount, but never more than

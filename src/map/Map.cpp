@@ -1,6 +1,8 @@
 // Scene loading: files to tables to models, and the placed models merged into the world mesh.
 #include "map/Map.h"
 
+#include "objects/QuadMesh.h"
+
 namespace {
 std::vector<std::unique_ptr<TModel>> BuildModels(const std::vector<std::string>& names,
                                                  const std::vector<TObjectFileData>& files) {
@@ -41,23 +43,6 @@ void ResetMapState() {
     MapModule() = MapState();
 }
 
-void LoadObjectList(std::string_view base) {
-    const std::string listPath = std::string(base) + ObjectListExtension;
-    DataFile list = DataFile::Open(listPath);
-    TObjectListData data = ParseObjectList(list, PathFolder(listPath));
-    std::vector<TObjectFileData> files;
-    files.reserve(data.ModelNames.size());
-    for (const std::string& name : data.ModelNames)
-        files.push_back(ReadObjectFile(ObjectFilePath(data.Folder, name)));
-    auto models = BuildModels(data.ModelNames, files);
-    ReplaceModels(std::move(data.ModelNames), std::move(models));
-}
-
-void LoadMap(std::string_view base) {
-    DataFile file = DataFile::Open(std::string(base) + MapExtension);
-    ReplaceMap(ParseMap(file));
-}
-
 std::int32_t FindModel(std::string_view name) {
     return FindModelIn(MapModule().ModelNames, name);
 }
@@ -70,8 +55,7 @@ void BuildWorld(TRender& render) {
     for (size_t i = 0; i < state.PlacementNames.size(); ++i) {
         const std::int32_t index = FindModel(state.PlacementNames[i]);
         if (index < 0 || static_cast<size_t>(index) >= state.Models.size())
-            throw DataError(state.MapFileName, i < state.PlacementLines.size() ? state.PlacementLines[i] : 0,
-                            state.PlacementNames[i], "the name of a model in the object list");
+            throw UnknownModelError(state.MapFileName, state.PlacementLines, i, state.PlacementNames[i]);
         placed.push_back(state.Models[static_cast<size_t>(index)].get());
     }
 
@@ -82,12 +66,7 @@ void BuildWorld(TRender& render) {
         const TGLPremitives& primitives = *model.Primitives[0];
         const TVector3 o = state.Placements[i].Offset;
         for (std::int32_t k = 0; k < primitives.QuadCount; ++k) {
-            const TQuad& q = primitives.Quads[static_cast<size_t>(k)];
-            // Quads always have a layer when read from a file; one built by hand may not.
-            const std::int32_t texture = q.Layers.empty() ? -1 : q.Layers[0].Texture;
-            const float scale = q.Layers.empty() ? 1.0f : q.Layers[0].TexScale;
-            AddQuad(render, VectorAdd(q.Corner3, o), VectorAdd(q.Corner1, o), VectorAdd(q.Corner2, o),
-                    VectorAdd(q.Corner4, o), texture, scale);
+            AppendQuad(render, primitives.Quads[static_cast<size_t>(k)], o);
         }
     }
     DeriveMesh(render);

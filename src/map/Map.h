@@ -31,19 +31,11 @@ MapState& MapModule();
 // Drops the models (deleting their display lists: call with the context current) and the map.
 void ResetMapState();
 
-// Reads base + ".drasklst" and every object file it names (in the list's folder), builds the
-// models with their collision boxes and display lists, and only then replaces the model tables.
-// DataError leaves the previous models in place.
-void LoadObjectList(std::string_view base);
-// Reads base + ".draskmap" and only then replaces the start point and placements. DataError
-// leaves the previous ones in place.
-void LoadMap(std::string_view base);
 // Index of the last model whose list name equals `name` byte for byte; -1 when none does.
 std::int32_t FindModel(std::string_view name);
 // Empties `render` and appends every quad of primitive list 0 of every placed model, in
-// placement then quad order, as (Corner3, Corner1, Corner2, Corner4) moved by the placement's
-// offset, with layer 0's texture and scale; then derives it. A placement naming no model throws
-// DataError with its map line, before `render` is touched.
+// placement then quad order, through AppendQuad with the placement's offset; then derives it. A placement
+// naming no model throws DataError with its map line, before `render` is touched.
 void BuildWorld(TRender& render);
 
 // New game and Load: the object list, its object files and the map are all read and checked

@@ -1,12 +1,9 @@
 // Readers of the object list and the map file, and the scene read as a whole.
 #include "map/SceneFiles.h"
 
-namespace {
-// "a number (token 4: offset x)": where an editor shows the fault.
-std::string TokenExpected(const char* kind, int token, const std::string& what) {
-    return std::string(kind) + " (token " + std::to_string(token) + ": " + what + ")";
-}
+#include "common/Files.h"
 
+namespace {
 float FloatToken(const DataFile& file, std::string_view& rest, int token, const std::string& what) {
     const std::string_view text = NextToken(rest);
     float value = 0;
@@ -14,24 +11,10 @@ float FloatToken(const DataFile& file, std::string_view& rest, int token, const 
     return value;
 }
 
-std::int32_t CountLine(DataFile& file, const char* what) {
-    const std::string line = file.ReadLine();
-    std::int32_t count = 0;
-    if (!ParseInteger(line, count) || count < 0)
-        file.Fail(line, std::string(what) + " (a whole number, 0 or more)");
-    return count;
-}
-
-// Counts far beyond the lines present fail at the first missing line; reserve no more than a
-// real file could hold before that.
-std::size_t ReserveFor(std::int32_t count) {
-    return static_cast<std::size_t>(count < 65536 ? count : 65536);
-}
 } // namespace
 
 std::string PathFolder(std::string_view path) {
-    const size_t cut = path.find_last_of("\\/");
-    return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+    return std::string(FolderPart(path));
 }
 
 std::string ObjectFilePath(std::string_view folder, std::string_view modelName) {
@@ -41,7 +24,7 @@ std::string ObjectFilePath(std::string_view folder, std::string_view modelName) 
 TObjectListData ParseObjectList(DataFile& list, std::string_view folder) {
     TObjectListData data;
     data.Folder = std::string(folder);
-    const std::int32_t count = CountLine(list, "a model count");
+    const std::int32_t count = list.ReadCount("a model count");
     data.ModelNames.reserve(ReserveFor(count));
     for (std::int32_t i = 0; i < count; ++i) {
         std::string name = list.ReadLine();
@@ -62,7 +45,7 @@ TMapData ParseMap(DataFile& map) {
         data.StartPoint.y = FloatToken(map, rest, 2, "start point y");
         data.StartPoint.z = FloatToken(map, rest, 3, "start point z");
     }
-    const std::int32_t count = CountLine(map, "a placement count");
+    const std::int32_t count = map.ReadCount("a placement count");
     data.PlacementNames.reserve(ReserveFor(count));
     data.Placements.reserve(ReserveFor(count));
     data.PlacementLines.reserve(ReserveFor(count));
@@ -92,11 +75,16 @@ std::int32_t FindModelIn(const std::vector<std::string>& modelNames, std::string
     return -1;
 }
 
+DataError UnknownModelError(const std::string& mapFile, const std::vector<int>& placementLines, size_t i,
+                            const std::string& name) {
+    return DataError(mapFile, i < placementLines.size() ? placementLines[i] : 0, name,
+                     "the name of a model in the object list");
+}
+
 void CheckPlacements(const TMapData& map, const std::vector<std::string>& modelNames) {
     for (size_t i = 0; i < map.PlacementNames.size(); ++i)
         if (FindModelIn(modelNames, map.PlacementNames[i]) < 0)
-            throw DataError(map.FileName, i < map.PlacementLines.size() ? map.PlacementLines[i] : 0,
-                            map.PlacementNames[i], "the name of a model in the object list");
+            throw UnknownModelError(map.FileName, map.PlacementLines, i, map.PlacementNames[i]);
 }
 
 TSceneData ReadSceneData(std::string_view objectListBase, std::string_view mapBase) {

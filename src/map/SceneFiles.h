@@ -2,7 +2,9 @@
 // without building anything. No OpenGL: the data checker and the fuzz targets use this alone.
 #pragma once
 
+#include "common/DataError.h"
 #include "common/DataText.h"
+#include "common/GameFolder.h"
 #include "geometry/VectorMath.h"
 #include "objects/ObjectFile.h"
 
@@ -11,14 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Where New game and Load find the scene (Windows-1251, '\' folders, relative to the game
-// folder), and the extensions the bases take.
-constexpr const char* ObjectListBase = "Sys\\Saves\\ObjList";
-constexpr const char* MapBase = "Sys\\Saves\\Map1";
-constexpr const char* ObjectListExtension = ".drasklst";
-constexpr const char* MapExtension = ".draskmap";
-constexpr const char* ObjectFileExtension = ".draskobj";
 
 // A model placed in the world: its quads move by Offset. Reserved values are kept, unused.
 struct TPlacement {
@@ -54,6 +48,10 @@ TMapData ParseMap(DataFile& map);
 
 // Index of the last name equal to `name`, byte for byte (a later duplicate wins); -1 if none.
 std::int32_t FindModelIn(const std::vector<std::string>& modelNames, std::string_view name);
+// The error for placement `i` (named `name`) whose model is not in the object list: it names the
+// placement's map line.
+DataError UnknownModelError(const std::string& mapFile, const std::vector<int>& placementLines, size_t i,
+                            const std::string& name);
 // DataError naming the map line of the first placement whose model is not in `modelNames`.
 void CheckPlacements(const TMapData& map, const std::vector<std::string>& modelNames);
 

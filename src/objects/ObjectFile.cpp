@@ -60,8 +60,7 @@ class QuadLineReader {
     }
     // The token last handed out is wrong: `kind` belonged there.
     [[noreturn]] void Fail(const char* kind) const {
-        File.Fail(Last, std::string(kind) + " (token " + std::to_string(Position) + ": " +
-                            TokenMeaning(Position) + ")");
+        File.Fail(Last, TokenExpected(kind, Position, TokenMeaning(Position)));
     }
 
   private:
@@ -155,14 +154,8 @@ TObjectFileData ParseObjectFile(DataFile& file) {
     TObjectFileData data;
     data.Name = file.ReadLine();
     file.ReadLine(); // free text: authors keep notes here
-    const std::string countLine = file.ReadLine();
-    std::int32_t count = 0;
-    const char* const expectedCount = "a quad count (a whole number, 0 or more)";
-    if (!ParseInteger(countLine, count) || count < 0) file.Fail(countLine, expectedCount);
-
-    // A count far beyond the lines present fails at the first missing line; reserve no more
-    // than a file could plausibly hold before that.
-    data.Quads.reserve(static_cast<std::size_t>(std::min<std::int32_t>(count, 1 << 16)));
+    const std::int32_t count = file.ReadCount("a quad count");
+    data.Quads.reserve(ReserveFor(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string line = file.ReadLine();
         if (file.PastEnd())

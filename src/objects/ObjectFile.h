@@ -3,9 +3,9 @@
 // without a context; TModel::LoadFromFile turns the records into quads, boxes and display lists.
 #pragma once
 
+#include "common/Color.h"
 #include "common/DataText.h"
 #include "geometry/VectorMath.h"
-#include "render/Color.h"
 
 #include <cstdint>
 #include <string>

@@ -2,16 +2,18 @@
 #include "objects/Objects.h"
 
 #include "geometry/MeshDrawing.h"
+#include "objects/QuadMesh.h"
 #include "render/BlendModes.h"
 #include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <algorithm>
-#include <cstdlib>
+#include <random>
 
 namespace {
 // Default model names draw from 0 .. DefaultNameRange - 1.
 constexpr int DefaultNameRange = 32000;
+std::minstd_rand ModelNameRandom;
 
 const TColor4 SelectedOutlineColor{0, 1, 0, 1};
 constexpr std::uint8_t SelectedOutlineWidth = 4;
@@ -41,9 +43,7 @@ void TQuad::SetLayers(const std::vector<TQuadLayer>& layers) {
 }
 
 void TQuad::DrawQuad() {
-    const std::int32_t texture = Layers.empty() ? -1 : Layers[0].Texture;
-    const float scale = Layers.empty() ? 1.0f : Layers[0].TexScale;
-    SetQuad(Mesh, 0, Corner3, Corner1, Corner2, Corner4, texture, scale);
+    ReplaceQuad(Mesh, 0, *this);
     DeriveMesh(Mesh);
     DrawMesh(Mesh, TVector3{0, 0, 0});
     if (Selected)
@@ -55,7 +55,7 @@ void TQuad::DrawQuad() {
 void DrawQuadOutline(const TVector3& c1, const TVector3& c2, const TVector3& c3, const TVector3& c4,
                      const TColor4& color, std::uint8_t width, bool keepDepthTest) {
     BindTexture(-1);
-    SetBlendMode(0);
+    SetBlendMode(BlendOff);
     if (!keepDepthTest) glDisable(GL_DEPTH_TEST);
     const GLfloat rgba[4] = {color.Red, color.Green, color.Blue, color.Alpha};
     glColor4fv(rgba);
@@ -101,20 +101,9 @@ void TGLPremitives::Assign(const TGLPremitives& source) {
     for (std::size_t i = 0; i < Quads.size(); ++i) {
         TQuad& q = Quads[i];
         const TQuad& s = source.Quads[i];
+        static_cast<TQuadRecord&>(q) = s;
         q.Name = s.Name;
         q.Param = s.Param;
-        q.ExtraVector1 = s.ExtraVector1;
-        q.ExtraVector2 = s.ExtraVector2;
-        q.Corner1 = s.Corner1;
-        q.Corner2 = s.Corner2;
-        q.Corner3 = s.Corner3;
-        q.Corner4 = s.Corner4;
-        std::copy(std::begin(s.Colors), std::end(s.Colors), std::begin(q.Colors));
-        q.ExtraVector3 = s.ExtraVector3;
-        q.ModeCode = s.ModeCode;
-        q.ExtraByte1 = s.ExtraByte1;
-        q.ExtraByte2 = s.ExtraByte2;
-        q.Layers = s.Layers;
     }
 
     BoxCount = source.BoxCount;
@@ -129,8 +118,12 @@ void TGLPremitives::Assign(const TGLPremitives& source) {
     CopyKind(BlenderCount, source.BlenderList, BlenderList, CopyModelBlender);
 }
 
+void SeedModelNames(std::uint32_t seed) {
+    ModelNameRandom.seed(seed);
+}
+
 TModel::TModel(const std::string& name) : Name(name) {
-    if (Name.empty()) Name = DefaultModelNamePrefix + std::to_string(std::rand() % DefaultNameRange);
+    if (Name.empty()) Name = DefaultModelNamePrefix + std::to_string(ModelNameRandom() % DefaultNameRange);
     Collision = std::make_unique<TCollision>(Name);
     // Boxes hug the quads: a model's boxes are its own surfaces, not a padded hull.
     Collision->Margin = 0;
@@ -175,18 +168,7 @@ void TModel::LoadFromData(const TObjectFileData& data) {
     primitives.Quads.reserve(primitives.Quads.size() + data.Quads.size());
     for (const TQuadRecord& record : data.Quads) {
         TQuad& q = primitives.Quads[static_cast<std::size_t>(primitives.NewQuad())];
-        q.Corner1 = record.Corner1;
-        q.Corner2 = record.Corner2;
-        q.Corner3 = record.Corner3;
-        q.Corner4 = record.Corner4;
-        std::copy(std::begin(record.Colors), std::end(record.Colors), std::begin(q.Colors));
-        q.ExtraByte1 = record.ExtraByte1;
-        q.ExtraByte2 = record.ExtraByte2;
-        q.ExtraVector1 = record.ExtraVector1;
-        q.ExtraVector2 = record.ExtraVector2;
-        q.ExtraVector3 = record.ExtraVector3;
-        q.ModeCode = record.ModeCode;
-        q.SetLayers(record.Layers);
+        static_cast<TQuadRecord&>(q) = record;
         Collision->AddBox(q.Corner1.x, q.Corner1.y, q.Corner1.z, q.Corner4.x, q.Corner4.y, q.Corner4.z);
     }
     BuildDisplayLists();

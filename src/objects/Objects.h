@@ -6,13 +6,13 @@
 // fields do not. ObjectFile.h has the context-free reader.
 #pragma once
 
+#include "common/Color.h"
 #include "geometry/CollisionBoxes.h"
 #include "geometry/MeshStore.h"
 #include "geometry/VectorMath.h"
 #include "objects/DisplayListShare.h"
 #include "objects/ObjectFile.h"
 #include "objects/ReservedKinds.h"
-#include "render/Color.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +23,10 @@
 // Build setting: when on, every quad drawn gets a white outline, to see a model's seams.
 constexpr bool DebugOutlines = false;
 
-class TQuad {
+// The record as read, plus what only a quad in a model has. The corners, colours, extras and
+// layers are the record's fields, so a record becomes a quad, and a quad is copied, by one
+// assignment.
+class TQuad : public TQuadRecord {
   public:
     // Corners zero, colours white, no layers, ModeCode 2, ExtraVector3 (1, 100, 1), and a mesh
     // holding one quad slot that DrawQuad refills.
@@ -37,21 +40,11 @@ class TQuad {
     // when DebugOutlines is on. Culled against the current frustum like any mesh.
     void DrawQuad();
 
+    // The corners go into a mesh as AppendQuad puts them (objects/QuadMesh.h); texture (0, 0)
+    // lies at Corner1, (s, 0) at Corner2, (0, s) at Corner3, (s, s) at Corner4.
     std::string Name;
     std::int32_t Param = 0;
-    // Strip order: faces (Corner3, Corner1, Corner2) and (Corner3, Corner2, Corner4), front
-    // where Corner1, Corner2, Corner4, Corner3 run clockwise; texture (0, 0) at Corner1,
-    // (s, 0) at Corner2, (0, s) at Corner3, (s, s) at Corner4.
-    TVector3 Corner1, Corner2, Corner3, Corner4;
-    TColor4 Colors[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-    std::vector<TQuadLayer> Layers;
-    std::uint8_t ExtraByte1 = 0;
-    std::uint8_t ExtraByte2 = 0;
-    TVector3 ExtraVector1;
-    TVector3 ExtraVector2;
-    std::uint8_t ModeCode = 2;
     bool Selected = false;
-    TVector3 ExtraVector3{1, 100, 1};
     std::uint8_t ExtraByte3 = 0; // construction only; copies start at 0
     TRender Mesh;
 };
@@ -142,5 +135,8 @@ class TModel {
     void DeleteDisplayLists();
 };
 
-// Prefix of the names given to models made without one.
+// Prefix of the names given to models made without one; a random number follows.
 constexpr const char* DefaultModelNamePrefix = "Drask3DObject:";
+// The generator those numbers come from, in one explicit place: the process seeds it from the
+// clock, a test with a fixed value to get known names.
+void SeedModelNames(std::uint32_t seed);

@@ -2,11 +2,11 @@
 // beside its quads. Nothing creates them yet; they are built, copied and released, never drawn.
 #pragma once
 
+#include "common/Color.h"
 #include "geometry/VectorMath.h"
 #include "objects/Blender.h"
 #include "objects/DisplayListShare.h"
 #include "objects/Unit3DS.h"
-#include "render/Color.h"
 
 #include <array>
 #include <cstdint>

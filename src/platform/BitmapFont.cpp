@@ -2,13 +2,14 @@
 // renders one-bit glyphs, iconv reads the upper half of the character codes in the font's code page.
 #include "platform/BitmapFont.h"
 
+#include "common/Cp1251.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H       // FT_GlyphSlot_Embolden: bold asked of a family without a bold face
 #include FT_TRUETYPE_TABLES_H // the OS/2 table's cell ascent and descent
 #include <GL/gl.h>
-#include <iconv.h>
 
 #include <cmath>
 #include <cstdio>
@@ -45,18 +46,8 @@ FontRecord* FindFont(Handle font) {
 
 // One converted run of bytes; an empty result means the bytes have no meaning in that code page.
 std::string Convert(const std::string& bytes, const char* from, const char* to) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string out(bytes.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (done == static_cast<std::size_t>(-1)) return {};
-    out.resize(out.size() - outLeft);
-    return out;
+    std::string out;
+    return ConvertText(bytes, from, to, out) ? out : std::string();
 }
 
 // The Unicode character a code stands for; 0 for a control code or a byte the code page leaves

@@ -16,7 +16,7 @@ std::uint8_t VirtualKeyFromScancode(int scancode) {
     if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24)
         return static_cast<std::uint8_t>(VkF1 + 12 + (scancode - SDL_SCANCODE_F13));
     if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
-        return static_cast<std::uint8_t>(97 + (scancode - SDL_SCANCODE_KP_1)); // numpad 1..9
+        return static_cast<std::uint8_t>(VkNumpad0 + 1 + (scancode - SDL_SCANCODE_KP_1));
     switch (scancode) {
     case SDL_SCANCODE_0:
         return '0';
@@ -31,35 +31,35 @@ std::uint8_t VirtualKeyFromScancode(int scancode) {
     case SDL_SCANCODE_SPACE:
         return VkSpace;
     case SDL_SCANCODE_MINUS:
-        return 189;
+        return VkMinus;
     case SDL_SCANCODE_EQUALS:
-        return 187;
+        return VkEquals;
     case SDL_SCANCODE_LEFTBRACKET:
-        return 219;
+        return VkLeftBracket;
     case SDL_SCANCODE_RIGHTBRACKET:
-        return 221;
+        return VkRightBracket;
     case SDL_SCANCODE_BACKSLASH:
-        return 220;
+        return VkBackslash;
     case SDL_SCANCODE_NONUSHASH:
-        return 220;
+        return VkBackslash;
     case SDL_SCANCODE_SEMICOLON:
-        return 186;
+        return VkSemicolon;
     case SDL_SCANCODE_APOSTROPHE:
-        return 222;
+        return VkApostrophe;
     case SDL_SCANCODE_GRAVE:
-        return 192;
+        return VkGrave;
     case SDL_SCANCODE_COMMA:
-        return 188;
+        return VkComma;
     case SDL_SCANCODE_PERIOD:
-        return 190;
+        return VkPeriod;
     case SDL_SCANCODE_SLASH:
-        return 191;
+        return VkSlash;
     case SDL_SCANCODE_CAPSLOCK:
         return VkCapital;
     case SDL_SCANCODE_PRINTSCREEN:
-        return 44;
+        return VkSnapshot;
     case SDL_SCANCODE_SCROLLLOCK:
-        return 145;
+        return VkScroll;
     case SDL_SCANCODE_PAUSE:
         return VkPause;
     case SDL_SCANCODE_INSERT:
@@ -83,25 +83,25 @@ std::uint8_t VirtualKeyFromScancode(int scancode) {
     case SDL_SCANCODE_UP:
         return VkUp;
     case SDL_SCANCODE_NUMLOCKCLEAR:
-        return 144;
+        return VkNumLock;
     case SDL_SCANCODE_KP_DIVIDE:
-        return 111;
+        return VkDivide;
     case SDL_SCANCODE_KP_MULTIPLY:
-        return 106;
+        return VkMultiply;
     case SDL_SCANCODE_KP_MINUS:
-        return 109;
+        return VkSubtract;
     case SDL_SCANCODE_KP_PLUS:
-        return 107;
+        return VkAdd;
     case SDL_SCANCODE_KP_ENTER:
         return VkReturn;
     case SDL_SCANCODE_KP_0:
-        return 96;
+        return VkNumpad0;
     case SDL_SCANCODE_KP_PERIOD:
-        return 110;
+        return VkDecimal;
     case SDL_SCANCODE_NONUSBACKSLASH:
-        return 226;
+        return VkNonUsBackslash;
     case SDL_SCANCODE_APPLICATION:
-        return 93;
+        return VkApps;
     case SDL_SCANCODE_LCTRL:
     case SDL_SCANCODE_RCTRL:
         return VkControl;
@@ -112,9 +112,9 @@ std::uint8_t VirtualKeyFromScancode(int scancode) {
     case SDL_SCANCODE_RALT:
         return VkMenu;
     case SDL_SCANCODE_LGUI:
-        return 91;
+        return VkLeftWin;
     case SDL_SCANCODE_RGUI:
-        return 92;
+        return VkRightWin;
     default:
         return 0;
     }

@@ -215,6 +215,9 @@ void ShowSystemCursor(bool show) {
 Handle CreateEngineWindow(const char* className, const char* title, int x, int y, int width, int height) {
     if (Fails(Step::CreateWindow) || State.ClassName != className || State.Window) return 0;
     if (!State.VideoStarted) {
+        // SDL's own SIGINT and SIGTERM handlers turn those signals into its quit event, which
+        // reaches the engine as a close request: the loop then ends and releases the window in
+        // order instead of the process dying mid-frame.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
         State.VideoStarted = true;
@@ -354,10 +357,6 @@ void PostQuitMessage(int exitCode) {
     State.Queue.push_back(WindowMessage{0, MsgQuit, static_cast<std::uintptr_t>(exitCode), 0});
 }
 
-void PostMessage(const WindowMessage& message) {
-    State.Queue.push_back(message);
-}
-
 std::int32_t DefWindowProc(Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
     return 0;
 }
@@ -372,14 +371,6 @@ void SetTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs) {
             return;
         }
     State.Timers.push_back(Timer{window, id, intervalMs, due});
-}
-
-void KillTimer(Handle window, std::uintptr_t id) {
-    for (auto it = State.Timers.begin(); it != State.Timers.end(); ++it)
-        if (it->Window == window && it->Id == id) {
-            State.Timers.erase(it);
-            return;
-        }
 }
 
 std::uint32_t GetTickCount() {

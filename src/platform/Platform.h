@@ -65,9 +65,34 @@ enum VirtualKey : std::uint8_t {
     VkRight = 39,
     VkDown = 40,
     VkInsert = 45,
+    VkSnapshot = 44, // Print Screen
     VkDelete = 46,
-    VkF1 = 112,
+    VkLeftWin = 91,
+    VkRightWin = 92,
+    VkApps = 93,
+    VkNumpad0 = 96, // numpad 1..9 follow
+    VkMultiply = 106,
+    VkAdd = 107,
+    VkSubtract = 109,
+    VkDecimal = 110,
+    VkDivide = 111,
+    VkF1 = 112, // F2..F24 follow
     VkF10 = 121,
+    VkNumLock = 144,
+    VkScroll = 145,
+    // Punctuation, named by the US-layout key.
+    VkSemicolon = 186,
+    VkEquals = 187,
+    VkComma = 188,
+    VkMinus = 189,
+    VkPeriod = 190,
+    VkSlash = 191,
+    VkGrave = 192,
+    VkLeftBracket = 219,
+    VkBackslash = 220,
+    VkRightBracket = 221,
+    VkApostrophe = 222,
+    VkNonUsBackslash = 226, // the extra key left of Z on ISO keyboards
 };
 
 // Steps that a test can make fail, to reach every failure path of the shell.
@@ -139,11 +164,9 @@ void* GetGLProcAddress(const char* name);
 bool PeekMessage(WindowMessage& message); // removes the next waiting message; false if none
 void DispatchMessage(const WindowMessage& message);
 void PostQuitMessage(int exitCode);
-void PostMessage(const WindowMessage& message);
 std::int32_t DefWindowProc(Handle window, std::uint32_t message, std::uintptr_t wordParam,
                            std::intptr_t longParam);
 void SetTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs);
-void KillTimer(Handle window, std::uintptr_t id);
 
 // Clock: milliseconds, 32-bit, wrapping. Tests may shift it to cross the wrap.
 std::uint32_t GetTickCount();

@@ -1,6 +1,8 @@
 // PNG screenshots through libpng, for automation and tests.
 #include "platform/Screenshot.h"
 
+#include "common/Screen.h"
+
 #include <SDL_opengl.h>
 #include <png.h>
 
@@ -10,8 +12,8 @@
 namespace Platform {
 
 namespace {
-constexpr int ShotWidth = 800;
-constexpr int ShotHeight = 600;
+constexpr int ShotWidth = ScreenWidth;
+constexpr int ShotHeight = ScreenHeight;
 } // namespace
 
 bool WriteScreenshot(const std::string& file) {

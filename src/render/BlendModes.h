@@ -12,7 +12,9 @@ struct ScreenEffectsState {
 ScreenEffectsState& ScreenEffects();
 
 // 0 disables blending and keeps the function; 1..11 enable it with the table's factors;
-// 12..255 enable it and keep the function.
+// 12..255 enable it and keep the function. The two modes the engine itself uses by name:
+constexpr std::uint8_t BlendOff = 0;
+constexpr std::uint8_t BlendAlpha = 2; // source alpha, one minus source alpha
 void SetBlendMode(std::uint8_t blendMode);
 
 void CreateScreenTexture();

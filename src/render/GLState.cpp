@@ -40,7 +40,7 @@ void InitGLState() {
 void SetProjection(std::uint8_t ortho, std::int32_t width, std::int32_t height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (ortho != 0) {
+    if (ortho != PerspectiveProjection) {
         glOrtho(0, width, height, 0, NearPlane, FarPlane);
         glTranslatef(0, 0, ScreenPlaneOffset);
     } else {

@@ -3,16 +3,19 @@
 // 2D space in window pixels from the top-left corner where a vertex at z = -d lies d + 1 away.
 #pragma once
 
-#include <cstdint>
+#include "common/Screen.h"
 
-// Screen space shared by the projections, the viewport and the mouse.
-constexpr int ScreenWidth = 800;
-constexpr int ScreenHeight = 600;
+#include <cstdint>
 
 // Once per context, before anything is drawn.
 void InitGLState();
 
-// ortho 0: 60-degree perspective, near 0.1, far 1000; otherwise the 2D window-pixel projection.
+// The codes SetProjection takes: 0 the 60-degree perspective (near 0.1, far 1000); any other value
+// the 2D window-pixel projection, which the engine asks for as 255.
+constexpr std::uint8_t PerspectiveProjection = 0;
+constexpr std::uint8_t ScreenProjection = 255;
+
+// ortho is one of the codes above.
 // Leaves the model-view matrix selected and at identity; the viewport is the caller's.
 void SetProjection(std::uint8_t ortho, std::int32_t width, std::int32_t height);
 

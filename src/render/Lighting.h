@@ -2,7 +2,7 @@
 // is kept so a later renderer can switch them on without setting anything up.
 #pragma once
 
-#include "render/Color.h"
+#include "common/Color.h"
 
 #include <cstdint>
 

@@ -15,8 +15,6 @@ const char* const DefaultFaceName = "Arial";
 // Above this opacity text is blended; the comparison is made in double so that a stored
 // single-precision 0.1 (a little above the decimal value) counts as above it.
 constexpr double TextBlendThreshold = 0.1;
-constexpr std::uint8_t BlendOff = 0;
-constexpr std::uint8_t BlendAlpha = 2;
 } // namespace
 
 TDraskFont::TDraskFont() : Visible(true) {}
@@ -69,13 +67,13 @@ void DrawQuad2D(std::uint8_t anchor, TColor4 color, float x, float y, float widt
     glColor4f(color.Red, color.Green, color.Blue, color.Alpha);
     glPushMatrix();
     switch (anchor) {
-    case 0:
+    case AnchorTopLeft:
         glTranslatef(x, y + height, 0);
         break;
-    case 1:
+    case AnchorCentre:
         glTranslatef(x - width / 2, y + height / 2, 0);
         break;
-    case 2:
+    case AnchorBottomRight:
         glTranslatef(x - width, y, 0);
         break;
     default:

@@ -3,7 +3,7 @@
 // projection, where x and y are window pixels from the top-left and a larger depth lies further back.
 #pragma once
 
-#include "render/Color.h"
+#include "common/Color.h"
 
 #include <cstdint>
 #include <string>
@@ -39,10 +39,13 @@ std::int32_t BuildFont(std::uintptr_t dc, std::uint8_t size, const std::string& 
 // colour. A raster position outside the view volume draws nothing. Texturing is on afterwards.
 void PrintText(std::int32_t listBase, const std::string& text, float x, float y, float z);
 
-// Draws the bound texture as a width x height rectangle at depth `depth`, placed by the anchor:
-// 0 (x, y) is the top-left corner, 1 the centre, 2 the bottom-right corner; any other anchor
-// puts the quad just above the window's top edge. Texture row t = 0 lies on the bottom edge, so
-// an image stored bottom row first shows upright. Leaves the blend mode and colour in force and
-// the bound texture filtered nearest without mipmaps.
+// Where (x, y) lies on a screen quad. Any other value puts the quad just above the window's top edge.
+constexpr std::uint8_t AnchorTopLeft = 0;
+constexpr std::uint8_t AnchorCentre = 1;
+constexpr std::uint8_t AnchorBottomRight = 2;
+
+// Draws the bound texture as a width x height rectangle at depth `depth`, placed by the anchor. Texture row t
+// = 0 lies on the bottom edge, so an image stored bottom row first shows upright. Leaves the blend mode and
+// colour in force and the bound texture filtered nearest without mipmaps.
 void DrawQuad2D(std::uint8_t anchor, TColor4 color, float x, float y, float width, float height, float depth,
                 std::uint8_t blendMode);

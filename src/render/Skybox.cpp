@@ -1,8 +1,8 @@
 // The sky cube's display list and its per-frame draw.
 #include "render/Skybox.h"
 
+#include "geometry/SkyboxFaces.h"
 #include "render/BlendModes.h"
-#include "render/SkyboxFaces.h"
 #include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
@@ -60,7 +60,7 @@ void TSkybox::Draw(float x, float y, float z) {
         }
     }
     glTranslatef(x, y, z);
-    SetBlendMode(0);
+    SetBlendMode(BlendOff);
     glColor4f(1, 1, 1, 1);
     glDisable(GL_DEPTH_TEST);
     if (ListId != SkyboxListNotBuilt) glCallList(static_cast<GLuint>(ListId));

@@ -1,6 +1,8 @@
 // The main loop: every waiting message first, then exactly one frame, then its time.
 #include "shell/Shell.h"
 
+#include "common/Screen.h"
+
 namespace {
 ShellState ShellData;
 InputState InputData;
@@ -27,7 +29,7 @@ void SetEngineHooks(const EngineHooks& hooks) {
 bool RunMainLoop() {
     ShellState& shell = Shell();
     shell.QuitRequested = false;
-    if (!OpenEngineWindow(800, 600)) return false;
+    if (!OpenEngineWindow(ScreenWidth, ScreenHeight)) return false;
     shell.LastTick = Platform::GetTickCount();
     while (!shell.QuitRequested) {
         Platform::WindowMessage message;

@@ -3,13 +3,14 @@
 // the two hooks below.
 #pragma once
 
+#include "common/Version.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
 #include <string>
 
 constexpr const char* EngineClassName = "DraskEngine";
-constexpr const char* EngineTitle = "Drask 3D Engine Alpha 0.0.3";
+constexpr const char* EngineTitle = "Drask 3D Engine Alpha " DRASK_VERSION;
 constexpr std::uintptr_t FpsTimerId = 10;
 constexpr std::uint32_t FpsTimerInterval = 1000;
 constexpr std::uintptr_t TrimTimerId = 0;
@@ -24,23 +25,36 @@ struct ShellState {
     Platform::Handle EngineWindow = 0;
     Platform::Handle EngineDC = 0;
     Platform::Handle EngineRC = 0;
-    bool EngineInstance = false; // the class registration the window belongs to
     bool QuitRequested = false;
     std::int32_t FrameCount = 0;
     float FrameTime = 0;        // milliseconds of the last rendered iteration
     std::uint32_t LastTick = 0; // clock reading after the previous frame
 };
 
+constexpr std::int32_t ButtonNeverPressed = -1;
+constexpr std::int32_t ButtonNone = 0;
+constexpr std::int32_t ButtonLeft = 1;
+constexpr std::int32_t ButtonRight = 2;
+constexpr std::int32_t ButtonMiddle = 3;
+
 struct InputState {
     bool KeyState[256] = {};
     float MouseX = 0, MouseY = 0;
-    // 1 left, 2 right, 3 middle: the last press; 0 released or consumed; -1 no press yet.
-    std::int32_t MouseButton = -1;
+    // The last press (ButtonLeft, ButtonRight, ButtonMiddle); ButtonNone once released or
+    // consumed; ButtonNeverPressed before the first press.
+    std::int32_t MouseButton = ButtonNeverPressed;
 };
 
+// The shell's own state. The game reads it and changes it only through the requests below.
 ShellState& Shell();
 InputState& Input();
 void ResetShellState();
+
+// What the game may ask of the shell: end the loop after this iteration, and mark a mouse press
+// or a key as handled so it acts once.
+void RequestQuit();
+void ConsumeMouseButton();
+void ConsumeKey(std::uint8_t virtualKey);
 
 void SetEngineHooks(const EngineHooks& hooks);
 

@@ -8,7 +8,10 @@
 namespace {
 constexpr int RequestedColourBits = 16;
 constexpr int RequestedDepthBits = 16;
+// The projection the window starts with; the first frame replaces it with the game's.
 constexpr double StartFieldOfView = 45.0;
+constexpr double StartNearPlane = 1.0;
+constexpr double StartFarPlane = 100.0;
 
 // Runs the release sequence first, then reports: the order the user sees them in.
 bool FailOpen(const char* message) {
@@ -28,7 +31,6 @@ bool OpenEngineWindow(std::int32_t width, std::int32_t height) {
         ShowError("Failed to register the window class!");
         return false;
     }
-    shell.EngineInstance = true;
     // The menu draws its own cursor.
     Platform::ShowSystemCursor(false);
 
@@ -70,7 +72,6 @@ void CloseEngineWindow() {
         shell.EngineWindow = 0;
     }
     if (!Platform::UnregisterWindowClass(EngineClassName)) ShowError("Unable to unregister window class!");
-    shell.EngineInstance = false;
 }
 
 void ApplyWindowSize(std::int32_t width, std::int32_t height) {
@@ -78,7 +79,8 @@ void ApplyWindowSize(std::int32_t width, std::int32_t height) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(StartFieldOfView, static_cast<double>(width) / static_cast<double>(height), 1.0, 100.0);
+    gluPerspective(StartFieldOfView, static_cast<double>(width) / static_cast<double>(height), StartNearPlane,
+                   StartFarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

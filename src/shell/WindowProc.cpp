@@ -13,7 +13,7 @@ void PressButton(Platform::Handle window, std::int32_t code) {
 
 void ReleaseButton() {
     Platform::ReleaseCapture();
-    Input().MouseButton = 0; // whichever button was pressed last
+    Input().MouseButton = ButtonNone; // whichever button was pressed last
 }
 
 void ShowFramesPerSecond(Platform::Handle window) {
@@ -46,13 +46,13 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         input.MouseY = static_cast<float>((static_cast<std::uint32_t>(longParam) >> 16) & 0xFFFFu);
         return 0;
     case Platform::MsgLButtonDown:
-        PressButton(window, 1);
+        PressButton(window, ButtonLeft);
         return 0;
     case Platform::MsgRButtonDown:
-        PressButton(window, 2);
+        PressButton(window, ButtonRight);
         return 0;
     case Platform::MsgMButtonDown:
-        PressButton(window, 3);
+        PressButton(window, ButtonMiddle);
         return 0;
     case Platform::MsgLButtonUp:
     case Platform::MsgRButtonUp:

@@ -1,25 +1,16 @@
 // GIF through giflib, read record by record so only the first frame is ever decoded and no
 // size is trusted before it is checked.
 #include "textures/ImageDecoders.h"
+#include "textures/MemoryReader.h"
 
 #include <cstring>
 #include <gif_lib.h>
 
 namespace {
-struct MemoryReader {
-    const std::uint8_t* Data;
-    std::size_t Size;
-    std::size_t At;
-};
-
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
     auto* reader = static_cast<MemoryReader*>(gif->UserData);
     if (length < 0) return 0;
-    std::size_t count = static_cast<std::size_t>(length);
-    if (reader->Size - reader->At < count) count = reader->Size - reader->At;
-    std::memcpy(out, reader->Data + reader->At, count);
-    reader->At += count;
-    return static_cast<int>(count);
+    return static_cast<int>(reader->Read(out, static_cast<std::size_t>(length)));
 }
 
 struct GifCloser {

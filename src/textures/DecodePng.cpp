@@ -1,22 +1,15 @@
 // PNG through libpng: every colour type, bit depth and interlacing comes out as 8-bit colour.
 #include "textures/ImageDecoders.h"
+#include "textures/MemoryReader.h"
 
 #include <csetjmp>
-#include <cstring>
 #include <png.h>
 
 namespace {
-struct MemoryReader {
-    const std::uint8_t* Data;
-    std::size_t Size;
-    std::size_t At;
-};
-
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (reader->Size - reader->At < length) png_error(png, "data end early");
-    std::memcpy(out, reader->Data + reader->At, length);
-    reader->At += length;
+    if (reader->Left() < length) png_error(png, "data end early");
+    reader->Read(out, length);
 }
 
 // Errors come back as a status; libpng would otherwise print them as well.

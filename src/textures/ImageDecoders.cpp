@@ -4,16 +4,14 @@
 #include "common/Cp1251.h"
 
 namespace {
-struct ReaderEntry {
-    const char* Extension;
-    ImageFormat Format;
-    DecodeStatus (*Decode)(const std::uint8_t*, std::size_t, PixelImage&);
-};
-// The order in which extensions are tried.
-constexpr ReaderEntry Readers[] = {
-    {".BMP", ImageFormat::BMP, DecodeBMP}, {".JPG", ImageFormat::JPG, DecodeJPG},
-    {".TGA", ImageFormat::TGA, DecodeTGA}, {".PNG", ImageFormat::PNG, DecodePNG},
-    {".GIF", ImageFormat::GIF, DecodeGIF},
+// The order in which extensions are tried. The JPEG reader has always shared the BMP reader's
+// caption.
+constexpr ImageReaderInfo Readers[] = {
+    {".BMP", ImageFormat::BMP, "BMP", "BMP Unit", DecodeBMP, false, true},
+    {".JPG", ImageFormat::JPG, "JPEG", "BMP Unit", DecodeJPG, false, false},
+    {".TGA", ImageFormat::TGA, "TGA", "TGA Unit", DecodeTGA, true, false},
+    {".PNG", ImageFormat::PNG, "PNG", "PNG Unit", DecodePNG, false, false},
+    {".GIF", ImageFormat::GIF, "GIF", "GIF Unit", DecodeGIF, false, false},
 };
 
 char Upper(char c) {
@@ -28,7 +26,7 @@ std::string Quoted(std::string_view path) {
 ImageFormat FormatOfPath(std::string_view path) {
     if (path.size() < 4) return ImageFormat::None;
     const std::string_view tail = path.substr(path.size() - 4);
-    for (const ReaderEntry& reader : Readers) {
+    for (const ImageReaderInfo& reader : Readers) {
         bool same = true;
         for (size_t i = 0; i < 4; ++i)
             same = same && Upper(tail[i]) == reader.Extension[i];
@@ -42,10 +40,15 @@ bool ImageSizeAllowed(std::uint64_t width, std::uint64_t height) {
            width * height <= MaxImagePixels;
 }
 
+const ImageReaderInfo* ReaderFor(ImageFormat format) {
+    for (const ImageReaderInfo& reader : Readers)
+        if (reader.Format == format) return &reader;
+    return nullptr;
+}
+
 DecodeStatus DecodeImage(ImageFormat format, const std::uint8_t* data, std::size_t size, PixelImage& image) {
-    for (const ReaderEntry& reader : Readers)
-        if (reader.Format == format) return reader.Decode(data, size, image);
-    return DecodeStatus::Undecodable;
+    const ImageReaderInfo* reader = ReaderFor(format);
+    return reader ? reader->Decode(data, size, image) : DecodeStatus::Undecodable;
 }
 
 void ApplyColorKey(PixelImage& image) {
@@ -59,22 +62,13 @@ void ApplyColorKey(PixelImage& image) {
 
 ReaderMessage FailureMessage(ImageFormat format, DecodeStatus status, bool fileMissing,
                              std::string_view path) {
-    switch (format) {
-    case ImageFormat::BMP:
-        return {"Couldn't load BMP - " + Quoted(path), "BMP Unit"};
-    case ImageFormat::PNG:
-        return {"Couldn't load PNG - " + Quoted(path), "PNG Unit"};
-    case ImageFormat::GIF:
-        return {"Couldn't load GIF - " + Quoted(path), "GIF Unit"};
-    // The JPEG reader has always shared the BMP reader's caption.
-    case ImageFormat::JPG:
-        return {"Couldn't load JPG - " + Quoted(path), "BMP Unit"};
-    case ImageFormat::TGA:
-        break;
-    case ImageFormat::None:
-        return {"Couldn't load " + Quoted(path), "Error"};
-    }
-    if (fileMissing) return {"Couldn't load - " + Quoted(path), "TGA Unit"};
+    const ImageReaderInfo* reader = ReaderFor(format);
+    if (!reader) return {"Couldn't load " + Quoted(path), "Error"};
+    // Every reader but the TGA reader says only which kind of file failed: the extension's letters.
+    if (format != ImageFormat::TGA)
+        return {"Couldn't load " + std::string(reader->Extension + 1) + " - " + Quoted(path),
+                reader->Caption};
+    if (fileMissing) return {"Couldn't load - " + Quoted(path), reader->Caption};
     switch (status) {
     case DecodeStatus::TgaNotTrueColour:
         return {"Couldn't load " + Quoted(path) + ". Only 24 and 32bit TGA supported.", "TGA File Error"};

@@ -55,6 +55,20 @@ DecodeStatus DecodeJPG(const std::uint8_t* data, std::size_t size, PixelImage& i
 // the last pixel is Undecodable.
 DecodeStatus DecodeTGA(const std::uint8_t* data, std::size_t size, PixelImage& image);
 
+// Everything that differs between the image readers, one entry per format: the only place that
+// dispatches on the format.
+struct ImageReaderInfo {
+    const char* Extension; // as matched, in any case, against a path's last four characters
+    ImageFormat Format;
+    const char* Name;    // as the checker counts pictures
+    const char* Caption; // of the reader's failure box
+    DecodeStatus (*Decode)(const std::uint8_t* data, std::size_t size, PixelImage& image);
+    bool KeepsFileAlpha;    // the colour key is never applied: the file's own alpha stands
+    bool OpaqueUnlessKeyed; // the texture has no alpha channel unless the colour key makes one
+};
+// The entry for `format`; nullptr for ImageFormat::None.
+const ImageReaderInfo* ReaderFor(ImageFormat format);
+
 DecodeStatus DecodeImage(ImageFormat format, const std::uint8_t* data, std::size_t size, PixelImage& image);
 
 // The ColorKey rule on 4-byte pixels: every pixel whose colour equals the bottom-left pixel's

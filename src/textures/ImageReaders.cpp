@@ -46,58 +46,23 @@ bool ReadImage(ImageFormat format, std::string_view path, PixelImage& image, std
     return true;
 }
 
-bool LoadKeyed(ImageFormat format, std::string_view path, std::uint32_t& id, bool colorKey,
-               std::uint32_t textureFormat) {
-    PixelImage image;
-    if (!ReadImage(format, path, image)) return false;
-    if (colorKey) ApplyColorKey(image);
-    id = CreateTexture(static_cast<std::uint16_t>(image.Width), static_cast<std::uint16_t>(image.Height),
-                       textureFormat, image.Pixels.data(), image.BytesPerPixel);
-    return true;
-}
-
-bool ReadWith(ImageFormat format, std::string_view path, std::uint32_t& id, bool colorKey) {
-    switch (format) {
-    case ImageFormat::BMP:
-        return LoadBMP(path, id, colorKey);
-    case ImageFormat::JPG:
-        return LoadJPG(path, id, colorKey);
-    case ImageFormat::TGA:
-        return LoadTGA(path, id);
-    case ImageFormat::PNG:
-        return LoadPNG(path, id, colorKey);
-    case ImageFormat::GIF:
-        return LoadGIF(path, id, colorKey);
-    case ImageFormat::None:
-        break;
-    }
-    return false;
-}
 } // namespace
 
 std::string TextureFileName(std::string_view path) {
-    const size_t cut = path.find_last_of("\\/:");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    return std::string(FileNamePart(path));
 }
 
-// A BMP keeps an alpha channel only when the colour key makes one.
-bool LoadBMP(std::string_view path, std::uint32_t& id, bool colorKey) {
-    return LoadKeyed(ImageFormat::BMP, path, id, colorKey, colorKey ? GL_RGBA : GL_RGB);
-}
-bool LoadPNG(std::string_view path, std::uint32_t& id, bool colorKey) {
-    return LoadKeyed(ImageFormat::PNG, path, id, colorKey, GL_RGBA);
-}
-bool LoadGIF(std::string_view path, std::uint32_t& id, bool colorKey) {
-    return LoadKeyed(ImageFormat::GIF, path, id, colorKey, GL_RGBA);
-}
-bool LoadJPG(std::string_view path, std::uint32_t& id, bool colorKey) {
-    return LoadKeyed(ImageFormat::JPG, path, id, colorKey, GL_RGBA);
-}
-bool LoadTGA(std::string_view path, std::uint32_t& id) {
+bool LoadImageTexture(std::string_view path, std::uint32_t& id, bool colorKey) {
+    const ImageFormat format = FormatOfPath(path);
+    const ImageReaderInfo* reader = ReaderFor(format);
+    if (!reader) return false;
     PixelImage image;
-    if (!ReadImage(ImageFormat::TGA, path, image)) return false;
+    if (!ReadImage(format, path, image)) return false;
+    const bool keyed = colorKey && !reader->KeepsFileAlpha;
+    if (keyed) ApplyColorKey(image);
+    const bool alpha = image.BytesPerPixel == 4 && (keyed || !reader->OpaqueUnlessKeyed);
     id = CreateTexture(static_cast<std::uint16_t>(image.Width), static_cast<std::uint16_t>(image.Height),
-                       image.BytesPerPixel == 3 ? GL_RGB : GL_RGBA, image.Pixels.data(), image.BytesPerPixel);
+                       alpha ? GL_RGBA : GL_RGB, image.Pixels.data(), image.BytesPerPixel);
     return true;
 }
 
@@ -105,7 +70,7 @@ void AddTexture(std::string_view path, bool colorKey) {
     TextureRegistry& registry = Textures();
     if (registry.TextureCount == MaxTextureCount) return;
     std::uint32_t id = 0;
-    ReadWith(FormatOfPath(path), path, id, colorKey);
+    LoadImageTexture(path, id, colorKey);
     registry.TextureNames.push_back(TextureFileName(path));
     registry.TextureIds.push_back(id);
     ++registry.TextureCount;

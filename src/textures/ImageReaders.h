@@ -11,15 +11,13 @@
 // The file name of a data path: what follows its last '\', '/' or ':'.
 std::string TextureFileName(std::string_view path);
 
-// Each reader decodes `path` (Windows-1251, '\' folders; found through ResolvePath), applies
+// Decodes `path` (Windows-1251, '\' folders; found through ResolvePath), applies
 // the ColorKey rule when asked, creates the texture and writes its name into `id`. On failure
-// it shows its message box (caption naming the reader), leaves `id` alone and returns false;
+// it shows the reader's message box (its caption naming the reader), leaves `id` alone and returns false;
 // a decoder that throws (out of memory) is the same failure, never a crash.
-bool LoadBMP(std::string_view path, std::uint32_t& id, bool colorKey);
-bool LoadPNG(std::string_view path, std::uint32_t& id, bool colorKey);
-bool LoadGIF(std::string_view path, std::uint32_t& id, bool colorKey);
-bool LoadJPG(std::string_view path, std::uint32_t& id, bool colorKey);
-bool LoadTGA(std::string_view path, std::uint32_t& id); // a TGA keeps its own alpha
+// The reader is chosen by the path's last four characters; with none, false and no message.
+// A TGA keeps its own alpha and is never colour-keyed.
+bool LoadImageTexture(std::string_view path, std::uint32_t& id, bool colorKey);
 
 // Appends an entry for `path` named by its file name. The reader is chosen by the last four
 // characters; with no reader, or when the reader fails, the entry still comes, with id 0.

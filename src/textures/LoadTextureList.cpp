@@ -4,8 +4,10 @@
 #include "textures/TextureRegistry.h"
 #include "textures/TextureReload.h"
 
+#include "common/GameFolder.h"
+
 void LoadTextureList(std::string_view basePath) {
-    DataFile list = DataFile::Open(std::string(basePath) + ".drasktex");
+    DataFile list = DataFile::Open(std::string(basePath) + TextureListExtension);
     ReadTextureList(list, TextureListImageFolder(basePath), [](const std::string& path, bool colorKey) {
         // Watched before loading, so a file repainted during the load counts as changed.
         const std::int32_t index = Textures().TextureCount;

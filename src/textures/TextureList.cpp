@@ -1,11 +1,10 @@
 // Reading the texture list; no OpenGL here, so the data checker can run it headless.
 #include "textures/TextureList.h"
 
+#include "common/Files.h"
+
 std::string TextureListImageFolder(std::string_view basePath) {
-    const size_t cut = basePath.find_last_of("\\/:");
-    const std::string folder(cut == std::string_view::npos ? std::string_view()
-                                                           : basePath.substr(0, cut + 1));
-    return folder + "textures\\";
+    return std::string(FolderPart(basePath)) + "textures\\";
 }
 
 void ReadTextureList(DataFile& list, std::string_view imageFolder,

@@ -18,6 +18,6 @@ std::string TextureListImageFolder(std::string_view basePath);
 void ReadTextureList(DataFile& list, std::string_view imageFolder,
                      const std::function<void(const std::string& path, bool colorKey)>& add);
 
-// Opens `basePath` + ".drasktex" and adds every entry to the registry with AddTexture, so the
+// Opens `basePath` + TextureListExtension and adds every entry to the registry with AddTexture, so the
 // list's images take the indexes 0, 1, 2 ... in order. Throws DataError (the caller reports it).
 void LoadTextureList(std::string_view basePath);

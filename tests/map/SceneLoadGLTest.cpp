@@ -178,16 +178,15 @@ TEST_F(SceneLoad, FailedLoadsChangeNothing) {
     }
 }
 
-TEST_F(SceneLoad, StepByStepLikeTheMenuAndTheBuiltInPaths) {
+TEST_F(SceneLoad, LikeTheMenuFromTheBuiltInPaths) {
     Write("ObjList.drasklst", "3\nfloor\nbig wall\nfloor\n");
     const fs::path before = fs::current_path();
     fs::current_path(Root);
-    LoadObjectList(ObjectListBase);
-    LoadMap(MapBase);
+    TRender world;
+    LoadScene(world);
     fs::current_path(before);
     EXPECT_EQ(FindModel("floor"), 2) << "a later duplicate wins";
     EXPECT_EQ(FindModel("Floor"), -1);
-    TRender world;
     BuildWorld(world);
     EXPECT_EQ(world.Objects[0].VertexCount, 8u);
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,20 @@ TEST(ObjectModel, ModelNamesAndCollisionList) {
         EXPECT_LT(std::stoi(m[1]), 32000);
         EXPECT_EQ(unnamed.Collision->Name, unnamed.Name);
     }
+
+    // The names come from explicit state: the same seed gives the same sequence again, and the
+    // sequence does not repeat one name over and over.
+    const auto names = [](std::uint32_t seed) {
+        SeedModelNames(seed);
+        std::vector<std::string> out;
+        for (int i = 0; i < 5; ++i)
+            out.push_back(TModel("").Name);
+        return out;
+    };
+    const std::vector<std::string> first = names(7);
+    EXPECT_EQ(names(7), first);
+    EXPECT_NE(names(8), first);
+    EXPECT_NE(first[0], first[1]);
 }
 
 TEST(ObjectModel, AddPrimitiveStartsUncompiled) {

@@ -5,6 +5,8 @@
 #include "geometry/Collision.h"
 #include "geometry/MeshStore.h"
 #include "mkworld/Level.h"
+#include "mkworld/MkWorld.h"
+#include "objects/QuadMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +21,19 @@ TVector3 Plus(TVector3 a, TVector3 b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-// The world mesh of the demo map: each quad goes in as Corner3, Corner1, Corner2, Corner4.
+// The world mesh of the demo map, assembled as a scene load does: each model's object file text
+// read back into quad records, placed through AppendQuad.
 const TRender& DemoWorld() {
     static const TRender world = [] {
         TRender w;
         const DemoLevel& level = BuildDemoLevel();
         for (const LevelPlacement& p : level.Placements)
             for (const LevelModel& m : level.Models)
-                if (m.Name == p.Model)
-                    for (const LevelQuad& q : m.Quads) {
-                        const TVector3 o = V(p.Offset);
-                        AddQuad(w, Plus(V(q.C3), o), Plus(V(q.C1), o), Plus(V(q.C2), o), Plus(V(q.C4), o),
-                                q.Texture, q.TexScale);
-                    }
+                if (m.Name == p.Model) {
+                    DataFile file(ObjectFileText(m), m.Name + ObjectFileExtension);
+                    for (const TQuadRecord& q : ParseObjectFile(file).Quads)
+                        AppendQuad(w, q, V(p.Offset));
+                }
         DeriveMesh(w);
         return w;
     }();

@@ -141,7 +141,7 @@ TEST(MkWorld, WritesEveryFileAndTheSameBytesEachRun) {
     for (const MenuPicture& m : MenuPictures)
         expected.push_back(m.Path);
     for (const SkyFace& f : SkyFaces())
-        expected.push_back(std::string("textures/") + f.FileName);
+        expected.push_back(f.Path);
     for (const LevelModel& m : BuildDemoLevel().Models)
         expected.push_back("Sys/Saves/" + m.Name + ".draskobj");
     for (const LevelTexture& t : BuildDemoLevel().Textures)
@@ -213,9 +213,9 @@ TEST(MkWorld, MenuPicturesHaveTheirSizesAndLook) {
 TEST(MkWorld, SkyFacesMeetWithoutSeams) {
     std::vector<Image> faces;
     for (const SkyFace& f : SkyFaces()) {
-        faces.push_back(DecodeJPEG(World() + "/textures/" + f.FileName));
-        ASSERT_EQ(faces.back().Width, SkyFaceSize) << f.FileName;
-        ASSERT_EQ(faces.back().Height, SkyFaceSize) << f.FileName;
+        faces.push_back(DecodeJPEG(World() + "/" + f.Path));
+        ASSERT_EQ(faces.back().Width, SkyFaceSize) << f.Path;
+        ASSERT_EQ(faces.back().Height, SkyFaceSize) << f.Path;
     }
     const int n = SkyFaceSize;
     // The pixel of face `k` that shows cube point p, if the face holds it.

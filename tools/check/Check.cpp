@@ -5,6 +5,7 @@
 #include "common/Cp1251.h"
 #include "common/DataText.h"
 #include "common/Files.h"
+#include "common/GameFolder.h"
 #include "map/SceneFiles.h"
 #include "objects/ObjectFile.h"
 #include "textures/ImageDecoders.h"
@@ -18,35 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The pictures start-up loads besides the texture list (Windows-1251 names, as built in).
-const char* const StartupImagesUtf8[] = {
-    ".\\Res\\Menu\\Фон.png",        ".\\Res\\Objects\\Player\\Prizel.bmp",
-    ".\\Res\\Menu\\Новая_игра.jpg", ".\\Res\\Menu\\Продолжить.jpg",
-    ".\\Res\\Menu\\Загрузить.jpg",  ".\\Res\\Menu\\Сохранить.jpg",
-    ".\\Res\\Menu\\Выход.jpg",      "textures\\texture1.JPG",
-    "textures\\RovazIvirFt.jpg",    "textures\\RovazIvirBk.jpg",
-    "textures\\RovazIvirLf.jpg",    "textures\\RovazIvirRt.jpg",
-    "textures\\RovazIvirUp.jpg",    "textures\\RovazIvirDn.jpg",
-};
-constexpr const char* TextureListBase = "Sys\\Saves\\textures";
-
-const char* FormatName(ImageFormat f) {
-    switch (f) {
-    case ImageFormat::BMP:
-        return "BMP";
-    case ImageFormat::JPG:
-        return "JPEG";
-    case ImageFormat::TGA:
-        return "TGA";
-    case ImageFormat::PNG:
-        return "PNG";
-    case ImageFormat::GIF:
-        return "GIF";
-    default:
-        return "none";
-    }
-}
 
 class Checker {
   public:
@@ -93,12 +65,12 @@ class Checker {
             Error(where, FailureMessage(format, status, false, dataPath).Text);
             return false;
         }
-        ++Formats[FormatName(format)];
+        ++Formats[ReaderFor(format)->Name];
         return true;
     }
 
     void TextureList() {
-        const std::string base = std::string(TextureListBase) + ".drasktex";
+        const std::string base = std::string(TextureListBase) + TextureListExtension;
         try {
             DataFile list = DataFile::Open(base);
             int line = 1;
@@ -114,8 +86,8 @@ class Checker {
     }
 
     void StartupImages() {
-        for (const char* name : StartupImagesUtf8)
-            CheckImage(Utf8ToCp1251(name), "start-up image");
+        for (const BuiltInImage& image : ::StartupImages)
+            CheckImage(Utf8ToCp1251(image.Path), "start-up image");
     }
 
     void Scene() {

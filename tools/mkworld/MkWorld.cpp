@@ -2,6 +2,8 @@
 // noise and FreeType text, geometry from the level description.
 #include "mkworld/MkWorld.h"
 
+#include "common/Screen.h"
+#include "common/Version.h"
 #include "mkworld/Image.h"
 #include "mkworld/Materials.h"
 #include "mkworld/Noise.h"
@@ -13,17 +15,28 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
+std::string OnDiskPath(const char* builtIn) {
+    std::string path = builtIn;
+    if (path.rfind(".\\", 0) == 0) path.erase(0, 2);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
 const MenuPicture MenuPictures[6] = {
-    {"Res/Menu/Фон.png", ""},
-    {"Res/Menu/Новая_игра.jpg", "New game"},
-    {"Res/Menu/Продолжить.jpg", "Continue"},
-    {"Res/Menu/Загрузить.jpg", "Load"},
-    {"Res/Menu/Сохранить.jpg", "Save"},
-    {"Res/Menu/Выход.jpg", "Exit"},
+    {OnDiskPath(StartupImages[MenuBackgroundImage].Path), ""},
+    {OnDiskPath(StartupImages[NewButtonImage].Path), "New game"},
+    {OnDiskPath(StartupImages[ContinueButtonImage].Path), "Continue"},
+    {OnDiskPath(StartupImages[LoadButtonImage].Path), "Load"},
+    {OnDiskPath(StartupImages[SaveButtonImage].Path), "Save"},
+    {OnDiskPath(StartupImages[ExitButtonImage].Path), "Exit"},
 };
+const std::string CursorPath = OnDiskPath(StartupImages[CursorImage].Path);
+const std::string SplashPath = OnDiskPath(StartupImages[SampleImage].Path);
 
 std::string FormatNumber(float v) {
     if (v == 0) return "0"; // never "-0"
@@ -106,11 +119,11 @@ void DrawCentred(TextDraw& font, Image& img, const std::string& text, int size, 
 }
 
 Image MenuBackground(TextDraw& font) {
-    Image img(800, 600);
+    Image img(ScreenWidth, ScreenHeight);
     const Pixel top{10, 14, 40, 255}, horizon{90, 40, 110, 255}, ground{16, 8, 30, 255};
     const int horizonY = 380;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x) {
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
             Pixel p = y < horizonY ? Lerp(top, horizon, std::pow(y / float(horizonY), 2.0f))
                                    : Lerp(horizon, ground, (y - horizonY) / 80.0f);
             if (y < horizonY && LatticeValue(x, y, 0, 91) > 0.9985f) p = Pixel{230, 230, 255, 255}; // stars
@@ -126,8 +139,10 @@ Image MenuBackground(TextDraw& font) {
             }
             img.At(x, y) = p;
         }
-    DrawCentred(font, img, "Drask 3D Engine", 72, 400, 150, Pixel{255, 236, 140, 255}, Pixel{0, 0, 0, 255});
-    DrawCentred(font, img, "Alpha 0.0.3", 28, 400, 200, Pixel{200, 200, 230, 255}, Pixel{0, 0, 0, 255});
+    DrawCentred(font, img, "Drask 3D Engine", 72, ScreenCenterX, 150, Pixel{255, 236, 140, 255},
+                Pixel{0, 0, 0, 255});
+    DrawCentred(font, img, "Alpha " DRASK_VERSION, 28, ScreenCenterX, 200, Pixel{200, 200, 230, 255},
+                Pixel{0, 0, 0, 255});
     return img;
 }
 
@@ -185,10 +200,12 @@ bool WriteText(const fs::path& path, const std::string& text, std::string& error
 
 bool GenerateWorld(const std::string& outDir, std::string& error) {
     const fs::path root(outDir);
-    const fs::path saves = root / "Sys" / "Saves";
+    const fs::path textureFolder = root / fs::u8path(OnDiskPath(TextureListBase));
+    std::vector<fs::path> folders = {textureFolder};
+    for (const BuiltInImage& image : StartupImages)
+        folders.push_back((root / fs::u8path(OnDiskPath(image.Path))).parent_path());
     std::error_code ec;
-    for (const fs::path& dir : {saves / "textures", root / "Res" / "Menu",
-                                root / "Res" / "Objects" / "Player", root / "textures"}) {
+    for (const fs::path& dir : folders) {
         fs::create_directories(dir, ec);
         if (ec) {
             error = dir.string() + ": cannot create folder: " + ec.message();
@@ -202,7 +219,7 @@ bool GenerateWorld(const std::string& outDir, std::string& error) {
     }
     const DemoLevel& level = BuildDemoLevel();
     const int size = 256;
-    const std::string tex = (saves / "textures").string() + "/";
+    const std::string tex = textureFolder.string() + "/";
     // One writer per texture list entry, in list order; the formats cover every reader.
     const std::function<bool()> textures[] = {
         [&] { return WriteJPEG(tex + "tiles.jpg", MakeStoneTiles(size), 92, error); },
@@ -218,7 +235,9 @@ bool GenerateWorld(const std::string& outDir, std::string& error) {
     static_assert(sizeof(textures) / sizeof(textures[0]) == DemoTextureCount, "one writer per texture");
     for (const auto& write : textures)
         if (!write()) return false;
-    if (!WriteText(saves / "textures.drasktex", TextureListText(level), error)) return false;
+    if (!WriteText(root / fs::u8path(OnDiskPath(TextureListBase) + TextureListExtension),
+                   TextureListText(level), error))
+        return false;
 
     for (const MenuPicture& m : MenuPictures) {
         const std::string path = (root / fs::u8path(m.Path)).string();
@@ -229,14 +248,16 @@ bool GenerateWorld(const std::string& outDir, std::string& error) {
     if (!WriteBMP((root / CursorPath).string(), Cursor(), error)) return false;
     if (!WriteJPEG((root / SplashPath).string(), Splash(font), 90, error)) return false;
     for (const SkyFace& face : SkyFaces())
-        if (!WriteJPEG((root / "textures" / face.FileName).string(), RenderSkyFace(face, SkyFaceSize), 95,
-                       error))
+        if (!WriteJPEG((root / fs::u8path(face.Path)).string(), RenderSkyFace(face, SkyFaceSize), 95, error))
             return false;
 
-    if (!WriteText(saves / "ObjList.drasklst", ObjectListText(level), error)) return false;
+    const fs::path objectList = root / fs::u8path(OnDiskPath(ObjectListBase) + ObjectListExtension);
+    if (!WriteText(objectList, ObjectListText(level), error)) return false;
     for (const LevelModel& m : level.Models)
-        if (!WriteText(saves / (m.Name + ".draskobj"), ObjectFileText(m), error)) return false;
-    if (!WriteText(saves / "Map1.draskmap", MapText(level), error)) return false;
+        if (!WriteText(objectList.parent_path() / (m.Name + ObjectFileExtension), ObjectFileText(m), error))
+            return false;
+    if (!WriteText(root / fs::u8path(OnDiskPath(MapBase) + MapExtension), MapText(level), error))
+        return false;
     // Written last: a folder with a current stamp is complete.
     return WriteText(root / VersionStampFile, std::string(MkWorldVersion) + "\n", error);
 }

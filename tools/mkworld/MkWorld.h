@@ -2,6 +2,7 @@
 // faces, object list, object files and map. Same input, same bytes.
 #pragma once
 
+#include "common/GameFolder.h"
 #include "mkworld/Level.h"
 
 #include <string>
@@ -14,14 +15,17 @@ constexpr const char* VersionStampFile = ".drask-mkworld";
 // Side of the sky face pictures, in pixels.
 constexpr int SkyFaceSize = 512;
 
+// A built-in game-folder path as the file lies on disk: '/' folders, no leading "./".
+std::string OnDiskPath(const char* builtIn);
+
 // Menu picture paths under the game folder, UTF-8 on disk, in the start-up order.
 struct MenuPicture {
-    const char* Path;
+    std::string Path;
     const char* Label; // empty for the background
 };
 extern const MenuPicture MenuPictures[6];
-constexpr const char* CursorPath = "Res/Objects/Player/Prizel.bmp";
-constexpr const char* SplashPath = "textures/texture1.JPG";
+extern const std::string CursorPath;
+extern const std::string SplashPath;
 
 // Text of the data files, as written.
 std::string TextureListText(const DemoLevel& level); // CR LF line ends

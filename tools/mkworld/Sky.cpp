@@ -2,18 +2,19 @@
 // direction. Sampling every face from one function is what keeps the cube's edges seamless.
 #include "mkworld/Sky.h"
 
+#include "mkworld/MkWorld.h"
 #include "mkworld/Noise.h"
 
 #include <cmath>
 
 const std::array<SkyFace, 6>& SkyFaces() {
     static const std::array<SkyFace, 6> faces = {{
-        {"RovazIvirFt.jpg", SkyboxFaces[0]},
-        {"RovazIvirBk.jpg", SkyboxFaces[1]},
-        {"RovazIvirUp.jpg", SkyboxFaces[2]},
-        {"RovazIvirDn.jpg", SkyboxFaces[3]},
-        {"RovazIvirLf.jpg", SkyboxFaces[4]},
-        {"RovazIvirRt.jpg", SkyboxFaces[5]},
+        {OnDiskPath(StartupImages[SkyFrontImage].Path), SkyboxFaces[0]},
+        {OnDiskPath(StartupImages[SkyBackImage].Path), SkyboxFaces[1]},
+        {OnDiskPath(StartupImages[SkyUpImage].Path), SkyboxFaces[2]},
+        {OnDiskPath(StartupImages[SkyDownImage].Path), SkyboxFaces[3]},
+        {OnDiskPath(StartupImages[SkyLeftImage].Path), SkyboxFaces[4]},
+        {OnDiskPath(StartupImages[SkyRightImage].Path), SkyboxFaces[5]},
     }};
     return faces;
 }

@@ -2,13 +2,14 @@
 // through the skybox's face layout so neighbouring faces meet without a seam.
 #pragma once
 
+#include "geometry/SkyboxFaces.h"
 #include "mkworld/Image.h"
-#include "render/SkyboxFaces.h"
 
 #include <array>
+#include <string>
 
 struct SkyFace {
-    const char* FileName;     // in the folder textures/ of the game folder
+    std::string Path;         // under the game folder, on disk
     const SkyboxFace& Layout; // how the skybox puts this picture on the cube
 };
 

@@ -1,0 +1,14 @@
+// The requests the game may make of the shell; everything else of the shell's state it only reads.
+#include "shell/Shell.h"
+
+void RequestQuit() {
+    Shell().QuitRequested = true;
+}
+
+void ConsumeMouseButton() {
+    Input().MouseButton = ButtonNone;
+}
+
+void ConsumeKey(std::uint8_t virtualKey) {
+    Input().KeyState[virtualKey] = false;
+}
