@@ -1,6 +1,8 @@
 // Option parsing; the script file is read and checked here so a bad line stops the run early.
 #include "CommandLine.h"
 
+#include "Settings.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -22,9 +24,21 @@ std::string UsageText() {
            "  --script FILE            feed timed input events from FILE (lines: FRAME EVENT [ARGS])\n"
            "  --fixed-frame-time MS    advance the clock by MS per rendered frame\n"
            "  --frames N               quit after frame N\n"
-           "  --screenshot N:FILE.png  write frame N as PNG (repeatable)\n"
+           "  --screenshot N:FILE.png  write frame N as PNG (repeatable); 800 x 600 at the default\n"
+           "                           scale, otherwise the whole window at its size\n"
            "  --trace FILE             write per-frame camera state as CSV\n"
-           "  --timedemo               print frames, seconds and frames per second on exit\n";
+           "  --timedemo               print frames, seconds and frames per second on exit\n"
+           "  --config FILE            read settings from FILE instead of " +
+           std::string("$XDG_CONFIG_HOME/drask/drask.ini") +
+           "\n"
+           "  --set SECTION.KEY=VALUE  override one setting after the file (repeatable)\n"
+           "  --no-saves               Save and Load neither write nor read saved games\n"
+           "\n"
+           "Settings (KEY = DEFAULT, then the values taken):\n" +
+           SettingsHelpText() +
+           "\n"
+           "Keys: F12 saves a screenshot into $XDG_DATA_HOME/drask/screenshots, Alt+Enter toggles\n"
+           "full screen. Saves go into $XDG_DATA_HOME/drask/saves.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -47,6 +61,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.Platform.NoDialogs = true;
         } else if (arg == "--timedemo") {
             out.TimeDemo = true;
+        } else if (arg == "--no-saves") {
+            out.NoSaves = true;
+        } else if (arg == "--config") {
+            if (!value(out.ConfigFile)) return false;
+        } else if (arg == "--set") {
+            if (!value(text)) return false;
+            out.SetOverrides.push_back(text);
         } else if (arg == "--data") {
             if (!value(out.DataDir)) return false;
         } else if (arg == "--trace") {

@@ -13,6 +13,9 @@ struct CommandLine {
     std::string DataDir;
     std::string TraceFile;
     bool TimeDemo = false;
+    std::string ConfigFile;                // --config: another settings file than the default
+    std::vector<std::string> SetOverrides; // --set section.key=value, in order
+    bool NoSaves = false;                  // Save and Load stay the plain menu commands
     Platform::Options Platform;
 };
 

@@ -15,9 +15,16 @@ class FrameTrace {
     void WriteRow(std::uint32_t frame, bool inMenu, float x, float y, float z, float yaw, float pitch,
                   bool onGround, float frameTime, bool fly);
     void Close();
+    // Why a row could not be written or the file not be completed, naming the file; empty while
+    // everything written has reached the file.
+    const std::string& WriteError() const { return Failure; }
 
   private:
+    void NoteFailure(int error);
+
     std::FILE* Out = nullptr;
+    std::string File;
+    std::string Failure;
 };
 
 constexpr const char* TraceHeader = "frame,in_menu,x,y,z,yaw,pitch,on_ground,frame_time,fly";

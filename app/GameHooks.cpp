@@ -7,11 +7,39 @@
 #include "game/Editor.h"
 #include "game/Menu.h"
 #include "game/Movement.h"
+#include "game/Notice.h"
 #include "game/Startup.h"
 #include "platform/Platform.h"
 
+#include <cstdio>
+
 namespace {
 AutomationState AutomationData;
+LookSettings LookData;
+
+void Startup() {
+    StartupInit();
+    TCamera& camera = Engine().MainCamera;
+    camera.LookScale = LookData.Sensitivity;
+    camera.InvertPitch = LookData.InvertY;
+}
+
+// An F12 picture was written (or not) while the frame was presented: say so where the player
+// looks, and give scripts the path on standard output.
+void ReportScreenshot() {
+    Platform::ScreenshotReport shot;
+    if (!Platform::TakeScreenshotReport(shot)) return;
+    if (shot.Written) {
+        std::printf("%s\n", shot.File.c_str());
+        std::fflush(stdout);
+        const auto slash = shot.File.rfind('/');
+        ShowNotice("Screenshot " + shot.File.substr(slash == std::string::npos ? 0 : slash + 1),
+                   ShortNoticeMs);
+    } else {
+        std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.File.c_str(), shot.Reason.c_str());
+        ShowNotice("Screenshot failed: " + shot.Reason, ErrorNoticeMs);
+    }
+}
 
 void Frame() {
     AutomationState& a = AutomationData;
@@ -23,6 +51,7 @@ void Frame() {
     const bool menuFrame = GameFlow().InMenu;
     const std::uint32_t before = Platform::PresentedFrames();
     RunFrame();
+    ReportScreenshot();
     const std::uint32_t frame = Platform::PresentedFrames();
     // A frame that presented nothing (no scene yet) is not a rendered frame.
     if (frame == before || !a.Trace.IsOpen()) return;
@@ -35,7 +64,10 @@ void Frame() {
 AutomationState& Automation() {
     return AutomationData;
 }
+LookSettings& Look() {
+    return LookData;
+}
 
 EngineHooks GameHooks() {
-    return EngineHooks{StartupInit, Frame};
+    return EngineHooks{Startup, Frame};
 }

@@ -2,6 +2,9 @@
 #include "CommandLine.h"
 #include "EngineHooks.h"
 #include "GameHooksState.h"
+#include "Settings.h"
+#include "common/UserFolders.h"
+#include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "objects/Objects.h"
 #include "shell/Shell.h"
@@ -9,7 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <unistd.h>
+
+namespace {
+std::string FromStartFolder(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return error ? file : absolute.string();
+}
+} // namespace
 
 int main(int argc, char** argv) {
     CommandLine options;
@@ -26,26 +38,58 @@ int main(int argc, char** argv) {
         std::printf("%s\n", EngineTitle);
         return 0;
     }
-    // Opened before the game folder is entered, so a relative name means the caller's folder.
+    // Read before the game folder is entered, so a relative --config means the caller's folder.
+    // Bad values are warnings: the engine starts with the defaults in their place.
+    Settings settings;
+    const bool ownFile = !options.ConfigFile.empty();
+    const std::string settingsFile = ownFile ? options.ConfigFile : DefaultSettingsFile();
+    std::vector<std::string> warnings;
+    if (!settingsFile.empty()) warnings = ApplySettingsFile(settingsFile, !ownFile, settings);
+    for (const std::string& assignment : options.SetOverrides)
+        if (std::string warning = ApplySetting(assignment, settings); !warning.empty())
+            warnings.push_back(warning);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "drask: warning: %s\n", warning.c_str());
+    options.Platform.Video.Scale = settings.Video.Scale;
+    options.Platform.Video.Fullscreen = settings.Video.Fullscreen;
+    options.Platform.Video.Vsync = settings.Video.Vsync;
+    Look().Sensitivity = settings.Mouse.Sensitivity;
+    Look().InvertY = settings.Mouse.InvertY;
+    const std::string dataHome = DataHome();
+    if (!dataHome.empty()) options.Platform.ScreenshotFolder = dataHome + "/drask/screenshots";
+
+    // Output files are named from the folder drask was started in, not from the game folder:
+    // the trace is opened and screenshot names made absolute before --data changes folder.
     AutomationState& automation = Automation();
+    bool outputFailed = false; // reported when it happens; the run goes on and ends with status 1
     if (!options.TraceFile.empty() && !automation.Trace.Open(options.TraceFile, error)) {
         std::fprintf(stderr, "drask: %s\n", error.c_str());
-        return 2;
+        outputFailed = true;
     }
+    for (Platform::Screenshot& shot : options.Platform.Screenshots)
+        shot.File = FromStartFolder(shot.File);
     if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0) {
         std::fprintf(stderr, "drask: cannot enter the game folder \"%s\"\n", options.DataDir.c_str());
         return 2;
     }
+    // The save belongs to the game folder, which is the working directory from here on.
+    if (!options.NoSaves && !dataHome.empty()) EnableSaves(dataHome + "/drask/saves");
     Platform::Configure(options.Platform);
     SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());
     const bool opened = RunMainLoop();
     automation.Trace.Close();
+    if (!automation.Trace.WriteError().empty()) {
+        std::fprintf(stderr, "drask: %s\n", automation.Trace.WriteError().c_str());
+        outputFailed = true;
+    }
+    if (Platform::FailedScreenshots() != 0) outputFailed = true;
     if (options.TimeDemo && automation.Started) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - automation.FirstFrame).count();
         std::printf("%s\n", TimeDemoText(Platform::PresentedFrames(), seconds).c_str());
     }
-    // A window that never opened, or a texture list that could not be read, is a failed start.
-    return opened && !Engine().StartupFailed ? 0 : 1;
+    // A window that never opened, or a texture list that could not be read, is a failed start;
+    // a trace or screenshot asked for and not written is a failed run.
+    return opened && !Engine().StartupFailed && !outputFailed ? 0 : 1;
 }

@@ -10,11 +10,11 @@ TCamera::TCamera() = default;
 
 void TCamera::UpdateView() {
     // Sampled before recentring, so a frame turns by the travel since the last recentring.
-    std::int64_t pointerX = CenterX, pointerY = CenterY;
+    double pointerX = CenterX, pointerY = CenterY;
     if (MouseLook) {
         if (Platform::CanWarpPointer()) {
-            int x = 0, y = 0;
-            Platform::GetCursorPos(x, y);
+            double x = 0, y = 0;
+            Platform::GetCursorPosExact(x, y);
             Platform::SetCursorPos(CenterX, CenterY);
             pointerX = x;
             pointerY = y;
@@ -31,9 +31,11 @@ void TCamera::UpdateView() {
     glMatrixMode(GL_PROJECTION);
 
     if (MouseLook) {
-        // Whole pixels, divided in floating point: 3 pixels turn 0.3 degrees.
-        Pitch = static_cast<float>(Pitch + static_cast<double>(pointerY - CenterY) / Sensitivity);
-        Yaw = static_cast<float>(Yaw + static_cast<double>(pointerX - CenterX) / Sensitivity);
+        // Screen pixels, divided in floating point: 3 pixels turn 0.3 degrees, times the
+        // player's sensitivity (1 unless the settings say otherwise, which changes nothing).
+        const double pitchSign = InvertPitch ? -1.0 : 1.0;
+        Pitch = static_cast<float>(Pitch + pitchSign * ((pointerY - CenterY) / Sensitivity * LookScale));
+        Yaw = static_cast<float>(Yaw + (pointerX - CenterX) / Sensitivity * LookScale);
     }
     // The yaw jumps to the other bound and drops the excess: 361 becomes 0, -0.5 becomes 360.
     if (Yaw > MaxYaw) Yaw = MinYaw;

@@ -32,4 +32,8 @@ class TCamera {
     TVector3 Position{0, 4, 0}; // centre of the viewer sphere
     float JumpSpeed = 0;
     float Heading = 0; // the yaw the movement keys of this frame use
+    // The player's mouse settings: a factor on the turn per pixel, and pitch turned the other
+    // way (moving the mouse down looks up).
+    double LookScale = 1.0;
+    bool InvertPitch = false;
 };

@@ -44,7 +44,7 @@ void GameFrame() {
     if (flow.FrameTime > MaxFrameTime) flow.FrameTime = MaxFrameTime;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    SetScreenViewport();
     SetProjection(PerspectiveProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
     ProcessKeys();
@@ -58,7 +58,7 @@ void GameFrame() {
     DrawMesh(e.World, TVector3{0, 0, 0});
 
     glPushMatrix();
-    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    SetScreenViewport();
     SetProjection(ScreenProjection, ScreenWidth, ScreenHeight);
     e.HudFont.Color = TColor4{1, 1, 1, 1};
     for (const HudLine& line : HudLines()) {

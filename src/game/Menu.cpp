@@ -5,6 +5,7 @@
 #include "common/DataError.h"
 #include "game/GameFrame.h"
 #include "game/Notice.h"
+#include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "map/Map.h"
 #include "platform/Platform.h"
@@ -83,7 +84,7 @@ void MenuFrame() {
     EngineObjects& e = Engine();
     const InputState& input = Input();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    SetScreenViewport();
     SetProjection(ScreenProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
     HandleEscape();
@@ -139,10 +140,14 @@ void ProcessClick() {
 void ExecuteMenuCommand(const char* name) {
     GameFlowState& flow = GameFlow();
     if (std::strcmp(name, "save") == 0) {
-        // Nothing is written anywhere; the next game frame's HUD replaces this before drawing.
+        // The next game frame's HUD replaces this before drawing.
         Engine().HudFont.Text = "OK";
+        SaveGame(); // only with saves on and a scene loaded
     } else if (std::strcmp(name, "load") == 0) {
-        if (LoadScene()) flow.InMenu = false;
+        if (LoadScene()) {
+            RestoreSave();
+            flow.InMenu = false;
+        }
     } else if (std::strcmp(name, "new") == 0) {
         if (LoadScene()) {
             flow.NoGameStarted = false;
@@ -163,6 +168,7 @@ bool LoadScene() {
     const TVector3 start = MapModule().StartPoint;
     e.MainCamera.Position = TVector3{start.x, start.y + StartLift, start.z};
     GameFlow().SceneLoaded = true;
+    NoteSceneLoaded();
     return true;
 }
 

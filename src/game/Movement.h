@@ -18,8 +18,10 @@ void ResetPlayerState();
 // The viewer is a sphere of this radius around the camera Position.
 constexpr float RateInterval = 100.0f; // milliseconds: the rates below are per this much frame time
 constexpr float ViewerRadius = 4.0f;
-constexpr float StepGravity = 0.8f;       // units per 100 ms, the value every step uses
-constexpr float FallAcceleration = 0.4f;  // FallSpeed growth per 100 ms while airborne
+constexpr float StepGravity = 0.8f; // units per 100 ms, the value every step uses
+// FallSpeed growth per 100 ms while airborne: the decimal 0.4 in double, since the nearest single
+// (0.4000000059...) drifts the fall speed in its last bit over a fall.
+constexpr double FallAcceleration = 0.4;
 constexpr float JumpTakeOffSpeed = 5.0f;  // units per 100 ms at take-off
 constexpr float GroundProbeDepth = 0.15f; // how far below the centre the ground probe sits
 constexpr float HeadProbeHeight = 1.0f;   // how far above the centre the head probe sits

@@ -12,6 +12,8 @@
 #include "textures/ImageReaders.h"
 #include "textures/TextureList.h"
 
+#include <filesystem>
+
 namespace {
 EngineObjects EngineData;
 
@@ -22,6 +24,16 @@ const char* const FontFace = "Arial";
 // Built-in image paths are written on Windows: Windows-1251 names with backslash folders.
 std::string DataPath(const char* utf8) {
     return Utf8ToCp1251(utf8);
+}
+
+// A list that cannot be read at all most often means drask was started outside its game
+// folder: say which folder it took, and how to choose another.
+std::string GameFolderHint(const DataError& error) {
+    if (error.Line() != 0) return ""; // the file is there; its line says what is wrong
+    std::error_code failed;
+    const std::string folder = std::filesystem::current_path(failed).string();
+    return "\nThe game folder was taken to be \"" + (failed ? std::string(".") : folder) +
+           "\"; start drask in its game folder, or choose the folder with --data DIR.";
 }
 } // namespace
 
@@ -44,7 +56,7 @@ void StartupInit() {
         LoadTextureList(TextureListBase);
     } catch (const DataError& error) {
         // Without the list no object's texture index means anything: stop before the first frame.
-        Platform::MessageBox(error.what(), "Error", Platform::Icon::Error);
+        Platform::MessageBox(error.what() + GameFolderHint(error), "Error", Platform::Icon::Error);
         e.StartupFailed = true;
         RequestQuit();
         return;

@@ -5,9 +5,6 @@
 #include <cmath>
 
 namespace {
-// The angle sum of a point inside is 2 pi; the tolerance absorbs rounding for points on edges.
-constexpr double InsideAngleSum = 6.283184678861056; // 2 pi x 0.9999999
-
 // How far from a triangle's box a sphere centre can be and still touch the triangle: straight
 // above an edge contact (R / 2 away in the plane, under R off it) that is sqrt(1.25) R; 1.25 R
 // leaves room for rounding, and the second term covers rounding with the size of coordinates.
@@ -99,21 +96,35 @@ bool ContactIndexed(const TObj& obj, const TVector3& l, float R) {
 }
 } // namespace
 
-double AngleBetween(const TVector3& u, const TVector3& w) {
-    const double dot = double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z;
-    const double lengths = std::sqrt(double(w.x) * w.x + double(w.y) * w.y + double(w.z) * w.z) *
-                           std::sqrt(double(u.x) * u.x + double(u.y) * u.y + double(u.z) * u.z);
-    const double angle = ArcCosine(static_cast<float>(dot / lengths));
-    return std::isnan(angle) ? 0 : angle;
+namespace {
+// The inside test's arithmetic. Differences of single-precision coordinates are exact in double
+// (unless their sizes lie some 2^29 apart), and the products after them keep far more digits
+// than single precision would, so an edge's side comes out right up to a hair from the edge,
+// however large the triangle. An angle sum of arc cosines is ill-conditioned there instead.
+struct Exact3 {
+    double x, y, z;
+};
+Exact3 Minus(const TVector3& u, const TVector3& w) {
+    return {double(u.x) - w.x, double(u.y) - w.y, double(u.z) - w.z};
 }
+Exact3 Cross(const Exact3& u, const Exact3& w) {
+    return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+}
+double Dot(const Exact3& u, const Exact3& w) {
+    return u.x * w.x + u.y * w.y + u.z * w.z;
+}
+// Not negative when p lies on the inner side of the edge from `from` to `to`, or on it. NaN
+// compares false, so a NaN point is outside.
+bool OnInnerSide(const TVector3& from, const TVector3& to, const TVector3& p, const Exact3& n) {
+    return Dot(Cross(Minus(to, from), Minus(p, from)), n) >= 0;
+}
+} // namespace
 
 bool PointInTriangle(const TVector3& p, const TVector3& a, const TVector3& b, const TVector3& c) {
-    const TVector3 pa = VectorSub(a, p), pb = VectorSub(b, p), pc = VectorSub(c, p);
-    double sum = 0;
-    sum += AngleBetween(pa, pb);
-    sum += AngleBetween(pb, pc);
-    sum += AngleBetween(pc, pa);
-    return !(InsideAngleSum > sum);
+    const Exact3 n = Cross(Minus(b, a), Minus(c, a));
+    // A triangle without area encloses nothing (every side test would pass on 0).
+    if (n.x == 0 && n.y == 0 && n.z == 0) return false;
+    return OnInnerSide(a, b, p, n) && OnInnerSide(b, c, p, n) && OnInnerSide(c, a, p, n);
 }
 
 bool SphereTouchesTriangle(const TVector3& a, const TVector3& b, const TVector3& c, const TVector3& q,

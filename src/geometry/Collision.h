@@ -8,19 +8,18 @@
 //   <= Radius + R (NaN skips the object);
 // - a triangle is tested only when the centre is strictly in front (distance > 0; NaN skips)
 //   and strictly nearer than R (distance < R: a sphere exactly R away does not touch);
-// - it is touched when the centre projected onto its plane is inside by the angle sum
-//   (edges and vertices inclusive), or strictly within R / 2 of an edge.
+// - it is touched when the centre projected onto its plane is inside (edges and vertices
+//   inclusive), or strictly within R / 2 of an edge.
 #pragma once
 
 #include "geometry/MeshStore.h"
 #include "geometry/VectorMath.h"
 
-// Angle between u and w in radians, in 0..pi; 0 when undefined (a zero vector, or a cosine
-// rounded beyond +-1).
-double AngleBetween(const TVector3& u, const TVector3& w);
-
-// Angle-sum test: true when the angles p makes with the corner pairs add up to at least
-// 2 pi x 0.9999999. Points on an edge or a corner count as inside.
+// Edge-side test in double precision: true when no edge of the triangle has p on its outer side,
+// judged against the normal n = (b - a) x (c - a), so either winding works. Points on an edge or
+// a corner count as inside; a NaN anywhere is outside, and so is every point of a triangle
+// without area (n = 0). p is taken to lie in the triangle's plane; a point off it is judged by
+// where it projects along n.
 bool PointInTriangle(const TVector3& p, const TVector3& a, const TVector3& b, const TVector3& c);
 
 // q is a sphere centre projected onto the triangle's plane: inside the triangle, or strictly

@@ -11,6 +11,7 @@
 #include FT_TRUETYPE_TABLES_H // the OS/2 table's cell ascent and descent
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -26,8 +27,15 @@ constexpr int BoldThreshold = 600;
 
 struct FontRecord {
     FT_Face Face = nullptr;
+    int Height = 0;       // as asked for, before the screen scale
     std::string CodePage; // the 8-bit code page of character codes 0x80..0xFF
     FontInfo Info;
+};
+
+// Lists compiled from a font, remembered so a change of screen scale can compile them again.
+struct CompiledRange {
+    Handle Font;
+    std::uint32_t First, Count, ListBase;
 };
 
 struct BitmapFontState {
@@ -35,6 +43,8 @@ struct BitmapFontState {
     bool FontconfigReady = false;
     std::vector<std::unique_ptr<FontRecord>> Fonts; // handle = position + 1; never shrinks
     Handle Selected = 0;                            // the one device context's font
+    double Scale = 1.0;                             // window pixels per screen pixel
+    std::vector<CompiledRange> Compiled;
 };
 
 BitmapFontState Fonts;
@@ -106,6 +116,9 @@ void SizeFace(FontRecord& font, int height) {
     }
     if (cellUnits <= 0) cellUnits = face->units_per_EM;
     if (height == 0) height = DefaultCellHeight;
+    // On a scaled screen the glyphs are rasterised at the size they cover, so text stays sharp.
+    if (Fonts.Scale != 1.0) height = static_cast<int>(std::lround(height * Fonts.Scale));
+    if (height == 0) height = 1;
     const double emPixels =
         height > 0 ? static_cast<double>(height) * face->units_per_EM / static_cast<double>(cellUnits)
                    : static_cast<double>(-height);
@@ -177,6 +190,7 @@ Handle CreateFont(int height, int weight, std::uint32_t charSet, const std::stri
     }
     font->Info.File = file;
     font->Info.SyntheticBold = weight >= BoldThreshold && !(font->Face->style_flags & FT_STYLE_FLAG_BOLD);
+    font->Height = height;
     SizeFace(*font, height);
     Fonts.Fonts.push_back(std::move(font));
     return static_cast<Handle>(Fonts.Fonts.size());
@@ -189,9 +203,8 @@ Handle SelectObject(Handle dc, Handle font) {
     return previous;
 }
 
-bool UseFontBitmaps(Handle dc, std::uint32_t first, std::uint32_t count, std::uint32_t listBase) {
-    const FontRecord* font = dc ? FindFont(Fonts.Selected) : nullptr;
-    if (!font || listBase == 0) return false;
+namespace {
+void CompileRange(const FontRecord& font, std::uint32_t first, std::uint32_t count, std::uint32_t listBase) {
     // Display lists copy the bitmap at compile time under the unpack state; ours is tightly packed.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
@@ -201,9 +214,31 @@ bool UseFontBitmaps(Handle dc, std::uint32_t first, std::uint32_t count, std::ui
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::uint32_t i = 0; i < count; ++i)
-        CompileGlyph(*font, first + i, listBase + i);
+        CompileGlyph(font, first + i, listBase + i);
     glPopClientAttrib();
+}
+} // namespace
+
+bool UseFontBitmaps(Handle dc, std::uint32_t first, std::uint32_t count, std::uint32_t listBase) {
+    const FontRecord* font = dc ? FindFont(Fonts.Selected) : nullptr;
+    if (!font || listBase == 0) return false;
+    CompileRange(*font, first, count, listBase);
+    auto same = [&](const CompiledRange& r) { return r.ListBase == listBase; };
+    Fonts.Compiled.erase(std::remove_if(Fonts.Compiled.begin(), Fonts.Compiled.end(), same),
+                         Fonts.Compiled.end());
+    Fonts.Compiled.push_back(CompiledRange{Fonts.Selected, first, count, listBase});
     return true;
+}
+
+void SetFontScale(double scale, bool recompile) {
+    if (scale <= 0 || scale == Fonts.Scale) return;
+    Fonts.Scale = scale;
+    for (auto& font : Fonts.Fonts)
+        SizeFace(*font, font->Height);
+    if (!recompile) return;
+    for (const CompiledRange& range : Fonts.Compiled)
+        if (const FontRecord* font = FindFont(range.Font))
+            CompileRange(*font, range.First, range.Count, range.ListBase);
 }
 
 bool GetFontInfo(Handle font, FontInfo& info) {

@@ -40,6 +40,11 @@ bool UseFontBitmaps(Handle dc, std::uint32_t first, std::uint32_t count, std::ui
 
 bool GetFontInfo(Handle font, FontInfo& info);
 
+// Window pixels per screen pixel: fonts made from now on, and every font already made, are
+// rasterised that much larger. With `recompile` (a current context) the lists compiled so far
+// are compiled again at the new size.
+void SetFontScale(double scale, bool recompile);
+
 // Releases every font and the rasteriser; handles given out before become invalid.
 void ResetBitmapFonts();
 

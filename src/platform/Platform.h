@@ -78,6 +78,7 @@ enum VirtualKey : std::uint8_t {
     VkDivide = 111,
     VkF1 = 112, // F2..F24 follow
     VkF10 = 121,
+    VkF12 = 123,
     VkNumLock = 144,
     VkScroll = 145,
     // Punctuation, named by the US-layout key.
@@ -125,7 +126,16 @@ struct ScriptEvent {
     bool MovesPointer = false;
     int X = 0, Y = 0;
 };
+// The window's size and mode. The engine always draws an 800 x 600 screen; a larger window
+// shows it scaled up and letterboxed.
+struct VideoOptions {
+    int Scale = 1;           // whole multiple of the screen size; 0: the largest that fits the desktop
+    bool Fullscreen = false; // the desktop's full-screen mode, never a video mode change
+    bool Vsync = false;      // false leaves the driver's own choice, as without settings
+};
 struct Options {
+    VideoOptions Video;
+    std::string ScreenshotFolder; // F12 writes PNGs here; empty: F12 takes none
     bool NoDialogs = false;
     bool HasScript = false;
     std::vector<ScriptEvent> Script;
@@ -172,16 +182,38 @@ void SetTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs);
 std::uint32_t GetTickCount();
 void SetClockOffset(std::uint32_t offset);
 
-// Pointer, in client pixels (the window sits at screen (0, 0)).
+// Pointer, in the 800 x 600 screen space (the window sits at screen (0, 0)). On a scaled or
+// full-screen window, window pixels are mapped into it: a point on a letterbox bar lies outside
+// 0..800 x 0..600.
 void SetCapture(Handle window);
 void ReleaseCapture();
 void GetCursorPos(int& x, int& y);
+// The same position without rounding: on a scaled window a window pixel is a fraction of a
+// screen pixel, and mouse look must not lose slow motion.
+void GetCursorPosExact(double& x, double& y);
 void SetCursorPos(int x, int y);
 // False where the window system refuses to move the pointer (Wayland sessions); mouse look then
 // turns by the pointer's relative motion instead of recentring it.
 bool CanWarpPointer();
 // Pointer travel in pixels since the previous call; right and down are positive.
 void TakePointerMotion(int& dx, int& dy);
+
+// The viewport that shows the 800 x 600 screen: (0, 0, 800, 600) on a default window, otherwise
+// the largest centred 4:3 rectangle of the window (sides in steps of 8 x 6 pixels, so the
+// screen's centre falls on a whole pixel and recentring the pointer never drifts).
+void GetScreenViewport(int& x, int& y, int& width, int& height);
+// Switches between a window and the desktop's full screen (Alt+Enter does it too).
+void ToggleFullscreen();
+bool IsFullscreen();
+
+// F12 asks for a picture of the next presented frame, written into the screenshot folder as
+// drask-YYYYMMDD-HHMMSS-mmm.png. Each written (or failed) shot is reported once.
+struct ScreenshotReport {
+    std::string File; // the path written or attempted
+    bool Written = false;
+    std::string Reason; // why it failed
+};
+bool TakeScreenshotReport(ScreenshotReport& report);
 
 // Window title.
 void SetWindowText(Handle window, const std::string& text);
@@ -198,6 +230,8 @@ void TrimWorkingSet();
 
 // Frames presented since the window opened (the screenshot and quit-after counters use it).
 std::uint32_t PresentedFrames();
+// Screenshots of the command line that could not be written; each was reported on standard error.
+std::uint32_t FailedScreenshots();
 
 // Releases the video system; for tests that open and close windows repeatedly.
 void Shutdown();

@@ -16,6 +16,12 @@ constexpr double NearPlane = 0.1;
 constexpr double FarPlane = 1000.0;
 } // namespace
 
+void SetScreenViewport() {
+    int x = 0, y = 0, width = ScreenWidth, height = ScreenHeight;
+    Platform::GetScreenViewport(x, y, width, height);
+    glViewport(x, y, width, height);
+}
+
 void InitGLState() {
     glClearDepth(1.0);
     glEnable(GL_ALPHA_TEST); // the default alpha function passes everything

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// The viewport of the 800 x 600 screen: (0, 0, 800, 600) on a default window; on a scaled or
+// full-screen window the largest centred 4:3 rectangle, with black bars beside it.
+void SetScreenViewport();
+
 // Once per context, before anything is drawn.
 void InitGLState();
 

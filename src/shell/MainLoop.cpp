@@ -1,4 +1,5 @@
 // The main loop: every waiting message first, then exactly one frame, then its time.
+// After the frame, releases that arrived before it saw their press take effect.
 #include "shell/Shell.h"
 
 #include "common/Screen.h"
@@ -42,6 +43,7 @@ bool RunMainLoop() {
         }
         ++shell.FrameCount;
         if (shell.Hooks.RunFrame) shell.Hooks.RunFrame();
+        InputFrameRan();
         const std::uint32_t now = Platform::GetTickCount();
         // Unsigned difference: stays small across the wrap of the 32-bit clock.
         shell.FrameTime = static_cast<float>(static_cast<std::uint32_t>(now - shell.LastTick));

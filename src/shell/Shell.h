@@ -43,6 +43,13 @@ struct InputState {
     // The last press (ButtonLeft, ButtonRight, ButtonMiddle); ButtonNone once released or
     // consumed; ButtonNeverPressed before the first press.
     std::int32_t MouseButton = ButtonNeverPressed;
+
+    // A quick tap delivers its press and its release between the same two frames. Such a
+    // release waits until a frame has seen the press (see InputFrameRan), so the tap acts once.
+    bool KeyUnseen[256] = {};     // pressed since the last frame ran
+    bool KeyReleaseDue[256] = {}; // released before any frame saw the press
+    bool ButtonUnseen = false;
+    bool ButtonReleaseDue = false;
 };
 
 // The shell's own state. The game reads it and changes it only through the requests below.
@@ -69,6 +76,10 @@ bool RunMainLoop();
 
 std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, std::uintptr_t wordParam,
                               std::intptr_t longParam);
+
+// Called by the main loop after every frame: presses are now seen, and releases that waited
+// for a frame take effect.
+void InputFrameRan();
 
 void TrimWorkingSet();
 std::string IntegerText(std::int32_t value);

@@ -1,19 +1,47 @@
 // The window procedure: turns messages into the polled input state; acts itself only on close,
-// the frames-per-second title and the working-set trim.
+// the frames-per-second title and the working-set trim. A press released before any frame saw
+// it stays down for one frame, so quick taps and touchpad clicks are not lost.
 #include "shell/Shell.h"
 
 #include <cmath>
 
 namespace {
+void PressKey(std::uint8_t key) {
+    InputState& input = Input();
+    // Auto-repeat of a key already down is no new press.
+    if (!input.KeyState[key]) input.KeyUnseen[key] = true;
+    input.KeyState[key] = true;
+    input.KeyReleaseDue[key] = false;
+}
+
+void ReleaseKey(std::uint8_t key) {
+    InputState& input = Input();
+    if (input.KeyUnseen[key])
+        input.KeyReleaseDue[key] = true;
+    else
+        input.KeyState[key] = false;
+}
+
 void PressButton(Platform::Handle window, std::int32_t code) {
     Platform::ReleaseCapture();
     Platform::SetCapture(window);
-    Input().MouseButton = code;
+    InputState& input = Input();
+    input.MouseButton = code;
+    input.ButtonUnseen = true;
+    input.ButtonReleaseDue = false; // the new press replaces the code a waiting release would clear
 }
 
 void ReleaseButton() {
     Platform::ReleaseCapture();
     Input().MouseButton = ButtonNone; // whichever button was pressed last
+}
+
+void ReleaseButtonOnceSeen() {
+    InputState& input = Input();
+    if (input.ButtonUnseen)
+        input.ButtonReleaseDue = true;
+    else
+        ReleaseButton();
 }
 
 void ShowFramesPerSecond(Platform::Handle window) {
@@ -36,10 +64,10 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         Platform::PostQuitMessage(0);
         return 0;
     case Platform::MsgKeyDown:
-        input.KeyState[wordParam & 0xFF] = true;
+        PressKey(static_cast<std::uint8_t>(wordParam & 0xFF));
         return 0;
     case Platform::MsgKeyUp:
-        input.KeyState[wordParam & 0xFF] = false;
+        ReleaseKey(static_cast<std::uint8_t>(wordParam & 0xFF));
         return 0;
     case Platform::MsgMouseMove:
         input.MouseX = static_cast<float>(static_cast<std::uint32_t>(longParam) & 0xFFFFu);
@@ -57,7 +85,7 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
     case Platform::MsgLButtonUp:
     case Platform::MsgRButtonUp:
     case Platform::MsgMButtonUp:
-        ReleaseButton();
+        ReleaseButtonOnceSeen();
         return 0;
     case Platform::MsgTimer:
         if (wordParam == FpsTimerId)
@@ -67,6 +95,22 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         return 0;
     default:
         return Platform::DefWindowProc(window, message, wordParam, longParam);
+    }
+}
+
+void InputFrameRan() {
+    InputState& input = Input();
+    for (int key = 0; key < 256; ++key) {
+        input.KeyUnseen[key] = false;
+        if (input.KeyReleaseDue[key]) {
+            input.KeyState[key] = false;
+            input.KeyReleaseDue[key] = false;
+        }
+    }
+    input.ButtonUnseen = false;
+    if (input.ButtonReleaseDue) {
+        input.ButtonReleaseDue = false;
+        ReleaseButton();
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +18,10 @@ struct ProcessResult {
 };
 
 ProcessResult RunDrask(const std::string& args, const std::string& environment = "") {
-    const std::string command = environment + " timeout -s KILL 60 " + DRASK_BINARY + " " + args + " 2>&1";
+    // A settings file or saves in the real home must not change what these runs do.
+    const std::string home = ::testing::TempDir() + "drask_home_" + std::to_string(getpid());
+    const std::string command = "XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home + "/data' " +
+                                environment + " timeout -s KILL 60 " + DRASK_BINARY + " " + args + " 2>&1";
     ProcessResult run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -52,16 +56,25 @@ bool ReadPngSize(const std::string& file, png_uint_32& width, png_uint_32& heigh
     return ok;
 }
 
-TEST(DraskBinary, RunsTheRequestedFramesAndWritesAScreenshot) {
-    const std::string shot = TempPath("frame3.png");
-    std::remove(shot.c_str());
-    // The smallest game folder that starts: an empty texture list (the images are missing and
-    // only reported).
+// The smallest game folder that starts: an empty texture list (the images are missing and only
+// reported).
+std::string MinimalGame() {
     const std::string game = TempPath("game");
-    ASSERT_EQ(std::system(("mkdir -p " + game + "/Sys/Saves && printf '0\\n' > " + game +
+    EXPECT_EQ(std::system(("mkdir -p " + game + "/Sys/Saves && printf '0\\n' > " + game +
                            "/Sys/Saves/textures.drasktex")
                               .c_str()),
               0);
+    return game;
+}
+
+bool Exists(const std::string& file) {
+    return access(file.c_str(), F_OK) == 0;
+}
+
+TEST(DraskBinary, RunsTheRequestedFramesAndWritesAScreenshot) {
+    const std::string shot = TempPath("frame3.png");
+    std::remove(shot.c_str());
+    const std::string game = MinimalGame();
     const ProcessResult run = RunDrask("--no-dialogs --data " + game + " --frames 5 --screenshot 3:" + shot);
     EXPECT_EQ(run.Status, 0) << run.Output;
     png_uint_32 width = 0, height = 0;
@@ -69,6 +82,64 @@ TEST(DraskBinary, RunsTheRequestedFramesAndWritesAScreenshot) {
     EXPECT_EQ(width, 800u);
     EXPECT_EQ(height, 600u);
     std::remove(shot.c_str());
+}
+
+TEST(DraskBinary, OutputNamesAreRelativeToTheStartFolderNotTheGameFolder) {
+    const std::string game = MinimalGame(), start = TempPath("start");
+    ASSERT_EQ(std::system(("mkdir -p " + start).c_str()), 0);
+    std::remove((start + "/shot.png").c_str());
+    std::remove((start + "/trace.csv").c_str());
+    const ProcessResult run =
+        RunDrask("--no-dialogs --data " + game + " --frames 3 --screenshot 2:shot.png --trace trace.csv",
+                 "cd " + start + " &&");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(Exists(start + "/shot.png"));
+    EXPECT_TRUE(Exists(start + "/trace.csv"));
+    EXPECT_FALSE(Exists(game + "/shot.png"));
+}
+
+TEST(DraskBinary, AnOutputThatCannotBeWrittenEndsTheRunWithStatusOne) {
+    const std::string game = MinimalGame(), shot = TempPath("still_written.png");
+    const struct {
+        const char* Options;
+        const char* Message;
+    } cases[] = {
+        {"--screenshot 2:/nonexistent-folder/shot.png",
+         "drask: cannot write the screenshot \"/nonexistent-folder/shot.png\" (No such file or directory)"},
+        {"--screenshot 2:/dev/full",
+         "drask: cannot write the screenshot \"/dev/full\" (No space left on device)"},
+        {"--trace /nonexistent-folder/trace.csv",
+         "drask: cannot write the trace file \"/nonexistent-folder/trace.csv\" (No such file or directory)"},
+        {"--trace /dev/full", "drask: cannot write the trace file \"/dev/full\" (No space left on device)"},
+    };
+    for (const auto& c : cases) {
+        std::remove(shot.c_str());
+        const ProcessResult run =
+            RunDrask("--no-dialogs --data " + game + " --frames 3 " + c.Options + " --screenshot 3:" + shot);
+        EXPECT_EQ(run.Status, 1) << c.Options << "\n" << run.Output;
+        EXPECT_NE(run.Output.find(c.Message), std::string::npos) << c.Options << "\n" << run.Output;
+        EXPECT_TRUE(Exists(shot)) << c.Options << ": the run went on";
+    }
+    std::remove(shot.c_str());
+}
+
+TEST(DraskBinary, AMissingTextureListNamesTheGameFolderAndTheDataOption) {
+    const std::string empty = TempPath("not_a_game");
+    ASSERT_EQ(std::system(("mkdir -p " + empty).c_str()), 0);
+    char* real = realpath(empty.c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string folder = real;
+    std::free(real);
+    const ProcessResult run = RunDrask("--no-dialogs --data " + empty + " --frames 3");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(
+        run.Output.find("Error: Sys/Saves/textures.drasktex: cannot be read (No such file or directory)\n"
+                        "The game folder was taken to be \"" +
+                        folder +
+                        "\"; start drask in its game folder, "
+                        "or choose the folder with --data DIR."),
+        std::string::npos)
+        << run.Output;
 }
 
 TEST(DraskBinary, BadOptionsAndScriptsExitWithStatusTwo) {

@@ -45,6 +45,22 @@ std::string TempFile(const std::string& name) {
     return TempFolder() + "/" + name;
 }
 
+namespace {
+// One per test, so settings and saves of one test never reach another run in the same program.
+std::string TestFolder(const char* kind) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return TempFile(std::string(kind) + "-" +
+                    (test ? std::string(test->test_suite_name()) + "." + test->name() : ""));
+}
+} // namespace
+
+std::string ConfigHomeFolder() {
+    return TestFolder("config");
+}
+std::string DataHomeFolder() {
+    return TestFolder("data");
+}
+
 const std::string& DemoWorld() {
     static const std::string world = [] {
         const std::string dir = TempFile("world");
@@ -96,7 +112,9 @@ std::string GameCommand(const std::string& script, const std::string& extra, int
     static int runs = 0;
     const std::string scriptFile = TempFile("script" + std::to_string(++runs) + ".txt");
     std::ofstream(scriptFile) << script;
-    return "timeout -s KILL 300 " + std::string(DRASK_BINARY) + " --data " + Quote(world) +
+    // The player's folders are the test's own: no run reads or writes the real home.
+    return "XDG_CONFIG_HOME=" + Quote(ConfigHomeFolder()) + " XDG_DATA_HOME=" + Quote(DataHomeFolder()) +
+           " timeout -s KILL 300 " + std::string(DRASK_BINARY) + " --data " + Quote(world) +
            " --no-dialogs --fixed-frame-time " + std::to_string(frameTime) + " --script " +
            Quote(scriptFile) + " --trace " + Quote(trace) + " " + extra + " > " + Quote(out) + " 2> " +
            Quote(err);

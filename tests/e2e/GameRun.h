@@ -30,6 +30,10 @@ const std::string& DemoWorld();
 std::string CopyOfDemoWorld(const std::string& name);
 // A file name in this program's temporary folder.
 std::string TempFile(const std::string& name);
+// The XDG configuration and data homes of the current test's runs (in the program's temporary
+// folder; they need not exist).
+std::string ConfigHomeFolder();
+std::string DataHomeFolder();
 
 // Runs drask with --no-dialogs --fixed-frame-time, the script text, a trace and the extra
 // options, in `world`. Screenshots go where the extra options say.

@@ -101,6 +101,24 @@ TEST(PlayE2E, AJumpRisesAndLandsAndSpaceInTheAirDoesNothing) {
     ExpectResting(run.At(120));
 }
 
+TEST(PlayE2E, PressAndReleaseInTheSameFrameStillAct) {
+    // A touchpad tap on New game, then taps of Space and Escape: each press and its release
+    // reach the engine before the same frame.
+    const GameRun run =
+        RunGame("1 mousemove 400 345\n2 buttondown left\n2 buttonup left\n3 mousemove 400 300\n"
+                "30 keydown space\n30 keyup space\n"
+                "100 keydown escape\n100 keyup escape\n",
+                "--frames 105");
+    EXPECT_EQ(run.Status, 0) << run.Stderr;
+    EXPECT_EQ(run.FirstGameFrame(), 3u) << "the click worked New game";
+    ExpectResting(run.At(29));
+    EXPECT_GT(run.At(30).Y, run.At(29).Y + 0.5f) << "the tap of Space jumped";
+    EXPECT_GT(run.At(40).Y, run.At(30).Y);
+    EXPECT_FALSE(run.At(100).InMenu);
+    for (std::uint32_t f = 101; f <= 105; ++f)
+        EXPECT_TRUE(run.At(f).InMenu) << "the tap of Escape paused once, frame " << f;
+}
+
 TEST(PlayE2E, AWallStopsTheViewerOneRadiusFromIt) {
     // Running backwards (heading 0) towards the south wall, 50 ms frames.
     const GameRun run = RunGame(NewGameScript() + "10 keydown shift\n10 keydown s\n", "--frames 70", 50);

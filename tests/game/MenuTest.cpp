@@ -132,6 +132,31 @@ TEST_F(MenuTest, EscapeQuitsBeforeAnyGameAndTogglesAfterward) {
     EXPECT_FALSE(Shell().QuitRequested);
 }
 
+TEST_F(MenuTest, EscapeTappedBetweenTwoFramesTogglesTheMenuOnce) {
+    StartPlaying();
+    GameFlow().InMenu = false;
+    auto tap = [] {
+        EngineWindowProc(0, Platform::MsgKeyDown, Platform::VkEscape, 0);
+        EngineWindowProc(0, Platform::MsgKeyUp, Platform::VkEscape, 0);
+    };
+    // Each frame reads Escape (the game frame and the menu frame both do), then the loop marks it.
+    auto frame = [] {
+        HandleEscape();
+        InputFrameRan();
+    };
+    tap();
+    tap(); // twice before a frame still counts once
+    frame();
+    EXPECT_TRUE(GameFlow().InMenu);
+    frame();
+    frame();
+    EXPECT_TRUE(GameFlow().InMenu) << "the tap acted once";
+    tap();
+    frame();
+    EXPECT_FALSE(GameFlow().InMenu) << "the next tap toggles back";
+    EXPECT_FALSE(Shell().QuitRequested);
+}
+
 TEST_F(MenuTest, WithoutAChosenSlotALeftClickInTheGameTakesNoShotAndStaysPending) {
     StartPlaying();
     GameFlow().InMenu = false;

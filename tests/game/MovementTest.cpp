@@ -146,6 +146,23 @@ TEST(Movement, JumpStartsOnlyFromTheGroundWithTheHeadFree) {
     }
 }
 
+TEST(Movement, FallSpeedGrowsByTheDecimalPointFourTimesT) {
+    // Frame times where the single-precision 0.4 gives a different fall speed within a few steps.
+    for (float frameTime : {9.0f, 16.0f, 30.0f, 37.0f}) {
+        const TRender nothing; // nothing to land on
+        TCamera camera;
+        camera.Position = {0, 100, 0};
+        PlayerState player;
+        float expected = 0;
+        for (int step = 1; step <= 40; ++step) {
+            ReadMovementKeys(Keys{}.Table, frameTime, camera, player);
+            StepPhysics(nothing, frameTime, camera, player);
+            expected = static_cast<float>(expected + 0.4 * (frameTime / 100.0));
+            ASSERT_EQ(camera.FallSpeed, expected) << "frame time " << frameTime << ", step " << step;
+        }
+    }
+}
+
 TEST_F(MovementTest, AFallSpeedsUpAndRestsOneRadiusAboveTheFloor) {
     AddFloor(World);
     Derive();
@@ -243,6 +260,20 @@ TEST_F(MovementTest, OffTheEdgeTheViewerFalls) {
         Frame(Keys{'D'}, 100);
     EXPECT_FALSE(Player.OnGround);
     EXPECT_LT(Camera.Position.y, 0);
+}
+
+TEST_F(MovementTest, WalkingAcrossTheDiagonalOfALargeFloorStaysOnTheGround) {
+    AddFloor(World, 200); // one 400-unit quad, split along x = z
+    Derive();
+    Camera.Position = {0, 4.1f, 16};
+    Settle();
+    // 200 frames of 16 ms walk 32 units along -z, crossing the diagonal at the floor's centre.
+    for (int frame = 1; frame <= 200; ++frame) {
+        Frame(Keys{'W'});
+        ASSERT_TRUE(Player.OnGround) << "frame " << frame << " at z " << Camera.Position.z;
+        ExpectResting(Camera.Position.y);
+    }
+    EXPECT_NEAR(Camera.Position.z, -16, 1e-3);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Sphere collision: the one-sided floor cases, the angle and inside tests, and agreement of the
-// grid-driven queries with the plain scan over many random spheres and worlds.
+// Sphere collision: the one-sided floor cases, the inside test, large floors without holes, and
+// agreement of the grid-driven queries with the plain scan over many random spheres and worlds.
 #include "geometry/Collision.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
+#include <string>
 
 namespace {
 TVector3 V(float x, float y, float z) {
@@ -62,22 +64,67 @@ TEST(Collision, FloorQuadCases) {
     EXPECT_TRUE(SameBits(position, V(2, 3, 7)));
 }
 
-TEST(Collision, InsideTestCountsEdgesAndTreatsUndefinedAnglesAsZero) {
+TEST(Collision, InsideTestByEdgeSides) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const TVector3 a = V(0, 0, 0), b = V(10, 0, 0), c = V(10, 0, 10);
-    EXPECT_DOUBLE_EQ(AngleBetween(V(1, 0, 0), V(0, 0, 1)), M_PI / 2);
-    EXPECT_EQ(AngleBetween(V(0, 0, 0), V(1, 0, 0)), 0);
-    EXPECT_NEAR(AngleBetween(V(1, 0, 0), V(-1, 0, 0)), M_PI, 1e-12);
-
-    EXPECT_TRUE(PointInTriangle(V(7, 0, 3), a, b, c));
-    EXPECT_TRUE(PointInTriangle(V(5, 0, 5), a, b, c)); // on the edge ca
-    EXPECT_TRUE(PointInTriangle(V(5, 0, 5), a, c, V(0, 0, 10)));
-    EXPECT_FALSE(PointInTriangle(V(3, 0, 7), a, b, c));
-    EXPECT_FALSE(PointInTriangle(a, a, b, c)); // a corner: one angle undefined, sum pi / 2 short
+    // A large triangle: half of a 400-unit floor quad, split along x = z.
+    const TVector3 A = V(-200, 0, -200), B = V(200, 0, -200), C = V(200, 0, 200);
+    struct Case {
+        const char* Name;
+        TVector3 P, A, B, C;
+        bool Inside;
+    };
+    const Case cases[] = {
+        {"inside", V(7, 0, 3), a, b, c, true},
+        {"inside, other winding", V(7, 0, 3), a, c, b, true},
+        {"on the edge ca", V(5, 0, 5), a, b, c, true},
+        {"on the same edge of the neighbour", V(5, 0, 5), a, c, V(0, 0, 10), true},
+        {"on the edge ab", V(4, 0, 0), a, b, c, true},
+        {"at a corner", a, a, b, c, true},
+        {"at another corner", c, a, b, c, true},
+        {"beyond the edge ca", V(3, 0, 7), a, b, c, false},
+        {"beyond the edge ab", V(4, 0, -0.001f), a, b, c, false},
+        {"beyond the edge bc", V(10.001f, 0, 5), a, b, c, false},
+        {"beyond a corner, in line with an edge", V(11, 0, 0), a, b, c, false},
+        {"above the plane: judged where it projects", V(7, 5, 3), a, b, c, true},
+        {"a hair inside the long diagonal", V(10, 0, 9.999f), A, B, C, true},
+        {"a hair outside the long diagonal", V(9.999f, 0, 10), A, B, C, false},
+        {"on the long diagonal", V(37.25f, 0, 37.25f), A, B, C, true},
+        {"near a far corner of the large triangle", V(199.99f, 0, 199.98f), A, B, C, true},
+        {"NaN point", V(nan, 0, 3), a, b, c, false},
+        {"no area: collinear corners", V(5, 0, 0), a, b, V(20, 0, 0), false},
+        {"no area: one point", a, a, a, a, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(PointInTriangle(k.P, k.A, k.B, k.C), k.Inside) << k.Name;
 
     // The edge half of the touch test uses R / 2.
     EXPECT_TRUE(SphereTouchesTriangle(a, b, c, V(11.9f, 0, 5), 4));
     EXPECT_FALSE(SphereTouchesTriangle(a, b, c, V(12, 0, 5), 4));
     EXPECT_TRUE(SphereTouchesTriangle(a, b, c, a, 4));
+}
+
+// One big quad facing up, as hand-made maps build floors: the ground probe of a viewer resting
+// on it touches everywhere, on the diagonal and along the edges too.
+TEST(Collision, LargeFloorQuadsHaveNoHoles) {
+    const struct { float Size, Step; } floors[] = {{400, 0.5f}, {1000, 1.25f}};
+    for (const auto& f : floors) {
+        const float half = f.Size / 2;
+        TRender store;
+        AddQuad(store, V(-half, 0, -half), V(half, 0, -half), V(half, 0, half), V(-half, 0, half), 0, 1);
+        DeriveMesh(store);
+        long misses = 0, points = 0;
+        std::string first;
+        for (float x = -half; x <= half; x += f.Step)
+            for (float z = -half; z <= half; z += f.Step) {
+                ++points;
+                // A viewer centre 4 above the floor and its probe 0.15 lower.
+                if (SphereContact(store, V(x, 4 - 0.15f, z), {}, 4)) continue;
+                if (misses++ == 0) first = std::to_string(x) + ", " + std::to_string(z);
+            }
+        EXPECT_EQ(misses, 0) << f.Size << "-unit floor: " << misses << " of " << points
+                             << " points missed, the first at " << first;
+    }
 }
 
 TEST(Collision, NonFiniteAndDegenerateInputsNeverTouch) {

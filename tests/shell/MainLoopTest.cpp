@@ -97,6 +97,26 @@ TEST_F(MainLoop, EveryWaitingMessageIsHandledBeforeTheFrame) {
     EXPECT_EQ(seen[2].Button, 2);
 }
 
+TEST_F(MainLoop, APressReleasedBeforeTheNextFrameIsSeenByThatFrameOnly) {
+    // Frame 3: Space and a left click, each pressed and released before the frame. Frame 5: W
+    // pressed, released before frame 6 after frame 5 saw it.
+    const char* script = "3 keydown space\n3 keyup space\n3 buttondown left\n3 buttonup left\n"
+                         "5 keydown W\n6 keyup W\n";
+    Platform::Configure(Fixed(16, 7, script));
+    std::vector<bool> space, w;
+    std::vector<int> button;
+    OnFrame = [&] {
+        space.push_back(Input().KeyState[' ']);
+        w.push_back(Input().KeyState['W']);
+        button.push_back(Input().MouseButton);
+    };
+    ASSERT_TRUE(RunMainLoop());
+    ASSERT_EQ(space.size(), 7u);
+    EXPECT_EQ(space, (std::vector<bool>{false, false, true, false, false, false, false}));
+    EXPECT_EQ(button, (std::vector<int>{-1, -1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(w, (std::vector<bool>{false, false, false, false, true, false, false}));
+}
+
 TEST_F(MainLoop, FrameTimeStaysSmallAcrossTheClockWrap) {
     Platform::Configure(Fixed(16, 8));
     Platform::SetClockOffset(0xFFFFFFFFu - 40); // wraps between frames 2 and 3

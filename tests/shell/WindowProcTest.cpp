@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 class WindowProc : public ::testing::Test {
@@ -22,6 +25,7 @@ TEST_F(WindowProc, KeysFillAndClearTheKeyTable) {
     Send(Platform::MsgKeyDown, Platform::VkShift);
     EXPECT_TRUE(Input().KeyState[87]);
     EXPECT_TRUE(Input().KeyState[16]);
+    InputFrameRan(); // a frame has seen both presses: releases now act at once
     Send(Platform::MsgKeyUp, 87);
     EXPECT_FALSE(Input().KeyState[87]);
     EXPECT_TRUE(Input().KeyState[16]);
@@ -42,11 +46,84 @@ TEST_F(WindowProc, ButtonCodeFollowsTheLastPressAndAnyRelease) {
         {Platform::MsgMButtonDown, 3}, {Platform::MsgRButtonUp, 0},   {Platform::MsgRButtonDown, 2},
         {Platform::MsgMButtonUp, 0},
     };
+    // A frame runs after each message, so no release waits for one.
     for (const auto& step : steps) {
         Send(step.Message, 0, Position(10, 10));
         EXPECT_EQ(Input().MouseButton, step.Expected) << "message " << step.Message;
+        InputFrameRan();
     }
 }
+
+// Steps, one character each: 'd'/'u' W down/up, 'L'/'l' left button down/up, 'R'/'r' right
+// button down/up, 'c' the frame's click logic consumes the press, '|' a frame has run; a digit
+// checks the state now: for keys 1 held, 0 not; for buttons the MouseButton code.
+struct TapCase {
+    const char* Name;
+    const char* Steps;
+};
+
+void PrintTo(const TapCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class QuickTaps : public WindowProc, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(QuickTaps, APressReleasedBeforeAnyFrameSawItIsHeldForOneFrame) {
+    const TapCase& c = GetParam();
+    const bool buttons = std::string(c.Steps).find_first_of("LlRr") != std::string::npos;
+    int step = 0;
+    for (const char* s = c.Steps; *s; ++s, ++step) {
+        switch (*s) {
+        case 'd':
+            Send(Platform::MsgKeyDown, 'W');
+            break;
+        case 'u':
+            Send(Platform::MsgKeyUp, 'W');
+            break;
+        case 'L':
+            Send(Platform::MsgLButtonDown, 0, Position(400, 345));
+            break;
+        case 'l':
+            Send(Platform::MsgLButtonUp, 0, Position(400, 345));
+            break;
+        case 'R':
+            Send(Platform::MsgRButtonDown, 0, Position(400, 345));
+            break;
+        case 'r':
+            Send(Platform::MsgRButtonUp, 0, Position(400, 345));
+            break;
+        case 'c':
+            Input().MouseButton = 0;
+            break;
+        case '|':
+            InputFrameRan();
+            break;
+        case ' ':
+            break;
+        default:
+            const int expected = *s - '0';
+            if (buttons)
+                EXPECT_EQ(Input().MouseButton, expected) << c.Name << ", step " << step;
+            else
+                EXPECT_EQ(Input().KeyState['W'], expected == 1) << c.Name << ", step " << step;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuickTaps,
+    ::testing::Values(TapCase{"a tap between two frames is seen by the next frame only", "du1 |0 |0"},
+                      TapCase{"a press a frame has seen is released at once", "d1 |1 u0 |0"},
+                      TapCase{"two taps between two frames are seen by one frame", "dudu1 |0"},
+                      TapCase{"a tap then a press held: stays down", "dud1 |1 |1 u0"},
+                      TapCase{"auto-repeat is no new press", "d |d u0"},
+                      TapCase{"a held key stays down every frame", "d1 |1 |1 |1 u0"},
+                      TapCase{"a click between two frames is seen by the next frame", "Ll1 |0"},
+                      TapCase{"a click the frame consumed stays consumed", "Ll1 c0 |0"},
+                      TapCase{"a button a frame has seen is released at once", "L1 |1 l0"},
+                      TapCase{"a new press replaces a waiting release", "LlR2 |2 r0"},
+                      TapCase{"any release of an unseen press waits", "LRl2 |0"}),
+    [](const ::testing::TestParamInfo<TapCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(WindowProc, MousePositionIsReadAsUnsignedSixteenBitFields) {
     Send(Platform::MsgMouseMove, 0, Position(400, 300));

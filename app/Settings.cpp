@@ -1,0 +1,223 @@
+// Settings: one table of keys drives the parser, the --set overrides and the help text.
+#include "Settings.h"
+
+#include "common/UserFolders.h"
+
+#include <ini.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Above this a one-pixel motion would turn the view by more than ten degrees.
+constexpr double MaxSensitivity = 100.0;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool ParseBool(const std::string& text, bool& value) {
+    const std::string t = Lower(text);
+    if (t == "true" || t == "yes" || t == "on" || t == "1") {
+        value = true;
+        return true;
+    }
+    if (t == "false" || t == "no" || t == "off" || t == "0") {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+bool ParseInt(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+struct Key {
+    const char* Section;
+    const char* Name;
+    const char* Values;  // what the help and the warnings say it takes
+    const char* Default; // as the file would spell it
+    bool (*Apply)(const std::string& value, Settings& settings);
+};
+
+const Key Keys[] = {
+    {"video", "fullscreen", "true or false", "false",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Fullscreen); }},
+    {"video", "scale", "a whole number from 1 to 16, or auto", "1",
+     [](const std::string& v, Settings& s) {
+         int scale = 0;
+         if (Lower(v) == "auto") {
+             s.Video.Scale = AutoScale;
+             return true;
+         }
+         if (!ParseInt(v, scale) || scale < 1 || scale > MaxScale) return false;
+         s.Video.Scale = scale;
+         return true;
+     }},
+    {"video", "vsync", "true or false", "false",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Vsync); }},
+    {"video", "texture_compression", "auto, on or off", "auto",
+     [](const std::string& v, Settings& s) {
+         const std::string t = Lower(v);
+         if (t == "auto")
+             s.Video.TextureCompression = TextureCompressionSetting::Auto;
+         else if (t == "on")
+             s.Video.TextureCompression = TextureCompressionSetting::On;
+         else if (t == "off")
+             s.Video.TextureCompression = TextureCompressionSetting::Off;
+         else
+             return false;
+         return true;
+     }},
+    {"mouse", "sensitivity", "a number above 0, at most 100", "1.0",
+     [](const std::string& v, Settings& s) {
+         double value = 0;
+         if (!ParseDouble(v, value) || value <= 0 || value > MaxSensitivity) return false;
+         s.Mouse.Sensitivity = value;
+         return true;
+     }},
+    {"mouse", "invert_y", "true or false", "false",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Mouse.InvertY); }},
+};
+
+const Key* FindKey(const std::string& section, const std::string& name) {
+    for (const Key& key : Keys)
+        if (section == key.Section && name == key.Name) return &key;
+    return nullptr;
+}
+
+// One value for one key; the warning names where it came from ("file:line").
+void ApplyValue(const std::string& where, const std::string& section, const std::string& name,
+                const std::string& value, Settings& settings, std::vector<std::string>& warnings) {
+    const Key* key = FindKey(Lower(section), Lower(name));
+    if (!key) {
+        warnings.push_back(where + ": unknown key \"" + name + "\" in [" + section + "]; ignored");
+        return;
+    }
+    Settings candidate = settings;
+    if (!key->Apply(value, candidate)) {
+        warnings.push_back(where + ": " + key->Section + "." + key->Name + ": expected " + key->Values +
+                           ", found \"" + value + "\"; using " + key->Default);
+        key->Apply(key->Default, settings); // the default, even over an earlier good line
+        return;
+    }
+    settings = candidate;
+}
+
+// inih hands the handler no line numbers, so the reader counts the lines it gives out.
+struct TextStream {
+    const std::string* Text = nullptr;
+    std::size_t Offset = 0;
+    int NextLine = 1;
+    int Line = 0; // the line the last chunk belongs to
+};
+
+char* ReadChunk(char* buffer, int size, void* stream) {
+    auto& in = *static_cast<TextStream*>(stream);
+    if (in.Offset >= in.Text->size() || size < 2) return nullptr;
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    std::size_t end = in.Text->find('\n', in.Offset);
+    end = end == std::string::npos ? in.Text->size() : end + 1;
+    const std::size_t length = std::min(room, end - in.Offset);
+    std::memcpy(buffer, in.Text->data() + in.Offset, length);
+    buffer[length] = '\0';
+    in.Line = in.NextLine;
+    in.Offset += length;
+    if (buffer[length - 1] == '\n') ++in.NextLine;
+    return buffer;
+}
+
+struct ParseContext {
+    TextStream Stream;
+    std::string FileName;
+    Settings* Target = nullptr;
+    std::vector<std::string> Warnings;
+};
+
+int Handle(void* user, const char* section, const char* name, const char* value) {
+    auto& context = *static_cast<ParseContext*>(user);
+    if (!name) return 1; // a section header on its own
+    ApplyValue(context.FileName + ":" + std::to_string(context.Stream.Line), section, name,
+               value ? value : "", *context.Target, context.Warnings);
+    return 1;
+}
+
+} // namespace
+
+std::string DefaultSettingsFile() {
+    const std::string home = ConfigHome();
+    return home.empty() ? std::string() : home + "/drask/drask.ini";
+}
+
+std::vector<std::string> ApplySettingsText(const std::string& text, const std::string& fileName,
+                                           Settings& settings) {
+    ParseContext context;
+    context.Stream.Text = &text;
+    context.FileName = fileName;
+    context.Target = &settings;
+    const int firstError = ini_parse_stream(ReadChunk, &context.Stream, Handle, &context);
+    if (firstError > 0)
+        context.Warnings.push_back(fileName + ":" + std::to_string(firstError) +
+                                   ": expected \"key = value\" or \"[section]\"; line ignored");
+    return context.Warnings;
+}
+
+std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIfMissing, Settings& settings) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (quietIfMissing && errno == ENOENT) return {};
+        return {file + ": cannot be read (" + std::strerror(errno) + "); using the defaults"};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ApplySettingsText(text.str(), file, settings);
+}
+
+std::string ApplySetting(const std::string& assignment, Settings& settings) {
+    const std::string where = "--set " + assignment;
+    const auto equals = assignment.find('=');
+    const auto dot = assignment.find('.');
+    if (equals == std::string::npos || dot == std::string::npos || dot > equals)
+        return where + ": expected section.key=value; ignored";
+    auto trim = [](std::string s) {
+        const auto first = s.find_first_not_of(" \t");
+        const auto last = s.find_last_not_of(" \t");
+        return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+    };
+    std::vector<std::string> warnings;
+    ApplyValue(where, trim(assignment.substr(0, dot)), trim(assignment.substr(dot + 1, equals - dot - 1)),
+               trim(assignment.substr(equals + 1)), settings, warnings);
+    return warnings.empty() ? std::string() : warnings.front();
+}
+
+std::string SettingsHelpText() {
+    std::string text;
+    std::string section;
+    for (const Key& key : Keys) {
+        if (section != key.Section) {
+            section = key.Section;
+            text += "  [" + section + "]\n";
+        }
+        std::string line = std::string("    ") + key.Name + " = " + key.Default;
+        line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
+        text += line + key.Values + "\n";
+    }
+    return text;
+}

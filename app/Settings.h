@@ -1,0 +1,45 @@
+// The player's settings: a small INI file (read with inih) with `--set section.key=value`
+// overrides on top. Every default reproduces the engine's behaviour without a settings file; a
+// bad value or an unknown key is a warning naming the file, the line and the key, and the
+// default stays. The engine never writes the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How textures are stored: compressed where the driver offers it (auto), always compressed
+// (on), or always in the plain formats (off). The value only travels from here to the textures
+// unit; this file does not act on it.
+enum class TextureCompressionSetting { Auto, On, Off };
+
+struct Settings {
+    struct VideoSettings {
+        bool Fullscreen = false;
+        int Scale = 1; // whole multiple of the 800 x 600 screen; 0 means "auto"
+        bool Vsync = false;
+        TextureCompressionSetting TextureCompression = TextureCompressionSetting::Auto;
+    } Video;
+    struct MouseSettings {
+        double Sensitivity = 1.0; // multiplies the mouse-look turn per pixel
+        bool InvertY = false;
+    } Mouse;
+};
+
+// The largest accepted `scale`: more than any display offers.
+constexpr int MaxScale = 16;
+constexpr int AutoScale = 0;
+
+// The settings file the engine reads without --config: $XDG_CONFIG_HOME/drask/drask.ini.
+std::string DefaultSettingsFile();
+
+// Applies INI text, named `fileName` in warnings. Returns the warnings, one line each.
+std::vector<std::string> ApplySettingsText(const std::string& text, const std::string& fileName,
+                                           Settings& settings);
+// Reads and applies `file`. A missing file is silent when `quietIfMissing` (the default file a
+// player need not have), otherwise a warning.
+std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIfMissing, Settings& settings);
+// Applies one `section.key=value` of --set; an empty result means it was taken.
+std::string ApplySetting(const std::string& assignment, Settings& settings);
+
+// The keys with their values and defaults, for --help.
+std::string SettingsHelpText();

@@ -1,0 +1,57 @@
+// A Save that saves: the player's state written atomically to a plain key = value file under
+// the data home, one file per game folder, and restored by Load into the same scene only. The
+// scene is identified by a hash of the object list, every object file and the map. While saves
+// are off (the default of this state, and --no-saves) Save and Load are the plain commands.
+#pragma once
+
+#include "geometry/VectorMath.h"
+
+#include <string>
+
+struct SaveState {
+    bool Enabled = false;
+    std::string Folder;  // where the save files lie
+    std::string Key;     // identifies the game folder: a hash of its absolute path
+    std::string SceneId; // of the scene loaded last; empty when none is known
+};
+SaveState& Saves();
+void ResetSaves();
+
+// What a save holds.
+struct SaveRecord {
+    std::string SceneId;
+    TVector3 Position;
+    float Yaw = 0, Pitch = 0, FallSpeed = 0, JumpSpeed = 0;
+    bool OnGround = false;
+};
+
+constexpr int SaveFormatVersion = 1;
+
+// Turns saves on for the game folder that is the working directory; files go into `folder`.
+void EnableSaves(const std::string& folder);
+
+// The hash of the scene files as hex; empty when one of them cannot be read.
+std::string SceneIdentity(const std::string& objectListBase, const std::string& mapBase);
+// 16 hex digits of a 64-bit hash of `text`.
+std::string HashText(const std::string& text);
+
+// Writes `record` to `file` through a temporary file beside it that is flushed to the disk and
+// renamed over the old one, so a crash leaves either the old save or the new one, never half of
+// one. `stopBeforeRename` leaves the temporary file as a crash at that moment would (tests).
+bool WriteSaveFile(const std::string& file, const SaveRecord& record, std::string& error,
+                   bool stopBeforeRename = false);
+// Reads a save. On failure `error` names the file, the line and the text at fault.
+bool ReadSaveFile(const std::string& file, SaveRecord& record, std::string& error);
+// Renames a bad save out of the way, keeping it: file.bad, or file.N.bad when that exists.
+// Returns the new name, empty when the rename failed.
+std::string KeepBadSave(const std::string& file);
+
+// The path of this game folder's save.
+std::string SavePath();
+
+// Menu hooks. After every successful scene load: remember the scene's identity. Save: write
+// the player's state with a notice. After Load has loaded the scene: restore the save when it
+// belongs to this scene, otherwise say why the viewer is at the start point.
+void NoteSceneLoaded();
+void SaveGame();
+void RestoreSave();

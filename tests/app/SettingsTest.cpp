@@ -1,0 +1,160 @@
+// The settings file and --set as a player writes them: the values taken and the warnings printed.
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+struct SettingsCase {
+    const char* Name;
+    const char* File; // nullptr: no file at all
+    std::vector<std::string> Overrides;
+    bool Fullscreen;
+    int Scale;
+    bool Vsync;
+    TextureCompressionSetting Compression;
+    double Sensitivity;
+    bool InvertY;
+    std::vector<std::string> Warnings; // each must appear, in this order, and nothing else
+};
+
+class SettingsTable : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsTable, TakesTheValuesAndWarnsAboutTheRest) {
+    const SettingsCase& c = GetParam();
+    const std::string file = ::testing::TempDir() + "drask_settings_" + std::to_string(getpid()) + ".ini";
+    std::remove(file.c_str());
+    if (c.File) std::ofstream(file, std::ios::binary) << c.File;
+    Settings s;
+    std::vector<std::string> warnings = ApplySettingsFile(file, true, s);
+    for (const std::string& assignment : c.Overrides)
+        if (std::string w = ApplySetting(assignment, s); !w.empty()) warnings.push_back(w);
+    EXPECT_EQ(s.Video.Fullscreen, c.Fullscreen) << c.Name;
+    EXPECT_EQ(s.Video.Scale, c.Scale) << c.Name;
+    EXPECT_EQ(s.Video.Vsync, c.Vsync) << c.Name;
+    EXPECT_EQ(s.Video.TextureCompression, c.Compression) << c.Name;
+    EXPECT_EQ(s.Mouse.Sensitivity, c.Sensitivity) << c.Name;
+    EXPECT_EQ(s.Mouse.InvertY, c.InvertY) << c.Name;
+    ASSERT_EQ(warnings.size(), c.Warnings.size()) << c.Name << ": " << ::testing::PrintToString(warnings);
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        const std::string expected = (c.Warnings[i][0] == ':' ? file : std::string()) + c.Warnings[i];
+        EXPECT_EQ(warnings[i], expected) << c.Name;
+    }
+    std::remove(file.c_str());
+}
+
+using TC = TextureCompressionSetting;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsTable,
+    ::testing::Values(
+        SettingsCase{"no file: the defaults", nullptr, {}, false, 1, false, TC::Auto, 1.0, false, {}},
+        SettingsCase{"every key with good values",
+                     "# mine\n[video]\nfullscreen = true\nscale = 3\nvsync = yes\ntexture_compression = off\n"
+                     "[mouse]\nsensitivity = 2.5\ninvert_y = on\n",
+                     {},
+                     true,
+                     3,
+                     true,
+                     TC::Off,
+                     2.5,
+                     true,
+                     {}},
+        SettingsCase{"auto scale, any case, CR LF lines",
+                     "[Video]\r\nScale = AUTO\r\ntexture_compression = On\r\n",
+                     {},
+                     false,
+                     0,
+                     false,
+                     TC::On,
+                     1.0,
+                     false,
+                     {}},
+        SettingsCase{
+            "a bad value keeps the default, even over an earlier good one",
+            "[video]\nscale = 2\nscale = 0\nfullscreen = maybe\n[mouse]\nsensitivity = -1\n",
+            {},
+            false,
+            1,
+            false,
+            TC::Auto,
+            1.0,
+            false,
+            {":3: video.scale: expected a whole number from 1 to 16, or auto, found \"0\"; using 1",
+             ":4: video.fullscreen: expected true or false, found \"maybe\"; using false",
+             ":6: mouse.sensitivity: expected a number above 0, at most 100, found \"-1\"; using 1.0"}},
+        SettingsCase{"unknown keys and sections are named and skipped",
+                     "[video]\nscal = 2\n[sound]\nvolume = 3\n[mouse]\ninvert_y = true\n",
+                     {},
+                     false,
+                     1,
+                     false,
+                     TC::Auto,
+                     1.0,
+                     true,
+                     {":2: unknown key \"scal\" in [video]; ignored",
+                      ":4: unknown key \"volume\" in [sound]; ignored"}},
+        SettingsCase{"a line that is no setting",
+                     "[video]\nscale 2\nvsync = true\n",
+                     {},
+                     false,
+                     1,
+                     true,
+                     TC::Auto,
+                     1.0,
+                     false,
+                     {":2: expected \"key = value\" or \"[section]\"; line ignored"}},
+        SettingsCase{
+            "--set after the file",
+            "[video]\nscale = 2\n[mouse]\nsensitivity = 3\n",
+            {"video.scale=4", "mouse.invert_y = true", "video.texture_compression=sometimes", "scale=2",
+             "mouse.speed=2"},
+            false,
+            4,
+            false,
+            TC::Auto,
+            3.0,
+            true,
+            {"--set video.texture_compression=sometimes: video.texture_compression: expected auto, on or "
+             "off, found \"sometimes\"; using auto",
+             "--set scale=2: expected section.key=value; ignored",
+             "--set mouse.speed=2: unknown key \"speed\" in [mouse]; ignored"}}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(Settings, AFileNamedByThePlayerThatIsMissingIsAWarning) {
+    Settings s;
+    const std::string file = ::testing::TempDir() + "drask_no_such_settings.ini";
+    EXPECT_TRUE(ApplySettingsFile(file, true, s).empty()) << "the default file need not exist";
+    const auto warnings = ApplySettingsFile(file, false, s);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], file + ": cannot be read (No such file or directory); using the defaults");
+    EXPECT_EQ(s.Video.Scale, 1);
+}
+
+TEST(Settings, TheDefaultFileFollowsTheConfigurationHome) {
+    // Put back afterwards: other tests of this program may read them.
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::make_pair(value != nullptr, std::string(value ? value : ""));
+    };
+    const auto config = keep("XDG_CONFIG_HOME"), home = keep("HOME");
+    setenv("XDG_CONFIG_HOME", "/tmp/drask-config-home", 1);
+    EXPECT_EQ(DefaultSettingsFile(), "/tmp/drask-config-home/drask/drask.ini");
+    setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+    setenv("HOME", "/tmp/drask-home", 1);
+    EXPECT_EQ(DefaultSettingsFile(), "/tmp/drask-home/.config/drask/drask.ini");
+    for (const auto& [name, value] :
+         {std::make_pair("XDG_CONFIG_HOME", config), std::make_pair("HOME", home)}) {
+        if (value.first)
+            setenv(name, value.second.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The engine driven the way a player drives it: real X input through xdotool on a display of its
+// own (nothing else there can take the pointer or the keyboard), and the window system's quit
+// when the process is sent SIGTERM. No script: every event comes from the X server.
+#include "GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto Patience = std::chrono::seconds(60); // a loaded CI machine renders slowly
+
+// Starts a program with extra environment entries ("NAME=value", or "NAME" to remove it),
+// standard output and error going to files.
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& out, const std::string& err) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& entry : environment) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos)
+            unsetenv(entry.c_str());
+        else
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outFd >= 0) dup2(outFd, 1);
+    if (errFd >= 0) dup2(errFd, 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// The exit status, or -1 when the process had to be killed (it did not end in time, or a
+// signal ended it).
+int WaitForExit(pid_t pid, Clock::duration patience = Patience) {
+    const auto deadline = Clock::now() + patience;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Polls the trace of a running engine until `done` holds for its rows; false on timeout.
+bool WaitForTrace(const std::string& trace, const std::function<bool(const std::vector<TraceRow>&)>& done) {
+    const auto deadline = Clock::now() + Patience;
+    while (Clock::now() < deadline) {
+        if (done(ReadTrace(trace, true))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Runs xdotool on `display`; its standard output, or "" with a test failure when it fails.
+std::string Xdotool(const std::string& display, const std::string& arguments) {
+    const std::string command = "DISPLAY=" + display + " timeout 60 xdotool " + arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << arguments << " failed";
+    return output;
+}
+
+// The first window id in xdotool's answer.
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// An X server of our own; stopped, by its process id, when the test ends.
+class PrivateDisplay {
+  public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        // -displayfd: the server picks a free display number and writes it once it is ready.
+        Pid = Start(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+            {}, "/dev/null", TempFile("xvfb.err"));
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty()) Name = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (Pid > 0) {
+            kill(Pid, SIGTERM);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    pid_t Pid = -1;
+    std::string Name; // empty when the server did not come up
+};
+
+std::vector<std::string> EngineEnvironment(const std::string& display) {
+    return {"DISPLAY=" + display,
+            "SDL_VIDEODRIVER",
+            "WAYLAND_DISPLAY",
+            "DRASK_NO_DIALOGS=1",
+            "XDG_CONFIG_HOME=" + TempFile("config"),
+            "XDG_DATA_HOME=" + TempFile("data")};
+}
+
+TEST(RealInputE2E, AQuickClickAHeldKeyAndTapsDriveTheGame) {
+    const PrivateDisplay display;
+    ASSERT_FALSE(display.Name.empty()) << "Xvfb did not start: " << ReadText(TempFile("xvfb.err"));
+    const std::string trace = TempFile("real_input.csv"), out = TempFile("real_input.out"),
+                      err = TempFile("real_input.err");
+    std::remove(trace.c_str());
+    const pid_t engine = Start({DRASK_BINARY, "--data", DemoWorld(), "--trace", trace},
+                               EngineEnvironment(display.Name), out, err);
+    ASSERT_GT(engine, 0);
+    const std::string pid = std::to_string(engine);
+    const std::string window = FirstLine(Xdotool(display.Name, "search --sync --onlyvisible --pid " + pid));
+    ASSERT_FALSE(window.empty());
+    Xdotool(display.Name, "windowfocus --sync " + window);
+    auto rows = [&](const std::function<bool(const std::vector<TraceRow>&)>& done, const char* what) {
+        const bool reached = WaitForTrace(trace, done);
+        EXPECT_TRUE(reached) << "the trace never showed " << what;
+        return reached;
+    };
+    auto lastRow = [](const std::vector<TraceRow>& r) { return r.empty() ? TraceRow{} : r.back(); };
+
+    bool ok = rows([](const auto& r) { return !r.empty(); }, "a frame");
+    // A click whose press and release reach the engine together, as a touchpad tap does.
+    Xdotool(display.Name, "mousemove --window " + window + " --sync 400 345");
+    Xdotool(display.Name, "mousedown 1 mouseup 1");
+    ok = ok && rows([](const auto& r) { return !r.empty() && !r.back().InMenu; }, "the game entered");
+
+    // Settled on the floor, then W held until the viewer has walked a few units.
+    ok = ok &&
+         rows([](const auto& r) { return r.size() > 5 && r.back().OnGround; }, "the viewer on the floor");
+    const float startZ = lastRow(ReadTrace(trace, true)).Z;
+    if (ok) Xdotool(display.Name, "keydown w");
+    ok = ok && rows([&](const auto& r) { return !r.empty() && r.back().Z < startZ - 3; }, "z decreasing");
+    Xdotool(display.Name, "keyup w");
+
+    // Taps of Space and Escape, each press and release back to back.
+    ok = ok && rows([](const auto& r) { return !r.empty() && r.back().OnGround; }, "the viewer on the floor");
+    const float groundY = lastRow(ReadTrace(trace, true)).Y;
+    if (ok) Xdotool(display.Name, "keydown space keyup space");
+    ok = ok && rows([&](const auto& r) { return !r.empty() && r.back().Y > groundY + 1; }, "a jump");
+    if (ok) Xdotool(display.Name, "keydown Escape keyup Escape");
+    ok = ok && rows([](const auto& r) { return !r.empty() && r.back().InMenu; }, "the menu back");
+
+    if (ok) {
+        Xdotool(display.Name, "mousemove --window " + window + " --sync 400 525");
+        Xdotool(display.Name, "mousedown 1 mouseup 1");
+    }
+    const int status = ok ? WaitForExit(engine) : (kill(engine, SIGKILL), WaitForExit(engine));
+    EXPECT_EQ(status, 0) << ReadText(err);
+
+    // The whole run as the trace saw it: menu, game, menu again, and the Exit click ended it.
+    const std::vector<TraceRow> all = ReadTrace(trace);
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(all.front().InMenu);
+    EXPECT_TRUE(all.back().InMenu);
+    int switches = 0;
+    for (std::size_t i = 1; i < all.size(); ++i)
+        if (all[i].InMenu != all[i - 1].InMenu) ++switches;
+    EXPECT_EQ(switches, 2) << "into the game once, back to the menu once";
+}
+
+TEST(RealInputE2E, SigtermClosesTheWindowAndEndsWithStatusZero) {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr) << "the tests run under Xvfb";
+    const std::string trace = TempFile("sigterm.csv"), out = TempFile("sigterm.out"),
+                      err = TempFile("sigterm.err");
+    std::remove(trace.c_str());
+    const pid_t engine =
+        Start({DRASK_BINARY, "--data", DemoWorld(), "--trace", trace}, EngineEnvironment(display), out, err);
+    ASSERT_GT(engine, 0);
+    const std::string window =
+        FirstLine(Xdotool(display, "search --sync --onlyvisible --pid " + std::to_string(engine)));
+    EXPECT_FALSE(window.empty());
+    const bool running = WaitForTrace(trace, [](const auto& r) { return r.size() >= 3; });
+    EXPECT_TRUE(running) << "no frames drawn";
+    kill(engine, SIGTERM);
+    EXPECT_EQ(WaitForExit(engine), 0);
+    // The loop ended through its quit message and released the window in order: nothing to
+    // report, and the trace ends on a whole row.
+    EXPECT_EQ(ReadText(err), "");
+    const std::string rows = ReadText(trace);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), '\n');
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// Save files without a window: what is written reads back exactly, a damaged file is refused
+// with its line and kept, an interrupted write leaves the old save, and the scene identity
+// follows every scene file.
+#include "game/SaveGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+std::string Folder() {
+    static const std::string folder = [] {
+        const std::string dir = ::testing::TempDir() + "drask_saves_" + std::to_string(getpid());
+        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+        return dir;
+    }();
+    return folder;
+}
+
+std::string Read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SaveRecord Sample() {
+    SaveRecord r;
+    r.SceneId = "0123456789abcdef";
+    r.Position = TVector3{12.5f, 4.0784f, -63.999996f};
+    r.Yaw = 359.9f;
+    r.Pitch = -81.3f;
+    r.FallSpeed = 0.1f;
+    r.JumpSpeed = 4.2f;
+    r.OnGround = true;
+    return r;
+}
+
+TEST(SaveGame, WhatIsWrittenReadsBackBitForBit) {
+    const std::string file = Folder() + "/round.sav";
+    std::string error;
+    ASSERT_TRUE(WriteSaveFile(file, Sample(), error)) << error;
+    EXPECT_EQ(Read(file).find("version = 1\n"), Read(file).find('\n') + 1) << "the version comes first";
+    SaveRecord r;
+    ASSERT_TRUE(ReadSaveFile(file, r, error)) << error;
+    const SaveRecord s = Sample();
+    EXPECT_EQ(r.SceneId, s.SceneId);
+    EXPECT_EQ(r.Position.x, s.Position.x);
+    EXPECT_EQ(r.Position.y, s.Position.y);
+    EXPECT_EQ(r.Position.z, s.Position.z);
+    EXPECT_EQ(r.Yaw, s.Yaw);
+    EXPECT_EQ(r.Pitch, s.Pitch);
+    EXPECT_EQ(r.FallSpeed, s.FallSpeed);
+    EXPECT_EQ(r.JumpSpeed, s.JumpSpeed);
+    EXPECT_EQ(r.OnGround, s.OnGround);
+    EXPECT_FALSE(std::ifstream(file + ".tmp").good()) << "the temporary file is gone";
+}
+
+struct BadSave {
+    const char* Name;
+    std::string (*Edit)(const std::string& good);
+    const char* Message; // after "<file>"
+};
+
+std::string ReplaceLine(const std::string& text, const std::string& from, const std::string& to) {
+    std::string out = text;
+    const auto at = out.find(from);
+    if (at != std::string::npos) out.replace(at, from.size(), to);
+    return out;
+}
+
+class BadSaves : public ::testing::TestWithParam<BadSave> {};
+
+TEST_P(BadSaves, AreRefusedWithTheirLineAndText) {
+    const BadSave& c = GetParam();
+    const std::string file = Folder() + "/bad.sav";
+    std::string error;
+    ASSERT_TRUE(WriteSaveFile(file, Sample(), error)) << error;
+    const std::string edited = c.Edit(Read(file));
+    std::ofstream(file, std::ios::binary) << edited;
+    SaveRecord r;
+    EXPECT_FALSE(ReadSaveFile(file, r, error)) << c.Name;
+    EXPECT_EQ(error, file + c.Message) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSaves,
+    ::testing::Values(
+        BadSave{"a number that is not one",
+                [](const std::string& t) { return ReplaceLine(t, "yaw = 359.899994", "yaw = 35x"); },
+                ":7: expected a finite number, found \"yaw = 35x\""},
+        BadSave{"another format version",
+                [](const std::string& t) { return ReplaceLine(t, "version = 1", "version = 2"); },
+                ":2: expected version = 1, found \"version = 2\""},
+        BadSave{"a line without a value",
+                [](const std::string& t) { return ReplaceLine(t, "pitch = ", "pitch "); },
+                ":8: expected key = value, found \"pitch -81.3000031\""},
+        BadSave{"a key missing at the end",
+                [](const std::string& t) { return ReplaceLine(t, "on_ground = true\n", ""); },
+                ":10: expected the key on_ground, found the end of the file"},
+        BadSave{"a torn file", [](const std::string& t) { return t.substr(0, t.find("y = ")); },
+                ":4: expected the key y, found the end of the file"},
+        BadSave{"an unknown key", [](const std::string& t) { return ReplaceLine(t, "z = ", "w = 1\nz = "); },
+                ":6: expected a key of a save, found \"w = 1\""}),
+    [](const ::testing::TestParamInfo<BadSave>& info) { return "case" + std::to_string(info.index); });
+
+TEST(SaveGame, ABadSaveIsKeptUnderANewNameNeverDeleted) {
+    const std::string file = Folder() + "/kept.sav";
+    std::ofstream(file) << "first\n";
+    EXPECT_EQ(KeepBadSave(file), file + ".bad");
+    std::ofstream(file) << "second\n";
+    EXPECT_EQ(KeepBadSave(file), file + ".1.bad");
+    EXPECT_EQ(Read(file + ".bad"), "first\n");
+    EXPECT_EQ(Read(file + ".1.bad"), "second\n");
+    EXPECT_FALSE(std::ifstream(file).good());
+}
+
+TEST(SaveGame, AWriteInterruptedBeforeTheRenameLeavesTheOldSave) {
+    const std::string file = Folder() + "/interrupted.sav";
+    std::string error;
+    ASSERT_TRUE(WriteSaveFile(file, Sample(), error)) << error;
+    const std::string old = Read(file);
+    SaveRecord newer = Sample();
+    newer.Position.x = 99;
+    ASSERT_TRUE(WriteSaveFile(file, newer, error, true)) << error;
+    EXPECT_EQ(Read(file), old);
+    SaveRecord r;
+    ASSERT_TRUE(ReadSaveFile(file, r, error)) << error;
+    EXPECT_EQ(r.Position.x, 12.5f);
+    // The next save replaces both the leftover and the old save.
+    ASSERT_TRUE(WriteSaveFile(file, newer, error)) << error;
+    ASSERT_TRUE(ReadSaveFile(file, r, error)) << error;
+    EXPECT_EQ(r.Position.x, 99);
+}
+
+TEST(SaveGame, TheSceneIdentityChangesWithEveryFileOfTheScene) {
+    const std::string dir = Folder() + "/scene";
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    const std::string list = dir + "/list", map = dir + "/map";
+    std::ofstream(list + ".drasklst") << "1\r\nwall\r\n";
+    std::ofstream(dir + "/wall.draskobj") << "wall data\r\n";
+    std::ofstream(map + ".draskmap") << "0 0 0 \r\n0\r\n";
+    const std::string first = SceneIdentity(list, map);
+    ASSERT_EQ(first.size(), 16u);
+    EXPECT_EQ(SceneIdentity(list, map), first) << "the same files, the same scene";
+    std::ofstream(dir + "/wall.draskobj") << "wall data changed\r\n";
+    const std::string second = SceneIdentity(list, map);
+    EXPECT_NE(second, first) << "an object file changed";
+    std::ofstream(map + ".draskmap") << "0 1 0 \r\n0\r\n";
+    EXPECT_NE(SceneIdentity(list, map), second) << "the map changed";
+    std::remove((dir + "/wall.draskobj").c_str());
+    EXPECT_EQ(SceneIdentity(list, map), "") << "a missing file gives no identity";
+}
+
+} // namespace
