@@ -25,10 +25,10 @@ bool FrameTrace::Open(const std::string& file, std::string& error) {
 }
 
 void FrameTrace::WriteRow(std::uint32_t frame, bool inMenu, float x, float y, float z, float yaw, float pitch,
-                          bool onGround, float frameTime) {
+                          bool onGround, float frameTime, bool fly) {
     if (!Out) return;
-    if (std::fprintf(Out, "%u,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%d,%.9g\n", frame, inMenu ? 1 : 0, x, y, z, yaw,
-                     pitch, onGround ? 1 : 0, frameTime) < 0)
+    if (std::fprintf(Out, "%u,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%d,%.9g,%d\n", frame, inMenu ? 1 : 0, x, y, z, yaw,
+                     pitch, onGround ? 1 : 0, frameTime, fly ? 1 : 0) < 0)
         NoteFailure(errno);
 }
 

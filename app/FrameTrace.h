@@ -13,7 +13,7 @@ class FrameTrace {
     bool Open(const std::string& file, std::string& error);
     bool IsOpen() const { return Out != nullptr; }
     void WriteRow(std::uint32_t frame, bool inMenu, float x, float y, float z, float yaw, float pitch,
-                  bool onGround, float frameTime);
+                  bool onGround, float frameTime, bool fly);
     void Close();
     // Why a row could not be written or the file not be completed, naming the file; empty while
     // everything written has reached the file.
@@ -27,7 +27,7 @@ class FrameTrace {
     std::string Failure;
 };
 
-constexpr const char* TraceHeader = "frame,in_menu,x,y,z,yaw,pitch,on_ground,frame_time";
+constexpr const char* TraceHeader = "frame,in_menu,x,y,z,yaw,pitch,on_ground,frame_time,fly";
 
 // "N frames, S seconds, F fps".
 std::string TimeDemoText(std::uint32_t frames, double seconds);

@@ -4,6 +4,7 @@
 
 #include "FrameTrace.h"
 #include "GameHooksState.h"
+#include "game/Editor.h"
 #include "game/Menu.h"
 #include "game/Movement.h"
 #include "game/Notice.h"
@@ -56,7 +57,7 @@ void Frame() {
     if (frame == before || !a.Trace.IsOpen()) return;
     const TCamera& camera = Engine().MainCamera;
     a.Trace.WriteRow(frame, menuFrame, camera.Position.x, camera.Position.y, camera.Position.z, camera.Yaw,
-                     camera.Pitch, Player().OnGround, GameFlow().FrameTime);
+                     camera.Pitch, Player().OnGround, GameFlow().FrameTime, Editor().Flying);
 }
 } // namespace
 

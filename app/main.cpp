@@ -8,6 +8,7 @@
 #include "game/Startup.h"
 #include "objects/Objects.h"
 #include "shell/Shell.h"
+#include "textures/TextureRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,17 @@ int main(int argc, char** argv) {
     options.Platform.Video.Vsync = settings.Video.Vsync;
     Look().Sensitivity = settings.Mouse.Sensitivity;
     Look().InvertY = settings.Mouse.InvertY;
+    switch (settings.Video.TextureCompression) {
+    case TextureCompressionSetting::Auto:
+        SetTextureCompressionMode(TextureCompressionMode::Auto);
+        break;
+    case TextureCompressionSetting::On:
+        SetTextureCompressionMode(TextureCompressionMode::On);
+        break;
+    case TextureCompressionSetting::Off:
+        SetTextureCompressionMode(TextureCompressionMode::Off);
+        break;
+    }
     const std::string dataHome = DataHome();
     if (!dataHome.empty()) options.Platform.ScreenshotFolder = dataHome + "/drask/screenshots";
 

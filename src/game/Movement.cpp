@@ -1,6 +1,7 @@
 // Walking, running, jumping and falling of the viewer sphere against the world mesh.
 #include "game/Movement.h"
 
+#include "game/Editor.h"
 #include "game/Menu.h"
 #include "game/Startup.h"
 #include "geometry/Collision.h"
@@ -84,11 +85,19 @@ void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerS
 }
 
 void ProcessKeys() {
-    if (!GameFlow().InMenu)
-        ReadMovementKeys(Input().KeyState, GameFlow().FrameTime, Engine().MainCamera, Player());
+    HandleEditorKeys();
+    if (!GameFlow().InMenu) {
+        if (Editor().Flying)
+            ReadFlyKeys(Input().KeyState, GameFlow().FrameTime, Engine().MainCamera);
+        else
+            ReadMovementKeys(Input().KeyState, GameFlow().FrameTime, Engine().MainCamera, Player());
+    }
     HandleEscape();
 }
 
 void StepPhysics() {
-    StepPhysics(Engine().World, GameFlow().FrameTime, Engine().MainCamera, Player());
+    if (Editor().Flying)
+        StepFly(Engine().MainCamera);
+    else
+        StepPhysics(Engine().World, GameFlow().FrameTime, Engine().MainCamera, Player());
 }

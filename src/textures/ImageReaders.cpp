@@ -17,12 +17,16 @@ void Report(ImageFormat format, DecodeStatus status, bool fileMissing, std::stri
     Platform::MessageBox(message.Text, message.Caption, Platform::Icon::Error);
 }
 
-// Reads and decodes; false after reporting the failure.
-bool ReadImage(ImageFormat format, std::string_view path, PixelImage& image) {
+// Reads and decodes; false after reporting the failure, in a box or, when `failure` is given,
+// into it alone.
+bool ReadImage(ImageFormat format, std::string_view path, PixelImage& image, std::string* failure = nullptr) {
     std::string bytes, reason;
     const std::string resolved = ResolvePath(path);
     if (!ReadFileBytes(resolved, bytes, reason)) {
-        Report(format, DecodeStatus::Undecodable, true, path);
+        if (failure)
+            *failure = FailureMessage(format, DecodeStatus::Undecodable, true, path).Text;
+        else
+            Report(format, DecodeStatus::Undecodable, true, path);
         return false;
     }
     DecodeStatus status = DecodeStatus::Undecodable;
@@ -33,7 +37,10 @@ bool ReadImage(ImageFormat format, std::string_view path, PixelImage& image) {
         status = DecodeStatus::Undecodable; // out of memory inside a decoder: this file's failure
     }
     if (status != DecodeStatus::Ok) {
-        Report(format, status, false, path);
+        if (failure)
+            *failure = FailureMessage(format, status, false, path).Text;
+        else
+            Report(format, status, false, path);
         return false;
     }
     return true;
@@ -82,4 +89,23 @@ void LoadTexture(std::string_view path, std::int32_t& index, bool colorKey) {
     if (found || registry.TextureCount == MaxTextureCount) return;
     AddTexture(path, colorKey);
     index = registry.TextureCount - 1;
+}
+
+bool DecodeTextureFile(std::string_view path, bool colorKey, PixelImage& image, std::uint32_t& glFormat,
+                       std::string& failure) {
+    const ImageFormat format = FormatOfPath(path);
+    if (format == ImageFormat::None) {
+        failure = "no image reader for \"" + std::string(path) + "\"";
+        return false;
+    }
+    if (!ReadImage(format, path, image, &failure)) return false;
+    // The same choices the readers make: a TGA keeps its own alpha and takes no colour key, a BMP
+    // has alpha only when the key makes one.
+    if (format == ImageFormat::TGA) {
+        glFormat = image.BytesPerPixel == 3 ? GL_RGB : GL_RGBA;
+        return true;
+    }
+    if (colorKey) ApplyColorKey(image);
+    glFormat = format == ImageFormat::BMP && !colorKey ? GL_RGB : GL_RGBA;
+    return true;
 }

@@ -2,6 +2,8 @@
 // entry by file name.
 #pragma once
 
+#include "textures/ImageDecoders.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,3 +29,9 @@ void AddTexture(std::string_view path, bool colorKey);
 // equals a stored name, so it loads again each time; a bare file name finds the texture list's
 // entry. `index` is left alone when the registry is full.
 void LoadTexture(std::string_view path, std::int32_t& index, bool colorKey);
+
+// Decodes `path` as its reader would, colour key included, into pixels and the GL format that
+// reader creates the texture with, but shows nothing: on failure `failure` holds the reader's
+// message and the result is false. Reloading uses it, so a broken image never opens a box.
+bool DecodeTextureFile(std::string_view path, bool colorKey, PixelImage& image, std::uint32_t& glFormat,
+                       std::string& failure);

@@ -1,5 +1,6 @@
 // Registry state and the binding operations.
 #include "textures/TextureRegistry.h"
+#include "textures/TextureReload.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -57,6 +58,8 @@ TextureRegistry& Textures() {
 }
 void ResetTextureRegistry() {
     Registry = TextureRegistry{};
+    // The watched files name registry entries; they go with them.
+    ResetTextureWatch();
 }
 
 void SetTextureCompressionMode(TextureCompressionMode mode) {
@@ -99,9 +102,15 @@ bool TextureCompressionInUse() {
 
 std::uint32_t CreateTexture(std::uint16_t width, std::uint16_t height, std::uint32_t format,
                             const std::uint8_t* pixels, int bytesPerPixel) {
-    ReadCapabilities();
     GLuint name = 0;
     glGenTextures(1, &name);
+    ReplaceTextureImage(name, width, height, format, pixels, bytesPerPixel);
+    return name;
+}
+
+void ReplaceTextureImage(std::uint32_t name, std::uint16_t width, std::uint16_t height, std::uint32_t format,
+                         const std::uint8_t* pixels, int bytesPerPixel) {
+    ReadCapabilities();
     glBindTexture(GL_TEXTURE_2D, name);
     // Textured drawing multiplies the texture by the current colour everywhere.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -120,7 +129,6 @@ std::uint32_t CreateTexture(std::uint16_t width, std::uint16_t height, std::uint
                           GL_UNSIGNED_BYTE, pixels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     }
-    return name;
 }
 
 void SetTextureFilter(std::uint8_t level, std::uint8_t mipmapped) {

@@ -52,6 +52,11 @@ bool IsSoftwareRenderer(const char* renderer);
 std::uint32_t CreateTexture(std::uint16_t width, std::uint16_t height, std::uint32_t format,
                             const std::uint8_t* pixels, int bytesPerPixel);
 
+// Gives the existing texture `name` new pixels, as CreateTexture would define them, and leaves it
+// bound; whatever holds the name (the registry, compiled display lists) shows the new picture.
+void ReplaceTextureImage(std::uint32_t name, std::uint16_t width, std::uint16_t height, std::uint32_t format,
+                         const std::uint8_t* pixels, int bytesPerPixel);
+
 // Sampling of the texture bound to GL_TEXTURE_2D. Mipmapped 1 with levels 0..4 picks nearest,
 // bilinear, trilinear, trilinear with the driver's anisotropy, trilinear with anisotropy 100;
 // Mipmapped 0 picks nearest (level 0) or linear (1..4). Anything else changes nothing.

@@ -140,15 +140,16 @@ std::vector<TraceRow> ReadTrace(const std::string& file, bool growing) {
     std::getline(lines, line); // header
     while (std::getline(lines, line)) {
         TraceRow r;
-        int inMenu = 0, onGround = 0;
-        if (std::sscanf(line.c_str(), "%u,%d,%f,%f,%f,%f,%f,%d,%f", &r.Frame, &inMenu, &r.X, &r.Y, &r.Z,
-                        &r.Yaw, &r.Pitch, &onGround, &r.FrameTime) != 9) {
+        int inMenu = 0, onGround = 0, fly = 0;
+        if (std::sscanf(line.c_str(), "%u,%d,%f,%f,%f,%f,%f,%d,%f,%d", &r.Frame, &inMenu, &r.X, &r.Y, &r.Z,
+                        &r.Yaw, &r.Pitch, &onGround, &r.FrameTime, &fly) != 10) {
             if (growing && lines.peek() == EOF) break;
             ADD_FAILURE() << "bad trace line \"" << line << "\"";
             continue;
         }
         r.InMenu = inMenu != 0;
         r.OnGround = onGround != 0;
+        r.Fly = fly != 0;
         rows.push_back(r);
     }
     return rows;

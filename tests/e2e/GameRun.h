@@ -11,6 +11,7 @@ struct TraceRow {
     float X = 0, Y = 0, Z = 0, Yaw = 0, Pitch = 0;
     bool OnGround = false;
     float FrameTime = 0;
+    bool Fly = false;
 };
 
 struct GameRun {

@@ -101,8 +101,8 @@ TEST(MenuE2E, EscapeInTheStartMenuEndsTheProgram) {
     ASSERT_EQ(run.Trace.size(), 3u);
     EXPECT_EQ(run.Trace.back().Frame, 3u);
     EXPECT_TRUE(run.Trace.back().InMenu);
-    EXPECT_EQ(ReadText(TempFile("trace.csv")).substr(0, 51),
-              "frame,in_menu,x,y,z,yaw,pitch,on_ground,frame_time\n");
+    EXPECT_EQ(ReadText(TempFile("trace.csv")).substr(0, 55),
+              "frame,in_menu,x,y,z,yaw,pitch,on_ground,frame_time,fly\n");
     EXPECT_TRUE(
         std::regex_match(run.Stdout, std::regex("3 frames, [0-9]+\\.[0-9]{3} seconds, [0-9]+\\.[0-9] fps\n")))
         << run.Stdout;

@@ -1,0 +1,81 @@
+// drask-import MODEL OUTDIR --name NAME [--texture FILE] [--tile UNITS] [--scale S]
+#include "import/Import.h"
+
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+const char* const Usage =
+    "usage: drask-import MODEL OUTDIR --name NAME [--texture FILE] [--tile UNITS] [--scale S]\n"
+    "Converts a model from a 3D modelling tool (OBJ, glTF 2.0, 3DS, FBX, PLY, STL and more, read\n"
+    "with Assimp) into OUTDIR/Sys/Saves/NAME.draskobj and adds NAME to the object list of the game\n"
+    "folder OUTDIR. Triangles that share an edge, lie in one plane and make a convex quad become one\n"
+    "quad; every other triangle becomes a quad whose fourth corner repeats its third.\n"
+    "  --name NAME      the model's name in the object list and the map (one word)\n"
+    "  --texture FILE   copy the image into Sys/Saves/textures/, add it to the texture list and\n"
+    "                   use it on every quad (.bmp, .jpg, .tga, .png or .gif)\n"
+    "  --tile UNITS     the texture repeats every UNITS world units (default 16). The model's own\n"
+    "                   texture coordinates cannot be kept: a quad's texture runs from its first to\n"
+    "                   its fourth corner, repeated by one extent: the quad's mean edge length\n"
+    "                   over UNITS (an oblong quad's texture stretches along its longer edge)\n"
+    "  --scale S        multiply the model's coordinates by S (default 1)\n";
+
+bool ReadNumber(const char* text, float& value) {
+    const char* end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    ImportOptions options;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::cout << Usage;
+            return 0;
+        }
+        const bool takesValue = arg == "--name" || arg == "--texture" || arg == "--tile" || arg == "--scale";
+        if (takesValue && i + 1 >= argc) {
+            std::cerr << "drask-import: " << arg << " needs a value\n" << Usage;
+            return 2;
+        }
+        if (arg == "--name") {
+            options.Name = argv[++i];
+        } else if (arg == "--texture") {
+            options.Texture = argv[++i];
+        } else if (arg == "--tile" || arg == "--scale") {
+            float& value = arg == "--tile" ? options.Tile : options.Scale;
+            if (!ReadNumber(argv[++i], value)) {
+                std::cerr << "drask-import: " << arg << " needs a number, found \"" << argv[i] << "\"\n";
+                return 2;
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::cerr << "drask-import: unknown option " << arg << "\n" << Usage;
+            return 2;
+        } else if (positional == 0) {
+            options.Model = arg;
+            ++positional;
+        } else if (positional == 1) {
+            options.OutDir = arg;
+            ++positional;
+        } else {
+            std::cerr << "drask-import: unexpected argument " << arg << "\n" << Usage;
+            return 2;
+        }
+    }
+    if (positional != 2 || options.Name.empty()) {
+        std::cerr << Usage;
+        return 2;
+    }
+    try {
+        RunImport(options, std::cout);
+    } catch (const std::exception& e) {
+        std::cerr << "drask-import: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
