@@ -355,6 +355,10 @@ TEST(Decoders, GarbageAndHostileSizesAreRefused) {
     EXPECT_EQ(Decode(ImageFormat::GIF, gif, image), DecodeStatus::BadSize);
     EXPECT_EQ(Decode(ImageFormat::JPG, jpg, image), DecodeStatus::BadSize);
     EXPECT_EQ(Decode(ImageFormat::PNG, png, image), DecodeStatus::BadSize);
+    // An old-style (12-byte) header cut off right after its 65531 x 65534 size: refused from the
+    // size alone, before anything is allocated for it.
+    const std::string coreCut("BM>\0\0\0\0\x01&\0\0[\0\0\x0C\0\0\0\xFB\xFF\xFE\xFF\xFE\xF6\x08", 25);
+    EXPECT_EQ(Decode(ImageFormat::BMP, coreCut, image), DecodeStatus::BadSize);
     // Cut short after a valid header: refused, never half a picture.
     const std::string pngFull = WritePNG(RedOverBlue(), PngKind::Rgb);
     EXPECT_EQ(Decode(ImageFormat::PNG, pngFull.substr(0, pngFull.size() / 2), image),
