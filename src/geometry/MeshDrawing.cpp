@@ -9,7 +9,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 MeshDrawingState State;
@@ -21,17 +20,6 @@ struct BufferCalls {
     PFNGLBUFFERSUBDATAPROC SubData = nullptr;
     PFNGLISBUFFERPROC Is = nullptr;
 } Calls;
-
-bool HasExtension(const char* extensions, const char* name) {
-    if (!extensions) return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name)) {
-        const bool starts = at == extensions || at[-1] == ' ';
-        const bool ends = at[length] == ' ' || at[length] == '\0';
-        if (starts && ends) return true;
-    }
-    return false;
-}
 
 template <typename T> T Lookup(const char* core, const char* arb) {
     void* p = Platform::GetGLProcAddress(core);
@@ -48,8 +36,8 @@ void ReadBufferSupport() {
     int major = 0, minor = 0;
     if (version) std::sscanf(version, "%d.%d", &major, &minor);
     const bool offered = major > 1 || (major == 1 && minor >= 5) ||
-                         HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
-                                      "GL_ARB_vertex_buffer_object");
+                         Platform::HasGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                                  "GL_ARB_vertex_buffer_object");
     if (!offered) return;
     Calls.Gen = Lookup<PFNGLGENBUFFERSPROC>("glGenBuffers", "glGenBuffersARB");
     Calls.Bind = Lookup<PFNGLBINDBUFFERPROC>("glBindBuffer", "glBindBufferARB");

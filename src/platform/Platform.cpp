@@ -523,6 +523,17 @@ void* GetGLProcAddress(const char* name) {
     return State.VideoStarted ? SDL_GL_GetProcAddress(name) : nullptr;
 }
 
+bool HasGLExtension(const char* extensions, const char* name) {
+    if (!extensions) return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name)) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
 bool PeekMessage(WindowMessage& message) {
     PumpEvents();
     if (State.Queue.empty()) QueueScriptEvents();

@@ -169,6 +169,9 @@ Handle CurrentDeviceContext();
 void ShowEngineWindow(Handle window);
 void SwapBuffers(Handle dc);
 void* GetGLProcAddress(const char* name);
+// Is `name` a whole word of a GL_EXTENSIONS string? A plain substring search would take
+// "GL_EXT_foo" for "GL_EXT_foo_bar". A null string names nothing.
+bool HasGLExtension(const char* extensions, const char* name);
 
 // Messages and timers.
 bool PeekMessage(WindowMessage& message); // removes the next waiting message; false if none

@@ -2,6 +2,8 @@
 #include "textures/TextureRegistry.h"
 #include "textures/TextureReload.h"
 
+#include "platform/Platform.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -11,17 +13,6 @@
 
 namespace {
 TextureRegistry Registry;
-
-bool HasExtension(const char* extensions, const char* name) {
-    if (!extensions) return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name)) {
-        const bool starts = at == extensions || at[-1] == ' ';
-        const bool ends = at[length] == ' ' || at[length] == '\0';
-        if (starts && ends) return true;
-    }
-    return false;
-}
 
 // Compressed formats are core from OpenGL 1.3, anisotropy from 4.6; older drivers announce them
 // as extensions. Without them we fall back to plain formats and leave anisotropy alone, rather
@@ -33,11 +24,11 @@ void ReadCapabilities() {
     int major = 0, minor = 0;
     if (version) std::sscanf(version, "%d.%d", &major, &minor);
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    Registry.HasCompression =
-        major > 1 || (major == 1 && minor >= 3) || HasExtension(extensions, "GL_ARB_texture_compression");
+    Registry.HasCompression = major > 1 || (major == 1 && minor >= 3) ||
+                              Platform::HasGLExtension(extensions, "GL_ARB_texture_compression");
     Registry.HasAnisotropy = (major == 4 && minor >= 6) || major > 4 ||
-                             HasExtension(extensions, "GL_EXT_texture_filter_anisotropic") ||
-                             HasExtension(extensions, "GL_ARB_texture_filter_anisotropic");
+                             Platform::HasGLExtension(extensions, "GL_EXT_texture_filter_anisotropic") ||
+                             Platform::HasGLExtension(extensions, "GL_ARB_texture_filter_anisotropic");
     Registry.SoftwareRenderer = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 

@@ -34,6 +34,17 @@ TEST(KeyMap, AltAndF10AreSystemKeys) {
     EXPECT_FALSE(Platform::IsSystemKey(Platform::VirtualKeyFromScancode(SDL_SCANCODE_W)));
 }
 
+TEST(GLExtensions, OnlyWholeWordsOfTheStringCount) {
+    const char* list = "GL_EXT_foo_bar GL_ARB_vertex_buffer_object GL_EXT_texture_filter_anisotropic";
+    EXPECT_TRUE(Platform::HasGLExtension(list, "GL_EXT_foo_bar"));
+    EXPECT_TRUE(Platform::HasGLExtension(list, "GL_ARB_vertex_buffer_object"));
+    EXPECT_TRUE(Platform::HasGLExtension(list, "GL_EXT_texture_filter_anisotropic"));
+    EXPECT_FALSE(Platform::HasGLExtension(list, "GL_EXT_foo"));        // a prefix of another name
+    EXPECT_FALSE(Platform::HasGLExtension(list, "bar"));               // a suffix of another name
+    EXPECT_FALSE(Platform::HasGLExtension(list, "GL_ARB_vertex"));     // inside the list
+    EXPECT_FALSE(Platform::HasGLExtension(nullptr, "GL_EXT_foo_bar")); // no context, no string
+}
+
 TEST(Script, ParsesEventsInFrameOrder) {
     const std::string text = "# walk forward\n"
                              "5 keydown W\n"
