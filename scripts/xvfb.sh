@@ -1,10 +1,12 @@
 # Sourced: when no display is set, starts Xvfb, exports DISPLAY and stops that Xvfb (by its own
 # process id) when the sourcing script exits. Xvfb picks a free display itself and reports it once
 # it accepts connections (-displayfd), so parallel runs never race for one display number. When
-# it does not come up, says so and returns 1.
+# it does not come up, says so and returns 1. -noreset: by default the server resets whenever its
+# last client leaves, and a test opening its window in that moment is refused ("Unable to create
+# window!"), which happens between parallel tests.
 if [ -z "${DISPLAY:-}" ]; then
   drask_xvfb_number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$drask_xvfb_number" > /dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3> "$drask_xvfb_number" > /dev/null 2>&1 &
   drask_xvfb_pid=$!
   trap 'kill "$drask_xvfb_pid" 2>/dev/null; wait "$drask_xvfb_pid" 2>/dev/null || true; rm -f "$drask_xvfb_number"' EXIT
   for _ in $(seq 1 100); do
