@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,22 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+// Text from the file or the command line as a warning quotes it: control bytes (a stray CR, an
+// escape sequence) written as \xNN, so the warning stays one visible line.
+std::string Visible(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            shown += escape;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
 }
 
 bool ParseBool(const std::string& text, bool& value) {
@@ -108,13 +125,14 @@ void ApplyValue(const std::string& where, const std::string& section, const std:
                 const std::string& value, Settings& settings, std::vector<std::string>& warnings) {
     const Key* key = FindKey(Lower(section), Lower(name));
     if (!key) {
-        warnings.push_back(where + ": unknown key \"" + name + "\" in [" + section + "]; ignored");
+        warnings.push_back(where + ": unknown key \"" + Visible(name) + "\" in [" + Visible(section) +
+                           "]; ignored");
         return;
     }
     Settings candidate = settings;
     if (!key->Apply(value, candidate)) {
         warnings.push_back(where + ": " + key->Section + "." + key->Name + ": expected " + key->Values +
-                           ", found \"" + value + "\"; using " + key->Default);
+                           ", found \"" + Visible(value) + "\"; using " + key->Default);
         key->Apply(key->Default, settings); // the default, even over an earlier good line
         return;
     }
@@ -191,7 +209,7 @@ std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIf
 }
 
 std::string ApplySetting(const std::string& assignment, Settings& settings) {
-    const std::string where = "--set " + assignment;
+    const std::string where = "--set " + Visible(assignment);
     const auto equals = assignment.find('=');
     const auto dot = assignment.find('.');
     if (equals == std::string::npos || dot == std::string::npos || dot > equals)
