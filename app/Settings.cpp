@@ -1,6 +1,7 @@
 // Settings: one table of keys drives the parser, the --set overrides and the help text.
 #include "Settings.h"
 
+#include "common/IniText.h"
 #include "common/UserFolders.h"
 
 #include <ini.h>
@@ -139,31 +140,9 @@ void ApplyValue(const std::string& where, const std::string& section, const std:
     settings = candidate;
 }
 
-// inih hands the handler no line numbers, so the reader counts the lines it gives out.
-struct TextStream {
-    const std::string* Text = nullptr;
-    std::size_t Offset = 0;
-    int NextLine = 1;
-    int Line = 0; // the line the last chunk belongs to
-};
-
-char* ReadChunk(char* buffer, int size, void* stream) {
-    auto& in = *static_cast<TextStream*>(stream);
-    if (in.Offset >= in.Text->size() || size < 2) return nullptr;
-    const std::size_t room = static_cast<std::size_t>(size) - 1;
-    std::size_t end = in.Text->find('\n', in.Offset);
-    end = end == std::string::npos ? in.Text->size() : end + 1;
-    const std::size_t length = std::min(room, end - in.Offset);
-    std::memcpy(buffer, in.Text->data() + in.Offset, length);
-    buffer[length] = '\0';
-    in.Line = in.NextLine;
-    in.Offset += length;
-    if (buffer[length - 1] == '\n') ++in.NextLine;
-    return buffer;
-}
-
+// inih hands the handler no line numbers; the reader knows which line it gave out last.
 struct ParseContext {
-    TextStream Stream;
+    const IniTextReader* Reader = nullptr;
     std::string FileName;
     Settings* Target = nullptr;
     std::vector<std::string> Warnings;
@@ -172,7 +151,7 @@ struct ParseContext {
 int Handle(void* user, const char* section, const char* name, const char* value) {
     auto& context = *static_cast<ParseContext*>(user);
     if (!name) return 1; // a section header on its own
-    ApplyValue(context.FileName + ":" + std::to_string(context.Stream.Line), section, name,
+    ApplyValue(context.FileName + ":" + std::to_string(context.Reader->Line()), section, name,
                value ? value : "", *context.Target, context.Warnings);
     return 1;
 }
@@ -187,10 +166,14 @@ std::string DefaultSettingsFile() {
 std::vector<std::string> ApplySettingsText(const std::string& text, const std::string& fileName,
                                            Settings& settings) {
     ParseContext context;
-    context.Stream.Text = &text;
     context.FileName = fileName;
     context.Target = &settings;
-    const int firstError = ini_parse_stream(ReadChunk, &context.Stream, Handle, &context);
+    IniTextReader reader(text, [&](int line, const std::string& found, const std::string& expected) {
+        context.Warnings.push_back(fileName + ":" + std::to_string(line) + ": expected " + expected +
+                                   ", found \"" + Visible(found) + "\"; line ignored");
+    });
+    context.Reader = &reader;
+    const int firstError = ini_parse_stream(IniTextReader::Read, &reader, Handle, &context);
     if (firstError > 0)
         context.Warnings.push_back(fileName + ":" + std::to_string(firstError) +
                                    ": expected \"key = value\" or \"[section]\"; line ignored");

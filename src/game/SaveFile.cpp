@@ -2,10 +2,10 @@
 #include "game/SaveFile.h"
 
 #include "common/DataError.h"
+#include "common/IniText.h"
 
 #include <ini.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,30 +19,16 @@ std::string FloatText(float value) {
     return text;
 }
 
-// The reader of the save file: inih hands its handler no line numbers, so the reader counts.
+// The reader of the save file: inih hands its handler no line numbers; the reader knows which
+// line it gave out last.
 struct SaveParse {
-    const std::string* Text = nullptr;
-    std::size_t Offset = 0;
-    int Line = 0;
+    const IniTextReader* Reader = nullptr;
     std::string File;
     SaveRecord Record;
     unsigned Seen = 0; // one bit per key
     std::string Error; // the first fault
-    bool VersionFirst = false;
+    int ErrorLine = 0; // and its line
 };
-
-char* ReadLine(char* buffer, int size, void* stream) {
-    auto& in = *static_cast<SaveParse*>(stream);
-    if (in.Offset >= in.Text->size() || size < 2) return nullptr;
-    std::size_t end = in.Text->find('\n', in.Offset);
-    end = end == std::string::npos ? in.Text->size() : end + 1;
-    const std::size_t length = std::min(static_cast<std::size_t>(size) - 1, end - in.Offset);
-    std::memcpy(buffer, in.Text->data() + in.Offset, length);
-    buffer[length] = '\0';
-    if (in.Offset == 0 || (*in.Text)[in.Offset - 1] == '\n') ++in.Line;
-    in.Offset += length;
-    return buffer;
-}
 
 bool ParseFloat(const char* text, float& value) {
     const char* end = text + std::strlen(text);
@@ -66,8 +52,14 @@ enum SaveKey : unsigned {
 const char* const KeyNames[KeyCount] = {"version", "scene", "x",          "y",          "z",
                                         "yaw",     "pitch", "fall_speed", "jump_speed", "on_ground"};
 
+void Fail(SaveParse& p, int line, const std::string& found, const std::string& expected) {
+    if (!p.Error.empty()) return;
+    p.Error = DataError(p.File, line, found, expected).what();
+    p.ErrorLine = line;
+}
+
 void Fail(SaveParse& p, const std::string& found, const std::string& expected) {
-    if (p.Error.empty()) p.Error = DataError(p.File, p.Line, found, expected).what();
+    Fail(p, p.Reader->Line(), found, expected);
 }
 
 int HandleSaveLine(void* user, const char* section, const char* name, const char* value) {
@@ -130,10 +122,14 @@ std::string FormatSaveText(const SaveRecord& r) {
 bool ParseSaveText(const std::string& text, const std::string& fileName, SaveRecord& record,
                    std::string& error) {
     SaveParse p;
-    p.Text = &text;
     p.File = fileName;
-    const int syntax = ini_parse_stream(ReadLine, &p, HandleSaveLine, &p);
-    if (syntax > 0 && p.Error.empty()) {
+    IniTextReader reader(text, [&p](int line, const std::string& found, const std::string& expected) {
+        Fail(p, line, found, expected);
+    });
+    p.Reader = &reader;
+    const int syntax = ini_parse_stream(IniTextReader::Read, &reader, HandleSaveLine, &p);
+    // inih gives the first line it could not read; report it when no earlier line was at fault.
+    if (syntax > 0 && (p.Error.empty() || syntax < p.ErrorLine)) {
         // The line inih refused: find its text for the message.
         std::size_t start = 0;
         for (int line = 1; line < syntax && start < text.size(); ++line) {
@@ -148,7 +144,8 @@ bool ParseSaveText(const std::string& text, const std::string& fileName, SaveRec
     }
     for (unsigned key = 0; key < KeyCount && p.Error.empty(); ++key)
         if (!(p.Seen & (1u << key)))
-            p.Error = DataError::AtEnd(fileName, p.Line, std::string("the key ") + KeyNames[key]).what();
+            p.Error =
+                DataError::AtEnd(fileName, reader.Line(), std::string("the key ") + KeyNames[key]).what();
     if (!p.Error.empty()) {
         error = p.Error;
         return false;
