@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -200,7 +201,8 @@ TEST_F(ObjectModelGL, SharedListNamesAreDeletedWithTheLastHolder) {
 }
 
 TEST_F(ObjectModelGL, LoadFromFileFillsQuadsAndBoxesOrLeavesTheModelAlone) {
-    char folder[] = "/tmp/drask-objects-XXXXXX";
+    std::string pattern = testing::TempDir() + "drask-objects-XXXXXX";
+    char* folder = pattern.data();
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string good = std::string(folder) + "/Crate.draskobj";
     std::ofstream(good)
