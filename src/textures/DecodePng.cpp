@@ -28,6 +28,12 @@ DecodeStatus Decode(png_structp png, png_infop info, MemoryReader& reader, Pixel
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_set_user_limits(png, MaxImageSide, MaxImageSide);
     png_set_chunk_malloc_max(png, 64u << 20);
+    // Only the picture's own chunks are read (header, palette, transparency, data, end); every
+    // other chunk is skipped unread. libpng only warns about an ancillary chunk longer than the
+    // limit above and would then allocate its whole claimed length (gigabytes from a header of a
+    // few bytes) before finding the data missing; we use none of them (no colour management,
+    // no text).
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
