@@ -193,12 +193,13 @@ BENCHMARK(ReadSceneDataOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The breakdown: each part of a load alone ----
 
-std::vector<std::unique_ptr<TModel>> BuildModels(const TSceneData& scene) {
+// As a load builds them, the previous models (if any) freed after the new ones are built.
+std::vector<std::unique_ptr<TModel>> BuildModels(TSceneData&& scene) {
     std::vector<std::unique_ptr<TModel>> models;
     for (std::size_t i = 0; i < scene.Objects.size(); ++i) {
         models.push_back(std::make_unique<TModel>(scene.List.ModelNames[i]));
         models.back()->AddPrimitive();
-        models.back()->LoadFromData(scene.Objects[i]);
+        models.back()->LoadFromData(std::move(scene.Objects[i]));
     }
     return models;
 }
@@ -208,8 +209,13 @@ void BuildModelsOnly(benchmark::State& state) {
     const TSceneData scene = ReadSceneData(Folder + "/ObjList", Folder + "/Map1");
     ResetFrustumPlanes();
     if (state.range(0) == 1) WholeSceneInView();
+    std::vector<std::unique_ptr<TModel>> models;
     for (auto _ : state) {
-        auto models = BuildModels(scene);
+        // The records move into the models, as in a load; copying them is not the build's cost.
+        state.PauseTiming();
+        TSceneData copy = scene;
+        state.ResumeTiming();
+        models = BuildModels(std::move(copy));
         benchmark::DoNotOptimize(models.data());
     }
     glFinish();
@@ -218,10 +224,9 @@ BENCHMARK(BuildModelsOnly)->ArgName("in_view")->Arg(0)->Arg(1)->Unit(benchmark::
 
 // Recording the display lists of models already built, everything in view.
 void RecordListsOnly(benchmark::State& state) {
-    const TSceneData scene = ReadSceneData(Folder + "/ObjList", Folder + "/Map1");
     ResetFrustumPlanes();
     WholeSceneInView();
-    auto models = BuildModels(scene);
+    auto models = BuildModels(ReadSceneData(Folder + "/ObjList", Folder + "/Map1"));
     for (auto _ : state) {
         for (auto& model : models)
             model->BuildDisplayLists();
