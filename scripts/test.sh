@@ -10,5 +10,12 @@ source scripts/xvfb.sh
 export DRASK_NO_DIALOGS=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+# Everything the tests write to a temporary folder goes into one folder of this run, removed after
+# it, so runs leave nothing behind in /tmp (test frameworks and our programs honour TMPDIR).
+TMPDIR=$(mktemp -d -t drask-tests-XXXXXX)
+export TMPDIR
 cd "${BUILD_DIR:-build}"
-ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
+status=0
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600 || status=$?
+rm -rf "$TMPDIR"
+exit "$status"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,11 @@ struct SettingsCase {
     bool InvertY;
     std::vector<std::string> Warnings; // each must appear, in this order, and nothing else
 };
+
+// Test names and failures show the case's name, not its raw bytes.
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class SettingsTable : public ::testing::TestWithParam<SettingsCase> {};
 

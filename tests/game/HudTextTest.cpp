@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -13,6 +15,11 @@ struct RealCase {
     char Separator;
     const char* Text;
 };
+
+// Shown in test names and failures instead of the raw bytes (which include padding).
+void PrintTo(const RealCase& c, std::ostream* out) {
+    *out << std::setprecision(9) << c.Value << " as \"" << c.Text << '"';
+}
 
 class RealTextTable : public ::testing::TestWithParam<RealCase> {};
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class MenuTest : public ::testing::Test {
@@ -39,6 +41,11 @@ struct ClickCase {
     bool InMenuAfter;
     bool QuitAfter;
 };
+
+// Test names and failures show the case's name, not its raw bytes.
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ClickTable : public MenuTest, public ::testing::WithParamInterface<ClickCase> {};
 

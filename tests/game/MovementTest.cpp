@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -74,6 +75,11 @@ struct WalkCase {
     float FrameTime;
     float X, Z;
 };
+
+// Test names and failures show the case's name, not its raw bytes.
+void PrintTo(const WalkCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class WalkTable : public ::testing::TestWithParam<WalkCase> {};
 

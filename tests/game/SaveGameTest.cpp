@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -66,6 +67,11 @@ struct BadSave {
     std::string (*Edit)(const std::string& good);
     const char* Message; // after "<file>"
 };
+
+// Test names and failures show the case's name, not its raw bytes.
+void PrintTo(const BadSave& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 std::string ReplaceLine(const std::string& text, const std::string& from, const std::string& to) {
     std::string out = text;

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +25,8 @@ class SceneLoad : public GLTest {
     void SetUp() override {
         GLTest::SetUp();
         ResetMapState();
-        char folder[] = "/tmp/drask-scene-XXXXXX";
+        std::string pattern = testing::TempDir() + "drask-scene-XXXXXX";
+        char* folder = pattern.data();
         ASSERT_NE(mkdtemp(folder), nullptr);
         Root = folder;
         fs::create_directories(Root / "Sys" / "Saves");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -311,7 +312,8 @@ TEST_F(ObjectModelGL, SharedListNamesAreDeletedWithTheLastHolder) {
 }
 
 TEST_F(ObjectModelGL, LoadFromFileFillsQuadsAndBoxesOrLeavesTheModelAlone) {
-    char folder[] = "/tmp/drask-objects-XXXXXX";
+    std::string pattern = testing::TempDir() + "drask-objects-XXXXXX";
+    char* folder = pattern.data();
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string good = std::string(folder) + "/Crate.draskobj";
     std::ofstream(good)
