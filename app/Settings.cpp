@@ -1,6 +1,7 @@
 // Settings: one table of keys drives the parser, the --set overrides and the help text.
 #include "Settings.h"
 
+#include "common/IniText.h"
 #include "common/UserFolders.h"
 
 #include <ini.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,22 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+// Text from the file or the command line as a warning quotes it: control bytes (a stray CR, an
+// escape sequence) written as \xNN, so the warning stays one visible line.
+std::string Visible(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            shown += escape;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
 }
 
 bool ParseBool(const std::string& text, bool& value) {
@@ -108,44 +126,23 @@ void ApplyValue(const std::string& where, const std::string& section, const std:
                 const std::string& value, Settings& settings, std::vector<std::string>& warnings) {
     const Key* key = FindKey(Lower(section), Lower(name));
     if (!key) {
-        warnings.push_back(where + ": unknown key \"" + name + "\" in [" + section + "]; ignored");
+        warnings.push_back(where + ": unknown key \"" + Visible(name) + "\" in [" + Visible(section) +
+                           "]; ignored");
         return;
     }
     Settings candidate = settings;
     if (!key->Apply(value, candidate)) {
         warnings.push_back(where + ": " + key->Section + "." + key->Name + ": expected " + key->Values +
-                           ", found \"" + value + "\"; using " + key->Default);
+                           ", found \"" + Visible(value) + "\"; using " + key->Default);
         key->Apply(key->Default, settings); // the default, even over an earlier good line
         return;
     }
     settings = candidate;
 }
 
-// inih hands the handler no line numbers, so the reader counts the lines it gives out.
-struct TextStream {
-    const std::string* Text = nullptr;
-    std::size_t Offset = 0;
-    int NextLine = 1;
-    int Line = 0; // the line the last chunk belongs to
-};
-
-char* ReadChunk(char* buffer, int size, void* stream) {
-    auto& in = *static_cast<TextStream*>(stream);
-    if (in.Offset >= in.Text->size() || size < 2) return nullptr;
-    const std::size_t room = static_cast<std::size_t>(size) - 1;
-    std::size_t end = in.Text->find('\n', in.Offset);
-    end = end == std::string::npos ? in.Text->size() : end + 1;
-    const std::size_t length = std::min(room, end - in.Offset);
-    std::memcpy(buffer, in.Text->data() + in.Offset, length);
-    buffer[length] = '\0';
-    in.Line = in.NextLine;
-    in.Offset += length;
-    if (buffer[length - 1] == '\n') ++in.NextLine;
-    return buffer;
-}
-
+// inih hands the handler no line numbers; the reader knows which line it gave out last.
 struct ParseContext {
-    TextStream Stream;
+    const IniTextReader* Reader = nullptr;
     std::string FileName;
     Settings* Target = nullptr;
     std::vector<std::string> Warnings;
@@ -154,7 +151,7 @@ struct ParseContext {
 int Handle(void* user, const char* section, const char* name, const char* value) {
     auto& context = *static_cast<ParseContext*>(user);
     if (!name) return 1; // a section header on its own
-    ApplyValue(context.FileName + ":" + std::to_string(context.Stream.Line), section, name,
+    ApplyValue(context.FileName + ":" + std::to_string(context.Reader->Line()), section, name,
                value ? value : "", *context.Target, context.Warnings);
     return 1;
 }
@@ -169,10 +166,14 @@ std::string DefaultSettingsFile() {
 std::vector<std::string> ApplySettingsText(const std::string& text, const std::string& fileName,
                                            Settings& settings) {
     ParseContext context;
-    context.Stream.Text = &text;
     context.FileName = fileName;
     context.Target = &settings;
-    const int firstError = ini_parse_stream(ReadChunk, &context.Stream, Handle, &context);
+    IniTextReader reader(text, [&](int line, const std::string& found, const std::string& expected) {
+        context.Warnings.push_back(fileName + ":" + std::to_string(line) + ": expected " + expected +
+                                   ", found \"" + Visible(found) + "\"; line ignored");
+    });
+    context.Reader = &reader;
+    const int firstError = ini_parse_stream(IniTextReader::Read, &reader, Handle, &context);
     if (firstError > 0)
         context.Warnings.push_back(fileName + ":" + std::to_string(firstError) +
                                    ": expected \"key = value\" or \"[section]\"; line ignored");
@@ -191,7 +192,7 @@ std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIf
 }
 
 std::string ApplySetting(const std::string& assignment, Settings& settings) {
-    const std::string where = "--set " + assignment;
+    const std::string where = "--set " + Visible(assignment);
     const auto equals = assignment.find('=');
     const auto dot = assignment.find('.');
     if (equals == std::string::npos || dot == std::string::npos || dot > equals)

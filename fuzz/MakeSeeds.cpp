@@ -1,8 +1,10 @@
-// Writes the seed corpora of the image and scene fuzz targets into the folder given (normally
-// fuzz/corpus): small pictures in every encoding the decoders take apart, made with the same
-// writers the decoder tests use, and scenes assembled by hand. Run by scripts/make-fuzz-seeds.sh;
-// the output is committed, so a change here shows as a change of the corpus.
+// Writes the seed corpora of the image, scene, settings and save fuzz targets into the folder
+// given (normally fuzz/corpus): small pictures in every encoding the decoders take apart, made
+// with the same writers the decoder tests use, scenes and settings files assembled by hand, and
+// saves from the engine's own save writer. Run by scripts/make-fuzz-seeds.sh; the output is
+// committed, so a change here shows as a change of the corpus.
 #include "ImageFixtures.h"
+#include "game/SaveFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -136,6 +138,41 @@ void Scenes(const fs::path& corpus) {
     Put(scene, "empty_list.scene", Scene({"0\r\n", "", "", "0 0 0 \r\n0\r\n"}));
     Put(scene, "bad_object.scene", Scene({"1\r\na\r\n", "a\r\n\r\n2\r\n" + quad, walls, "0 0 0 \r\n0\r\n"}));
 }
+
+void SettingsFiles(const fs::path& corpus) {
+    const fs::path settings = corpus / "fuzz_settings";
+    Put(settings, "every_key.ini",
+        "; every key with a value of its own\n[video]\nfullscreen = true\nscale = 3\nvsync = yes\n"
+        "texture_compression = off\n\n[mouse]\nsensitivity = 2.5\ninvert_y = on\n");
+    Put(settings, "auto_crlf.ini", "[Video]\r\nScale = AUTO\r\ntexture_compression = On ; inline\r\n");
+    Put(settings, "bad_and_unknown.ini",
+        "[video]\nscale = 0\nfullscreen = maybe\nscal = 2\nvsync\n[sound]\nvolume = 3\n"
+        "[mouse]\nsensitivity = 1e999\ninvert_y = true\n  continued\n[video\n");
+    // Lines the fuzz target also hands to --set one by one.
+    Put(settings, "overrides.ini",
+        "video.scale=4\nmouse.invert_y = true\nvideo.texture_compression=sometimes\nscale=2\n"
+        "mouse.speed=2\nmouse.sensitivity=0.25\n");
+}
+
+void Saves(const fs::path& corpus) {
+    const fs::path saves = corpus / "fuzz_save";
+    SaveRecord r;
+    r.SceneId = "0123456789abcdef";
+    r.Position = TVector3{12.5f, 4.0784f, -63.999996f};
+    r.Yaw = 359.9f;
+    r.Pitch = -81.3f;
+    r.FallSpeed = 0.1f;
+    r.JumpSpeed = 4.2f;
+    r.OnGround = true;
+    const std::string good = FormatSaveText(r);
+    Put(saves, "good.sav", good);
+    Put(saves, "truncated.sav", good.substr(0, good.find("pitch = ") + 5));
+    std::string version = good;
+    version.replace(version.find("version = 1"), 11, "version = 2");
+    Put(saves, "wrong_version.sav", version);
+    Put(saves, "bad_lines.sav",
+        "version = 1\r\n[section]\r\nscene = 0123456789ABCDEF\r\nx = nan\r\nw = 1\r\non_ground = yes\r\n");
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,5 +182,7 @@ int main(int argc, char** argv) {
     }
     Images(argv[1]);
     Scenes(argv[1]);
+    SettingsFiles(argv[1]);
+    Saves(argv[1]);
     return 0;
 }

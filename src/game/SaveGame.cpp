@@ -1,4 +1,4 @@
-// Saves: XXH64 names the game folder and the scene, inih reads the file back, and the write goes
+// Saves: XXH64 names the game folder and the scene, SaveFile gives the text, and the write goes
 // through a temporary file, fsync and rename.
 #include "game/SaveGame.h"
 
@@ -12,13 +12,10 @@
 #include "map/SceneFiles.h"
 #include "platform/Platform.h"
 
-#include <ini.h>
 #include <xxhash.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -47,106 +44,6 @@ bool AddFile(XXH64_state_t* state, const std::string& dataPath) {
     XXH64_update(state, header.data(), header.size());
     XXH64_update(state, bytes.data(), bytes.size());
     return true;
-}
-
-std::string FloatText(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value)); // every float back exactly
-    return text;
-}
-
-// The reader of the save file: inih hands its handler no line numbers, so the reader counts.
-struct SaveParse {
-    const std::string* Text = nullptr;
-    std::size_t Offset = 0;
-    int Line = 0;
-    std::string File;
-    SaveRecord Record;
-    unsigned Seen = 0; // one bit per key
-    std::string Error; // the first fault
-    bool VersionFirst = false;
-};
-
-char* ReadLine(char* buffer, int size, void* stream) {
-    auto& in = *static_cast<SaveParse*>(stream);
-    if (in.Offset >= in.Text->size() || size < 2) return nullptr;
-    std::size_t end = in.Text->find('\n', in.Offset);
-    end = end == std::string::npos ? in.Text->size() : end + 1;
-    const std::size_t length = std::min(static_cast<std::size_t>(size) - 1, end - in.Offset);
-    std::memcpy(buffer, in.Text->data() + in.Offset, length);
-    buffer[length] = '\0';
-    if (in.Offset == 0 || (*in.Text)[in.Offset - 1] == '\n') ++in.Line;
-    in.Offset += length;
-    return buffer;
-}
-
-bool ParseFloat(const char* text, float& value) {
-    const char* end = text + std::strlen(text);
-    const auto [ptr, ec] = std::from_chars(text, end, value);
-    return *text && ec == std::errc() && ptr == end && std::isfinite(value);
-}
-
-enum SaveKey : unsigned {
-    KeyVersion,
-    KeyScene,
-    KeyX,
-    KeyY,
-    KeyZ,
-    KeyYaw,
-    KeyPitch,
-    KeyFall,
-    KeyJump,
-    KeyGround,
-    KeyCount
-};
-const char* const KeyNames[KeyCount] = {"version", "scene", "x",          "y",          "z",
-                                        "yaw",     "pitch", "fall_speed", "jump_speed", "on_ground"};
-
-void Fail(SaveParse& p, const std::string& found, const std::string& expected) {
-    if (p.Error.empty()) p.Error = DataError(p.File, p.Line, found, expected).what();
-}
-
-int HandleSaveLine(void* user, const char* section, const char* name, const char* value) {
-    auto& p = *static_cast<SaveParse*>(user);
-    if (!name) return 1;
-    const std::string text = std::string(name) + " = " + value;
-    if (*section) {
-        Fail(p, "[" + std::string(section) + "]", "no sections in a save");
-        return 1;
-    }
-    unsigned key = 0;
-    while (key < KeyCount && std::strcmp(name, KeyNames[key]) != 0)
-        ++key;
-    if (key == KeyCount) {
-        Fail(p, text, "a key of a save");
-        return 1;
-    }
-    if (p.Seen == 0 && key != KeyVersion) Fail(p, text, "the format version first");
-    p.Seen |= 1u << key;
-    SaveRecord& r = p.Record;
-    bool ok = true;
-    switch (key) {
-    case KeyVersion:
-        ok = std::string(value) == std::to_string(SaveFormatVersion);
-        if (!ok) Fail(p, text, "version = " + std::to_string(SaveFormatVersion));
-        return 1;
-    case KeyScene:
-        r.SceneId = value;
-        ok = r.SceneId.size() == 16 && r.SceneId.find_first_not_of("0123456789abcdef") == std::string::npos;
-        if (!ok) Fail(p, text, "a scene identifier of 16 hex digits");
-        return 1;
-    case KeyGround:
-        ok = std::strcmp(value, "true") == 0 || std::strcmp(value, "false") == 0;
-        r.OnGround = std::strcmp(value, "true") == 0;
-        if (!ok) Fail(p, text, "true or false");
-        return 1;
-    default:
-        break;
-    }
-    float* target[KeyCount] = {nullptr, nullptr,  &r.Position.x, &r.Position.y, &r.Position.z,
-                               &r.Yaw,  &r.Pitch, &r.FallSpeed,  &r.JumpSpeed,  nullptr};
-    if (!ParseFloat(value, *target[key])) Fail(p, text, "a finite number");
-    return 1;
 }
 
 bool SyncFolderOf(const std::string& file) {
@@ -206,15 +103,7 @@ std::string SceneIdentity(const std::string& objectListBase, const std::string& 
 }
 
 bool WriteSaveFile(const std::string& file, const SaveRecord& r, std::string& error, bool stopBeforeRename) {
-    std::string text = "# Drask save: the player's state in one game folder, written by the engine.\n";
-    text += "version = " + std::to_string(SaveFormatVersion) + "\n";
-    text += "scene = " + r.SceneId + "\n";
-    text += "x = " + FloatText(r.Position.x) + "\ny = " + FloatText(r.Position.y) +
-            "\nz = " + FloatText(r.Position.z) + "\n";
-    text += "yaw = " + FloatText(r.Yaw) + "\npitch = " + FloatText(r.Pitch) + "\n";
-    text += "fall_speed = " + FloatText(r.FallSpeed) + "\njump_speed = " + FloatText(r.JumpSpeed) + "\n";
-    text += std::string("on_ground = ") + (r.OnGround ? "true" : "false") + "\n";
-
+    const std::string text = FormatSaveText(r);
     const std::string temporary = file + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -252,32 +141,7 @@ bool ReadSaveFile(const std::string& file, SaveRecord& record, std::string& erro
         error = DataError::Unreadable(file, reason).what();
         return false;
     }
-    SaveParse p;
-    p.Text = &text;
-    p.File = file;
-    const int syntax = ini_parse_stream(ReadLine, &p, HandleSaveLine, &p);
-    if (syntax > 0 && p.Error.empty()) {
-        // The line inih refused: find its text for the message.
-        std::size_t start = 0;
-        for (int line = 1; line < syntax && start < text.size(); ++line) {
-            const std::size_t newline = text.find('\n', start);
-            start = newline == std::string::npos ? text.size() : newline + 1;
-        }
-        const std::size_t newline = text.find('\n', start);
-        std::string found =
-            text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
-        if (!found.empty() && found.back() == '\r') found.pop_back();
-        p.Error = DataError(file, syntax, found, "key = value").what();
-    }
-    for (unsigned key = 0; key < KeyCount && p.Error.empty(); ++key)
-        if (!(p.Seen & (1u << key)))
-            p.Error = DataError::AtEnd(file, p.Line, std::string("the key ") + KeyNames[key]).what();
-    if (!p.Error.empty()) {
-        error = p.Error;
-        return false;
-    }
-    record = p.Record;
-    return true;
+    return ParseSaveText(text, file, record, error);
 }
 
 std::string KeepBadSave(const std::string& file) {

@@ -4,7 +4,7 @@
 // are off (the default of this state, and --no-saves) Save and Load are the plain commands.
 #pragma once
 
-#include "geometry/VectorMath.h"
+#include "game/SaveFile.h"
 
 #include <string>
 
@@ -16,16 +16,6 @@ struct SaveState {
 };
 SaveState& Saves();
 void ResetSaves();
-
-// What a save holds.
-struct SaveRecord {
-    std::string SceneId;
-    TVector3 Position;
-    float Yaw = 0, Pitch = 0, FallSpeed = 0, JumpSpeed = 0;
-    bool OnGround = false;
-};
-
-constexpr int SaveFormatVersion = 1;
 
 // Turns saves on for the game folder that is the working directory; files go into `folder`.
 void EnableSaves(const std::string& folder);

@@ -132,6 +132,34 @@ INSTANTIATE_TEST_SUITE_P(
              "--set mouse.speed=2: unknown key \"speed\" in [mouse]; ignored"}}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return "case" + std::to_string(info.index); });
 
+// inih reads a line into a buffer of its own and stops at a NUL byte: a longer line or one with a
+// NUL is named and skipped whole, and the lines after it keep their numbers.
+TEST(Settings, ALineTooLongOrWithANulIsSkippedWholeAndTheLinesAfterKeepTheirNumbers) {
+    const std::string longComment = "# " + std::string(250, 'x') + " scale = 3";
+    const std::string text =
+        "[video]\n" + longComment + "\nvsync = true\nscale = 2" + std::string(1, '\0') + "junk\nscale 4\n";
+    Settings s;
+    const std::vector<std::string> warnings = ApplySettingsText(text, "my.ini", s);
+    const std::vector<std::string> expected = {
+        "my.ini:2: expected a line of at most 198 bytes, found \"# " + std::string(38, 'x') +
+            "...\"; line ignored",
+        "my.ini:4: expected text without NUL bytes, found \"scale = 2\\x00junk\"; line ignored",
+        "my.ini:5: expected \"key = value\" or \"[section]\"; line ignored"};
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(s.Video.Scale, 1) << "neither the tail of the long line nor the line cut at its NUL counts";
+    EXPECT_TRUE(s.Video.Vsync);
+}
+
+TEST(Settings, ControlBytesInAWarningAreShownAsEscapes) {
+    Settings s;
+    EXPECT_EQ(ApplySetting("video.scale=2\r", s),
+              "--set video.scale=2\\x0D: video.scale: expected a whole number from 1 to 16, or auto, found "
+              "\"2\\x0D\"; using 1");
+    const std::vector<std::string> warnings = ApplySettingsText("[mouse]\nspeed\x1b[31m = 2\n", "my.ini", s);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "my.ini:2: unknown key \"speed\\x1B[31m\" in [mouse]; ignored");
+}
+
 TEST(Settings, AFileNamedByThePlayerThatIsMissingIsAWarning) {
     Settings s;
     const std::string file = ::testing::TempDir() + "drask_no_such_settings.ini";

@@ -112,7 +112,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"a torn file", [](const std::string& t) { return t.substr(0, t.find("y = ")); },
                 ":4: expected the key y, found the end of the file"},
         BadSave{"an unknown key", [](const std::string& t) { return ReplaceLine(t, "z = ", "w = 1\nz = "); },
-                ":6: expected a key of a save, found \"w = 1\""}),
+                ":6: expected a key of a save, found \"w = 1\""},
+        BadSave{"a line longer than the reader takes, named by its own number",
+                [](const std::string& t) {
+                    return ReplaceLine(t, "z = ", "# " + std::string(300, 'x') + "\nz = ");
+                },
+                ":6: expected a line of at most 198 bytes, found \"# "
+                "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+        BadSave{"a NUL byte, which would cut the line short",
+                [](const std::string& t) {
+                    return ReplaceLine(t, "on_ground = true", std::string("on_ground = true\0x", 18));
+                },
+                ":11: expected text without NUL bytes, found \"on_ground = true\\x00x\""},
+        BadSave{"the first of two faults",
+                [](const std::string& t) {
+                    return ReplaceLine(ReplaceLine(t, "yaw = 359.899994", "yaw = 35x"), "x = ", "x\nx = ");
+                },
+                ":4: expected key = value, found \"x\""}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return "case" + std::to_string(info.index); });
 
 TEST(SaveGame, ABadSaveIsKeptUnderANewNameNeverDeleted) {
