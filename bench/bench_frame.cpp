@@ -7,6 +7,7 @@
 //
 // usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]
 // Needs a display (Xvfb). The folder's map start line is changed for the run and put back.
+#include "BenchContext.h"
 #include "common/DataError.h"
 #include "common/GameFolder.h"
 #include "geometry/Frustum.h"
@@ -180,23 +181,6 @@ Floor Assemble(const TSceneData& scene) {
     return f;
 }
 
-std::int32_t NoProc(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
-    return 0;
-}
-
-bool OpenContext() {
-    Platform::SetDialogsSuppressed(true);
-    if (!Platform::RegisterWindowClass("DraskBenchFrame", NoProc)) return false;
-    const Platform::Handle window =
-        Platform::CreateEngineWindow("DraskBenchFrame", "frame floor", 0, 0, 800, 600);
-    if (!window) return false;
-    const Platform::Handle dc = Platform::GetDeviceContext(window);
-    const int format = Platform::ChoosePixelFormat(dc, 16, 16, true);
-    if (!format || !Platform::SetPixelFormat(dc, format)) return false;
-    const Platform::Handle rc = Platform::CreateGLContext(dc);
-    return rc && Platform::MakeCurrent(dc, rc);
-}
-
 // Seconds for the path's frames.
 double RunFloor(const Floor& f, const std::vector<PathFrame>& path) {
     InitGLState();
@@ -350,7 +334,7 @@ int main(int argc, char** argv) {
         fs::remove_all(temp);
         return 1;
     }
-    if (!OpenContext()) {
+    if (!OpenBenchContext("DraskBenchFrame", "frame floor")) {
         std::fprintf(stderr, "bench_frame: no OpenGL window (is DISPLAY set?)\n");
         fs::remove_all(temp);
         return 1;

@@ -1,18 +1,22 @@
 // Cost of a scene load on a generated scene of 50 000 quads in 250 models placed 250 times,
 // against the floor of any loader: reading the same bytes and converting their numbers.
-// The load is measured twice: with no frustum yet (the first New game: every quad is culled
-// while the display lists record) and with everything in view (every quad recorded). Then its
-// parts alone: parsing, building the models, and world assembly with its steps.
+// The load is measured with no frustum yet (the first New game: every quad is culled while the
+// display lists record) and with everything in view (every quad recorded): alone (SceneLoad),
+// and paired with the floor iteration by iteration (LoadOverFloor, the ratio to report on a
+// shared machine). Then its parts alone: parsing, building the models, recording their lists,
+// world assembly with its steps, and what the driver alone takes to record as much geometry.
+#include "BenchContext.h"
 #include "common/DataText.h"
 #include "common/Files.h"
 #include "geometry/Frustum.h"
 #include "map/Map.h"
 #include "objects/Objects.h"
-#include "platform/Platform.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,33 +77,19 @@ void WriteScene() {
     write("Map1.draskmap", map);
 }
 
-std::int32_t NoProc(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
-    return 0;
-}
-
-bool OpenContext() {
-    Platform::SetDialogsSuppressed(true);
-    if (!Platform::RegisterWindowClass("DraskBench", NoProc)) return false;
-    const Platform::Handle window = Platform::CreateEngineWindow("DraskBench", "scene load", 0, 0, 800, 600);
-    if (!window) return false;
-    const Platform::Handle dc = Platform::GetDeviceContext(window);
-    const int format = Platform::ChoosePixelFormat(dc, 16, 16, true);
-    if (!format || !Platform::SetPixelFormat(dc, format)) return false;
-    const Platform::Handle rc = Platform::CreateGLContext(dc);
-    return rc && Platform::MakeCurrent(dc, rc);
+// Everything in view: every quad passes the frustum test while the lists record.
+void WholeSceneInView() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ExtractFrustum();
 }
 
 void SceneLoad(benchmark::State& state) {
     ResetFrustumPlanes();
-    if (state.range(0) == 1) {
-        // A view that holds the whole scene: every quad passes while recording.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        ExtractFrustum();
-    }
+    if (state.range(0) == 1) WholeSceneInView();
     TRender world;
     for (auto _ : state) {
         LoadScene(world, Folder + "/ObjList", Folder + "/Map1");
@@ -121,30 +111,76 @@ BENCHMARK(SceneLoad)
     ->UseRealTime();
 
 // Reading and converting alone: the files read and resolved as a load does, every line cut into
-// tokens, every token converted as a number.
-void ReadAndConvertNumbers(benchmark::State& state) {
+// tokens, every token converted as a number. Returns the bytes read.
+std::size_t ReadAndConvertOnce() {
+    double sum = 0;
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        double sum = 0;
-        bytes = 0;
-        for (const std::string& path : Files) {
-            DataFile file = DataFile::Open(path);
-            while (true) {
-                std::string line = file.ReadLine();
-                if (file.PastEnd()) break;
-                bytes += line.size() + 2;
-                std::string_view rest = line;
-                for (std::string_view token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
-                    float value = 0;
-                    if (ParseFloat(token, value)) sum += value;
-                }
+    for (const std::string& path : Files) {
+        DataFile file = DataFile::Open(path);
+        while (true) {
+            std::string line = file.ReadLine();
+            if (file.PastEnd()) break;
+            bytes += line.size() + 2;
+            std::string_view rest = line;
+            for (std::string_view token = NextToken(rest); !token.empty(); token = NextToken(rest)) {
+                float value = 0;
+                if (ParseFloat(token, value)) sum += value;
             }
         }
-        benchmark::DoNotOptimize(sum);
     }
+    benchmark::DoNotOptimize(sum);
+    return bytes;
+}
+
+void ReadAndConvertNumbers(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = ReadAndConvertOnce();
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(ReadAndConvertNumbers)->MinTime(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The ratio itself, on a shared machine: each iteration times the floor and then a load, back to
+// back, so both meet the same neighbours; the fastest of each (other work on the machine only
+// ever adds time) gives the ratio, and the median pair its spread.
+void LoadOverFloor(benchmark::State& state) {
+    ResetFrustumPlanes();
+    if (state.range(0) == 1) WholeSceneInView();
+    TRender world;
+    std::vector<double> floors, loads;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ReadAndConvertOnce();
+        const auto t1 = Clock::now();
+        LoadScene(world, Folder + "/ObjList", Folder + "/Map1");
+        glFinish();
+        const auto t2 = Clock::now();
+        floors.push_back(ms(t1 - t0));
+        loads.push_back(ms(t2 - t1));
+    }
+    if (world.Objects.empty() || world.Objects[0].VertexCount != 4u * ModelCount * QuadsPerModel)
+        state.SkipWithError("the world does not hold every quad");
+    std::vector<double> ratios(floors.size());
+    for (std::size_t i = 0; i < floors.size(); ++i)
+        ratios[i] = loads[i] / floors[i];
+    std::sort(ratios.begin(), ratios.end());
+    const double floorMin = *std::min_element(floors.begin(), floors.end());
+    const double loadMin = *std::min_element(loads.begin(), loads.end());
+    state.counters["floor_ms"] = floorMin;
+    state.counters["load_ms"] = loadMin;
+    state.counters["ratio"] = loadMin / floorMin;
+    state.counters["ratio_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    ResetMapState();
+}
+BENCHMARK(LoadOverFloor)
+    ->ArgName("in_view")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reading and checking every file into plain tables, nothing built: the parse share of a load.
 void ReadSceneDataOnly(benchmark::State& state) {
@@ -157,22 +193,47 @@ BENCHMARK(ReadSceneDataOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The breakdown: each part of a load alone ----
 
+// As a load builds them, the previous models (if any) freed after the new ones are built.
+std::vector<std::unique_ptr<TModel>> BuildModels(TSceneData&& scene) {
+    std::vector<std::unique_ptr<TModel>> models;
+    for (std::size_t i = 0; i < scene.Objects.size(); ++i) {
+        models.push_back(std::make_unique<TModel>(scene.List.ModelNames[i]));
+        models.back()->AddPrimitive();
+        models.back()->LoadFromData(std::move(scene.Objects[i]));
+    }
+    return models;
+}
+
 // Building the models from files already read: quads, collision boxes, display lists.
 void BuildModelsOnly(benchmark::State& state) {
     const TSceneData scene = ReadSceneData(Folder + "/ObjList", Folder + "/Map1");
     ResetFrustumPlanes();
+    if (state.range(0) == 1) WholeSceneInView();
+    std::vector<std::unique_ptr<TModel>> models;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<TModel>> models;
-        for (std::size_t i = 0; i < scene.Objects.size(); ++i) {
-            models.push_back(std::make_unique<TModel>(scene.List.ModelNames[i]));
-            models.back()->AddPrimitive();
-            models.back()->LoadFromData(scene.Objects[i]);
-        }
+        // The records move into the models, as in a load; copying them is not the build's cost.
+        state.PauseTiming();
+        TSceneData copy = scene;
+        state.ResumeTiming();
+        models = BuildModels(std::move(copy));
         benchmark::DoNotOptimize(models.data());
     }
     glFinish();
 }
-BENCHMARK(BuildModelsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BuildModelsOnly)->ArgName("in_view")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Recording the display lists of models already built, everything in view.
+void RecordListsOnly(benchmark::State& state) {
+    ResetFrustumPlanes();
+    WholeSceneInView();
+    auto models = BuildModels(ReadSceneData(Folder + "/ObjList", Folder + "/Map1"));
+    for (auto _ : state) {
+        for (auto& model : models)
+            model->BuildDisplayLists();
+    }
+    glFinish();
+}
+BENCHMARK(RecordListsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // World assembly alone (quads merged, derived, grid, chunks), and its parts on the result.
 void WorldAssembly(benchmark::State& state) {
@@ -201,11 +262,57 @@ void WorldAssembly(benchmark::State& state) {
 }
 // 0: all of BuildWorld; 1: vertex frames; 2: collision grid; 3: drawing chunks.
 BENCHMARK(WorldAssembly)->ArgName("part")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// What the driver alone takes to record the scene's amount of geometry: as many lists as models,
+// each of as many quads (two triangles from client arrays) as a model has, drawn with one
+// glDrawElements per quad (arg 0: each quad a run of its own, as in this scene, whose neighbours
+// differ in texture) or one per list (arg 1: a model of one texture). No engine code runs.
+void RecordingFloor(benchmark::State& state) {
+    std::vector<float> vertices, texCoords;
+    std::vector<std::uint32_t> indices;
+    for (int q = 0; q < QuadsPerModel; ++q) {
+        for (int k = 0; k < 4; ++k) {
+            vertices.insert(vertices.end(), {float(q % 10 + (k & 1)), 0.0f, float(q / 10 + (k >> 1))});
+            texCoords.insert(texCoords.end(), {float(k & 1), float(k >> 1)});
+        }
+        const auto b = static_cast<std::uint32_t>(4 * q);
+        indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    const bool perQuad = state.range(0) == 0;
+    std::vector<GLuint> lists(ModelCount);
+    for (GLuint& list : lists)
+        list = glGenLists(1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    for (auto _ : state) {
+        for (GLuint list : lists) {
+            glNewList(list, GL_COMPILE);
+            if (perQuad)
+                for (int q = 0; q < QuadsPerModel; ++q)
+                    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, indices.data() + 6 * q);
+            else
+                glDrawElements(GL_TRIANGLES, 6 * QuadsPerModel, GL_UNSIGNED_INT, indices.data());
+            glEndList();
+        }
+    }
+    glFinish();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (GLuint list : lists)
+        glDeleteLists(list, 1);
+}
+BENCHMARK(RecordingFloor)
+    ->ArgName("one_per_list")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!OpenContext()) {
+    if (!OpenBenchContext("DraskBench", "scene load")) {
         std::fprintf(stderr, "bench_scene_load: no OpenGL window (is DISPLAY set?)\n");
         return 1;
     }

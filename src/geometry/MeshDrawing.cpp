@@ -125,6 +125,25 @@ void DrawWhole(const TObj& obj) {
         quad = end;
     }
 }
+
+void DrawObjects(const TRender& store, const TVector3& offset, bool cull) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (std::uint32_t i = 0; i < ObjectsInUse(store); ++i) {
+        const TObj& obj = store.Objects[i];
+        if (cull && !BoxInFrustum(VectorAdd(obj.BoxMin, offset), VectorAdd(obj.BoxMax, offset))) continue;
+        if (obj.TriangleCount == 0) continue;
+        glPushMatrix();
+        glTranslatef(offset.x, offset.y, offset.z);
+        if (State.UseChunks && WorldChunksCurrent(obj))
+            DrawChunks(obj, offset);
+        else
+            DrawWhole(obj);
+        glPopMatrix();
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
 } // namespace
 
 MeshDrawingState& MeshDrawing() {
@@ -137,20 +156,9 @@ void ResetMeshDrawing() {
 }
 
 void DrawMesh(const TRender& store, const TVector3& offset) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    for (std::uint32_t i = 0; i < ObjectsInUse(store); ++i) {
-        const TObj& obj = store.Objects[i];
-        if (!BoxInFrustum(VectorAdd(obj.BoxMin, offset), VectorAdd(obj.BoxMax, offset))) continue;
-        if (obj.TriangleCount == 0) continue;
-        glPushMatrix();
-        glTranslatef(offset.x, offset.y, offset.z);
-        if (State.UseChunks && WorldChunksCurrent(obj))
-            DrawChunks(obj, offset);
-        else
-            DrawWhole(obj);
-        glPopMatrix();
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    DrawObjects(store, offset, true);
+}
+
+void DrawMeshAccepted(const TRender& store, const TVector3& offset) {
+    DrawObjects(store, offset, false);
 }

@@ -16,6 +16,9 @@
 // caller's. Both client arrays are disabled, and no buffer object is left bound, on return.
 // Recorded into a display list, the frustum test happens once, at recording.
 void DrawMesh(const TRender& store, const TVector3& offset);
+// DrawMesh with every object taken as passing the frustum test: for a store that its caller
+// filled with only what passed a finer test of its own (quad by quad).
+void DrawMeshAccepted(const TRender& store, const TVector3& offset);
 
 struct MeshDrawingState {
     // Switches for tests and benchmarks: chunked drawing at all, and buffer objects for it.

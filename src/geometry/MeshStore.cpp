@@ -30,14 +30,7 @@ void DeriveObject(TObj& obj) {
         obj.BoxMin = obj.BoxMax = obj.Centre = TVector3{};
         obj.Radius = 0;
     } else {
-        obj.BoxMin = obj.BoxMax = obj.Vertices[0];
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const TVector3& v = obj.Vertices[i];
-            obj.BoxMin = {MinSingle(obj.BoxMin.x, v.x), MinSingle(obj.BoxMin.y, v.y),
-                          MinSingle(obj.BoxMin.z, v.z)};
-            obj.BoxMax = {MaxSingle(obj.BoxMax.x, v.x), MaxSingle(obj.BoxMax.y, v.y),
-                          MaxSingle(obj.BoxMax.z, v.z)};
-        }
+        PointsBox(obj.Vertices.data(), count, obj.BoxMin, obj.BoxMax);
     }
 
     obj.Planes.resize(obj.TriangleCount);
@@ -60,14 +53,66 @@ void DeriveObject(TObj& obj) {
     }
     obj.Radius = std::sqrt(radius);
 }
+
+// The collision grid and drawing chunks describe the triangles they were built over; a stored
+// quad makes them stale. Checked first because appends come by the hundred thousand.
+void DropIndexes(TObj& obj) {
+    if (obj.Grid.TriangleCount != 0 || !obj.Grid.Entries.empty() || !obj.Grid.Wide.empty() ||
+        !obj.Grid.CellStarts.empty() || !obj.Grid.SlotKeys.empty())
+        ClearCollisionGrid(obj.Grid);
+    if (!obj.Chunks.Chunks.empty() || !obj.Chunks.Runs.empty() || !obj.Chunks.Indices.empty())
+        obj.Chunks = TWorldChunks{};
+}
+
+// Object 0 as a fresh empty object, its lists' memory kept for the quads that follow.
+void StartObjectZero(TRender& store) {
+    if (store.Objects.empty()) {
+        store.Objects.resize(1);
+        return;
+    }
+    TObj& obj = store.Objects[0];
+    std::vector<TVector3> vertices = std::move(obj.Vertices);
+    std::vector<TTriangle> triangles = std::move(obj.Triangles);
+    std::vector<TTexCoord> texCoords = std::move(obj.TexCoords);
+    std::vector<std::int32_t> quadTextures = std::move(obj.QuadTextures);
+    std::vector<TPlane> planes = std::move(obj.Planes);
+    obj = TObj{};
+    vertices.clear();
+    triangles.clear();
+    texCoords.clear();
+    quadTextures.clear();
+    planes.clear();
+    obj.Vertices = std::move(vertices);
+    obj.Triangles = std::move(triangles);
+    obj.TexCoords = std::move(texCoords);
+    obj.QuadTextures = std::move(quadTextures);
+    obj.Planes = std::move(planes);
+}
 } // namespace
+
+void PointsBox(const TVector3* points, std::size_t count, TVector3& lo, TVector3& hi) {
+    lo = hi = points[0];
+    for (std::size_t i = 0; i < count; ++i) {
+        const TVector3& v = points[i];
+        lo = {MinSingle(lo.x, v.x), MinSingle(lo.y, v.y), MinSingle(lo.z, v.z)};
+        hi = {MaxSingle(hi.x, v.x), MaxSingle(hi.y, v.y), MaxSingle(hi.z, v.z)};
+    }
+}
+
+void ReserveQuads(TRender& store, std::size_t quads) {
+    if (store.ObjectCount == 0 || store.Objects.empty()) StartObjectZero(store);
+    TObj& obj = store.Objects[0];
+    const std::size_t more = std::size_t{obj.VertexCount} / 4 + quads;
+    obj.Vertices.reserve(4 * more);
+    obj.Triangles.reserve(2 * more);
+    obj.TexCoords.reserve(4 * more);
+    obj.Planes.reserve(4 * more);
+    obj.QuadTextures.reserve(more);
+}
 
 bool AddQuad(TRender& store, TVector3 p1, TVector3 p2, TVector3 p3, TVector3 p4, std::int32_t texture,
              float extent) {
-    if (store.ObjectCount == 0 || store.Objects.empty()) {
-        store.Objects.resize(1);
-        store.Objects[0] = TObj{};
-    }
+    if (store.ObjectCount == 0 || store.Objects.empty()) StartObjectZero(store);
     TObj& obj = store.Objects[0];
     if (obj.VertexCount > std::numeric_limits<std::uint32_t>::max() - 4) return false;
     store.ObjectCount = 1;
@@ -82,8 +127,7 @@ bool AddQuad(TRender& store, TVector3 p1, TVector3 p2, TVector3 p3, TVector3 p4,
     StoreQuad(obj, obj.VertexCount - 4, corners, extent);
     obj.QuadTextures.back() = texture;
     obj.Texture = texture;
-    ClearCollisionGrid(obj.Grid);
-    obj.Chunks = TWorldChunks{};
+    DropIndexes(obj);
     return true;
 }
 
@@ -100,8 +144,7 @@ void SetQuad(TRender& store, std::uint32_t index, TVector3 p1, TVector3 p2, TVec
     StoreQuad(obj, 0, corners, extent);
     obj.QuadTextures[0] = texture;
     obj.Texture = texture;
-    ClearCollisionGrid(obj.Grid);
-    obj.Chunks = TWorldChunks{};
+    DropIndexes(obj);
 }
 
 void ComputeVertexFrames(TRender& store) {

@@ -75,14 +75,24 @@ inline std::uint32_t ObjectsInUse(const TRender& store) {
 // (S, 0), (S, S).
 
 // Appends a quad to object 0. Returns false, storing nothing, only when the object's 32-bit
-// vertex count is full.
+// vertex count is full. Starting object 0 afresh (a store emptied by ObjectCount 0) keeps the
+// memory its lists held, so a store that is refilled does not allocate again.
 bool AddQuad(TRender& store, TVector3 p1, TVector3 p2, TVector3 p3, TVector3 p4, std::int32_t texture,
              float extent);
+
+// Makes room for `quads` more quads in object 0, so that many AddQuad calls grow no list. On an
+// emptied store (ObjectCount 0) the room is for the object AddQuad starts next.
+void ReserveQuads(TRender& store, std::size_t quads);
 
 // Makes existing object `index` hold exactly this one quad. A slot that does not exist is left
 // alone (nothing is created).
 void SetQuad(TRender& store, std::uint32_t index, TVector3 p1, TVector3 p2, TVector3 p3, TVector3 p4,
              std::int32_t texture, float extent);
+
+// The axis-aligned box of `count` (at least 1) points, as derivation bounds an object: from the
+// first point, folded with MinSingle and MaxSingle in order (so NaN corners land where they do
+// there).
+void PointsBox(const TVector3* points, std::size_t count, TVector3& lo, TVector3& hi);
 
 // Vertex frames (normal, tangent, bitangent) of every vertex of objects in use.
 void ComputeVertexFrames(TRender& store);

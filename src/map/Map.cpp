@@ -3,15 +3,18 @@
 
 #include "objects/QuadMesh.h"
 
+#include <algorithm>
+
 namespace {
+// The files' records move into the models: nothing reads them afterwards.
 std::vector<std::unique_ptr<TModel>> BuildModels(const std::vector<std::string>& names,
-                                                 const std::vector<TObjectFileData>& files) {
+                                                 std::vector<TObjectFileData>& files) {
     std::vector<std::unique_ptr<TModel>> models;
     models.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         models.push_back(std::make_unique<TModel>(names[i]));
         models.back()->AddPrimitive();
-        models.back()->LoadFromData(files[i]);
+        models.back()->LoadFromData(std::move(files[i]));
     }
     return models;
 }
@@ -60,6 +63,11 @@ void BuildWorld(TRender& render) {
     }
 
     render.ObjectCount = 0;
+    std::size_t quads = 0;
+    for (const TModel* model : placed)
+        if (model->PrimitiveCount >= 1 && model->Primitives[0])
+            quads += static_cast<std::size_t>(std::max(model->Primitives[0]->QuadCount, 0));
+    ReserveQuads(render, quads);
     for (size_t i = 0; i < placed.size(); ++i) {
         const TModel& model = *placed[i];
         if (model.PrimitiveCount < 1 || !model.Primitives[0]) continue;

@@ -1,6 +1,7 @@
 // Quads, primitive lists and models: building, copying, drawing and display lists.
 #include "objects/Objects.h"
 
+#include "geometry/Frustum.h"
 #include "geometry/MeshDrawing.h"
 #include "objects/QuadMesh.h"
 #include "render/BlendModes.h"
@@ -46,6 +47,14 @@ void TQuad::DrawQuad() {
     ReplaceQuad(Mesh, 0, *this);
     DeriveMesh(Mesh);
     DrawMesh(Mesh, TVector3{0, 0, 0});
+    DrawOutlines();
+}
+
+bool TQuad::HasOutlines() const {
+    return Selected || DebugOutlines;
+}
+
+void TQuad::DrawOutlines() const {
     if (Selected)
         DrawQuadOutline(Corner1, Corner2, Corner3, Corner4, SelectedOutlineColor, SelectedOutlineWidth, true);
     if (DebugOutlines)
@@ -81,8 +90,29 @@ std::int32_t TGLPremitives::NewQuad() {
 }
 
 void TGLPremitives::DrawQuads() {
-    for (std::int32_t i = 0; i < QuadCount; ++i)
-        Quads[static_cast<std::size_t>(i)].DrawQuad();
+    // Each quad is tested as its own mesh would be, and the ones that pass are gathered into one
+    // store and drawn by runs of equal texture. Quad by quad that is the same drawing in the same
+    // order (less a translation by zero around each), without deriving a mesh per quad, and a
+    // display list records a few long draws instead of one short one per quad. An outline
+    // follows its quad, so the quads gathered so far are drawn before it.
+    TRender passed;
+    ReserveQuads(passed, static_cast<std::size_t>(std::max(QuadCount, 0)));
+    const auto drawPassed = [&passed] {
+        if (passed.ObjectCount == 0) return;
+        DrawMeshAccepted(passed, TVector3{0, 0, 0});
+        passed.ObjectCount = 0;
+    };
+    for (std::int32_t i = 0; i < QuadCount; ++i) {
+        const TQuad& quad = Quads[static_cast<std::size_t>(i)];
+        TVector3 lo, hi;
+        QuadBox(quad, lo, hi);
+        if (BoxInFrustum(lo, hi)) AppendQuad(passed, quad);
+        if (quad.HasOutlines()) {
+            drawPassed();
+            quad.DrawOutlines();
+        }
+    }
+    drawPassed();
 }
 
 void TGLPremitives::Assign(const TGLPremitives& source) {
@@ -162,13 +192,17 @@ void TModel::LoadFromFile(std::string_view path) {
 }
 
 void TModel::LoadFromData(const TObjectFileData& data) {
+    LoadFromData(TObjectFileData(data));
+}
+
+void TModel::LoadFromData(TObjectFileData&& data) {
     if (PrimitiveCount == 0) AddPrimitive();
-    Name = data.Name;
+    Name = std::move(data.Name);
     TGLPremitives& primitives = *Primitives[0];
     primitives.Quads.reserve(primitives.Quads.size() + data.Quads.size());
-    for (const TQuadRecord& record : data.Quads) {
+    for (TQuadRecord& record : data.Quads) {
         TQuad& q = primitives.Quads[static_cast<std::size_t>(primitives.NewQuad())];
-        static_cast<TQuadRecord&>(q) = record;
+        static_cast<TQuadRecord&>(q) = std::move(record);
         Collision->AddBox(q.Corner1.x, q.Corner1.y, q.Corner1.z, q.Corner4.x, q.Corner4.y, q.Corner4.z);
     }
     BuildDisplayLists();

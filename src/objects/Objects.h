@@ -40,6 +40,11 @@ class TQuad : public TQuadRecord {
     // when DebugOutlines is on. Culled against the current frustum like any mesh.
     void DrawQuad();
 
+    // The outlines DrawQuad adds after the quad's surface (green when Selected, white when
+    // DebugOutlines), and whether there are any.
+    bool HasOutlines() const;
+    void DrawOutlines() const;
+
     // The corners go into a mesh as AppendQuad puts them (objects/QuadMesh.h); texture (0, 0)
     // lies at Corner1, (s, 0) at Corner2, (0, s) at Corner3, (s, s) at Corner4.
     std::string Name;
@@ -66,7 +71,10 @@ class TGLPremitives {
 
     // Appends a new default quad and returns its index (0 for the first).
     std::int32_t NewQuad();
-    // DrawQuad on quads 0 .. QuadCount - 1 in order.
+    // Draws what DrawQuad on quads 0 .. QuadCount - 1 in order would draw, each quad culled
+    // against the current frustum on its own, but as few long draws: one per run of consecutive
+    // passing quads with equal texture (an outline ends a run). The quads' own meshes are not
+    // touched.
     void DrawQuads();
     // Deep copy: new quads with their own meshes (Selected and ExtraByte3 not copied), the
     // reserved kinds by their copy rules, and ListId shared with the source.
@@ -113,8 +121,10 @@ class TModel {
     // touched, so a DataError leaves the model as it was. A model without a primitive list
     // gets one.
     void LoadFromFile(std::string_view path);
-    // The building half of LoadFromFile, from a file already parsed.
+    // The building half of LoadFromFile, from a file already parsed; given the data to keep, the
+    // quads take over its records' layers instead of copying them.
     void LoadFromData(const TObjectFileData& data);
+    void LoadFromData(TObjectFileData&& data);
     // One fresh display list per primitive list, recording DrawQuads; lists compiled before are
     // deleted. The frustum test of each quad happens now, against the current frustum.
     void BuildDisplayLists();

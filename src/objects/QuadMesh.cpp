@@ -25,6 +25,17 @@ void AppendQuad(TRender& render, const TQuadRecord& quad, TVector3 offset) {
     AddQuad(render, m.P1, m.P2, m.P3, m.P4, m.Texture, m.Scale);
 }
 
+void AppendQuad(TRender& render, const TQuadRecord& quad) {
+    const QuadInMesh m = InMeshOrder(quad, nullptr);
+    AddQuad(render, m.P1, m.P2, m.P3, m.P4, m.Texture, m.Scale);
+}
+
+void QuadBox(const TQuadRecord& quad, TVector3& lo, TVector3& hi) {
+    const QuadInMesh m = InMeshOrder(quad, nullptr);
+    const TVector3 corners[4] = {m.P1, m.P2, m.P3, m.P4};
+    PointsBox(corners, 4, lo, hi);
+}
+
 void ReplaceQuad(TRender& render, std::uint32_t index, const TQuadRecord& quad) {
     const QuadInMesh m = InMeshOrder(quad, nullptr);
     SetQuad(render, index, m.P1, m.P2, m.P3, m.P4, m.Texture, m.Scale);

@@ -12,5 +12,9 @@
 // Corner1, Corner2, Corner4, Corner3 run clockwise. Layer 0 gives the texture and its scale; a
 // quad without layers is untextured at scale 1.
 void AppendQuad(TRender& render, const TQuadRecord& quad, TVector3 offset);
+// The same without an offset: the corners go in bit for bit as the record holds them.
+void AppendQuad(TRender& render, const TQuadRecord& quad);
+// The box DeriveMesh gives a store that holds only this quad (the quad's own mesh when drawn).
+void QuadBox(const TQuadRecord& quad, TVector3& lo, TVector3& hi);
 // The same into existing object `index` of `render`, replacing what it held.
 void ReplaceQuad(TRender& render, std::uint32_t index, const TQuadRecord& quad);

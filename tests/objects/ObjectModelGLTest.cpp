@@ -3,12 +3,15 @@
 #include "GLFixture.h"
 #include "geometry/Frustum.h"
 #include "objects/Objects.h"
+#include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -24,7 +27,7 @@ TQuadRecord MiddleQuad() {
     return q;
 }
 
-const Rgb Black{0, 0, 0}, White{255, 255, 255}, Green{0, 255, 0};
+const Rgb Black{0, 0, 0}, White{255, 255, 255}, Green{0, 255, 0}, Red{255, 0, 0};
 
 // Display lists alive among the first names a test context hands out.
 int LiveLists() {
@@ -97,6 +100,114 @@ TEST_F(ObjectModelGL, DisplayListsRecordTheQuadsAgainstTheFrustumOfTheMoment) {
     glColor4f(1, 1, 1, 1);
     glCallList(static_cast<GLuint>(unseen.DisplayLists[0]));
     EXPECT_TRUE(Near(ReadPixel(300, 200), Black));
+}
+
+// The whole window, row by row.
+std::vector<unsigned char> Frame() {
+    std::vector<unsigned char> pixels(800 * 600 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Registers a one-texel texture of one colour and returns its index.
+std::int32_t SolidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::uint8_t texel[4] = {r, g, b, 255};
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    TextureRegistry& registry = Textures();
+    registry.TextureIds.push_back(id);
+    registry.TextureNames.push_back("solid");
+    return registry.TextureCount++;
+}
+
+// A model's list holds what drawing its quads one by one records: the same surfaces in the same
+// order with the same textures, each quad culled on its own, outlines (and the colour they leave)
+// in between. Compared with a list recorded quad by quad through DrawQuad, called in the view it
+// was recorded in and in a view where the quad culled at recording would show.
+TEST_F(ObjectModelGL, ListDrawsWhatItsQuadsDrawOneByOne) {
+    ResetTextureRegistry();
+    const std::int32_t red = SolidTexture(255, 0, 0), green = SolidTexture(0, 255, 0),
+                       blue = SolidTexture(0, 0, 255);
+    // Upright bands across x0..x1, y0..y1, all at z 0, so later ones cover earlier ones.
+    const auto band = [](float x0, float x1, float y0, float y1, std::vector<TQuadLayer> layers) {
+        TQuadRecord q;
+        q.Corner1 = {x0, y1, 0};
+        q.Corner2 = {x1, y1, 0};
+        q.Corner3 = {x0, y0, 0};
+        q.Corner4 = {x1, y0, 0};
+        q.Layers = std::move(layers);
+        return q;
+    };
+    const auto layer = [](std::int32_t texture, float scale) {
+        return std::vector<TQuadLayer>{MakeQuadLayer(texture, scale, 0, 0, 0, 0, {}, {})};
+    };
+    TObjectFileData data;
+    data.Name = "mixed";
+    data.Quads = {
+        band(-0.9f, -0.3f, -0.9f, 0.9f, layer(red, 1)),
+        band(-0.5f, 0.1f, -0.5f, 0.5f, layer(red, 2)),   // same texture: one run with the first
+        band(-0.1f, 0.5f, -0.7f, 0.2f, layer(green, 1)), // covers part of the second
+        band(1.2f, 1.8f, -0.5f, 0.5f, layer(blue, 1)),   // out of view while recording
+        band(0.3f, 0.7f, 0.3f, 0.8f, layer(green, 1)),   // selected: outlined in green
+        band(0.4f, 0.9f, -0.9f, -0.2f, {}),              // no layer: untextured, in the outline's green
+        band(-0.2f, 0.2f, 0.6f, 0.95f, layer(red, 1)),   // red in green light: black
+        band(0.6f, 0.95f, -0.1f, 0.4f, layer(99, 1)),    // unknown texture: the bound one stays
+    };
+    TModel model("mixed");
+    model.LoadFromData(data);
+    TGLPremitives& quads = *model.Primitives[0];
+    quads.Quads[4].Selected = true;
+    model.BuildDisplayLists();
+
+    const GLuint oneByOne = glGenLists(1);
+    glNewList(oneByOne, GL_COMPILE);
+    for (std::int32_t i = 0; i < quads.QuadCount; ++i)
+        quads.Quads[static_cast<size_t>(i)].DrawQuad();
+    glEndList();
+
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    const auto draw = [](GLuint list, float shift) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor4f(1, 1, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glLoadIdentity();
+        glTranslatef(shift, 0, 0);
+        glCallList(list);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        return std::make_tuple(Frame(), bound, std::vector<GLfloat>(colour, colour + 4));
+    };
+    for (const float shift : {0.0f, -1.0f}) {
+        const auto expected = draw(oneByOne, shift);
+        const auto actual = draw(static_cast<GLuint>(model.DisplayLists[0]), shift);
+        EXPECT_TRUE(std::get<0>(actual) == std::get<0>(expected))
+            << "pixels differ, view shifted by " << shift;
+        EXPECT_EQ(std::get<1>(actual), std::get<1>(expected)) << "texture left bound";
+        EXPECT_EQ(std::get<2>(actual), std::get<2>(expected)) << "colour left current";
+        if (shift == 0) {
+            EXPECT_TRUE(Near(ReadPixel(80, 300), Red)) << "the first quad";
+            EXPECT_TRUE(Near(ReadPixel(400, 300), Green)) << "the third over the second";
+            EXPECT_TRUE(Near(ReadPixel(720, 450), Green)) << "untextured after the outline";
+        } else {
+            EXPECT_TRUE(Near(ReadPixel(600, 300), Black)) << "culled while recording";
+        }
+    }
+
+    glDeleteLists(oneByOne, 1);
+    glLoadIdentity();
+    glLineWidth(1);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    for (std::uint32_t id : Textures().TextureIds)
+        glDeleteTextures(1, &id);
+    ResetTextureRegistry();
 }
 
 TEST_F(ObjectModelGL, ListsForPrimitiveListsOnly) {
