@@ -1,6 +1,7 @@
 // Settings: one table of keys drives the parser, the --set overrides and the help text.
 #include "Settings.h"
 
+#include "common/DataError.h"
 #include "common/IniText.h"
 #include "common/UserFolders.h"
 
@@ -24,22 +25,6 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// Text from the file or the command line as a warning quotes it: control bytes (a stray CR, an
-// escape sequence) written as \xNN, so the warning stays one visible line.
-std::string Visible(const std::string& text) {
-    std::string shown;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            shown += escape;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
 }
 
 bool ParseBool(const std::string& text, bool& value) {
@@ -126,14 +111,14 @@ void ApplyValue(const std::string& where, const std::string& section, const std:
                 const std::string& value, Settings& settings, std::vector<std::string>& warnings) {
     const Key* key = FindKey(Lower(section), Lower(name));
     if (!key) {
-        warnings.push_back(where + ": unknown key \"" + Visible(name) + "\" in [" + Visible(section) +
-                           "]; ignored");
+        warnings.push_back(where + ": unknown key \"" + EscapeControlBytes(name) + "\" in [" +
+                           EscapeControlBytes(section) + "]; ignored");
         return;
     }
     Settings candidate = settings;
     if (!key->Apply(value, candidate)) {
         warnings.push_back(where + ": " + key->Section + "." + key->Name + ": expected " + key->Values +
-                           ", found \"" + Visible(value) + "\"; using " + key->Default);
+                           ", found \"" + EscapeControlBytes(value) + "\"; using " + key->Default);
         key->Apply(key->Default, settings); // the default, even over an earlier good line
         return;
     }
@@ -170,7 +155,7 @@ std::vector<std::string> ApplySettingsText(const std::string& text, const std::s
     context.Target = &settings;
     IniTextReader reader(text, [&](int line, const std::string& found, const std::string& expected) {
         context.Warnings.push_back(fileName + ":" + std::to_string(line) + ": expected " + expected +
-                                   ", found \"" + Visible(found) + "\"; line ignored");
+                                   ", found \"" + EscapeControlBytes(found) + "\"; line ignored");
     });
     context.Reader = &reader;
     const int firstError = ini_parse_stream(IniTextReader::Read, &reader, Handle, &context);
@@ -192,7 +177,7 @@ std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIf
 }
 
 std::string ApplySetting(const std::string& assignment, Settings& settings) {
-    const std::string where = "--set " + Visible(assignment);
+    const std::string where = "--set " + EscapeControlBytes(assignment);
     const auto equals = assignment.find('=');
     const auto dot = assignment.find('.');
     if (equals == std::string::npos || dot == std::string::npos || dot > equals)

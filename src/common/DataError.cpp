@@ -12,8 +12,13 @@ std::string Where(const std::string& file, int line) {
 
 // Control bytes would vanish or break the message box's layout; show them as escapes.
 std::string Visible(const std::string& raw) {
+    return Cp1251ToUtf8(EscapeControlBytes(raw));
+}
+} // namespace
+
+std::string EscapeControlBytes(const std::string& text) {
     std::string shown;
-    for (unsigned char c : raw) {
+    for (unsigned char c : text) {
         if (c < 0x20 || c == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02X", c);
@@ -22,9 +27,8 @@ std::string Visible(const std::string& raw) {
             shown += static_cast<char>(c);
         }
     }
-    return Cp1251ToUtf8(shown);
+    return shown;
 }
-} // namespace
 
 DataError::DataError(std::string file, int line, std::string found, std::string expected)
     : DataError(file, line, found, expected,

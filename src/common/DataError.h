@@ -5,6 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+// Text from a file or a command line as a message quotes it: control bytes (a stray CR, a tab, an
+// escape sequence) written as \xNN, so the message stays one visible line. Bytes are kept as they
+// are otherwise.
+std::string EscapeControlBytes(const std::string& text);
+
 class DataError : public std::runtime_error {
   public:
     // what(): `<file>:<line>: expected <expected>, found "<found>"`. `found` is the raw data text
