@@ -239,3 +239,36 @@ std::string NewGameScript() {
            "3 buttonup left\n"
            "3 mousemove 400 300\n";
 }
+
+namespace {
+// xdotool's status and standard output.
+int RunXdotool(const std::string& display, const std::string& arguments, std::string& output) {
+    const std::string command = "DISPLAY=" + display + " timeout 60 xdotool " + arguments;
+    output.clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+std::string Xdotool(const std::string& display, const std::string& arguments) {
+    std::string output;
+    const int status = RunXdotool(display, arguments, output);
+    EXPECT_EQ(status, 0) << "xdotool " << arguments << " failed: " << output;
+    return status == 0 ? output : "";
+}
+
+std::string FindWindow(const std::string& display, const std::string& criteria) {
+    constexpr int Attempts = 5;
+    std::string output;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (RunXdotool(display, "search --sync " + criteria, output) == 0)
+            return output.substr(0, output.find('\n'));
+    }
+    ADD_FAILURE() << "xdotool search --sync " << criteria << " failed " << Attempts << " times: " << output;
+    return "";
+}

@@ -38,6 +38,14 @@ std::string TempFile(const std::string& name);
 std::string ConfigHomeFolder();
 std::string DataHomeFolder();
 
+// Runs xdotool on `display` (ended after 60 s); its standard output, or "" with a test failure
+// when it fails.
+std::string Xdotool(const std::string& display, const std::string& arguments);
+// The first window that `xdotool search --sync CRITERIA` finds, "" with a test failure when none.
+// xdotool ends with BadWindow when a window vanishes while it walks the window tree (SDL makes
+// and drops helper windows while it starts), so a failed search is asked again, a few times.
+std::string FindWindow(const std::string& display, const std::string& criteria);
+
 // Runs drask with --no-dialogs --fixed-frame-time, the script text, a trace and the extra
 // options, in `world`. Screenshots go where the extra options say.
 GameRun RunGame(const std::string& script, const std::string& extra = "", int frameTime = 16,

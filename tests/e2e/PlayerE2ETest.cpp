@@ -290,10 +290,8 @@ TEST(PlayerE2E, AltEnterTogglesFullScreenAndF12PicturesTheWholeWindow) {
     int pid = 0;
     ASSERT_EQ(std::fscanf(started, "%d", &pid), 1);
     pclose(started);
-    const auto xdotool = [&](const std::string& args) {
-        return std::system(("DISPLAY=" + wide.Display + " xdotool " + args + " > /dev/null").c_str());
-    };
-    ASSERT_EQ(xdotool("search --sync --name 'Drask 3D'"), 0);
+    const auto xdotool = [&](const std::string& args) { Xdotool(wide.Display, args); };
+    ASSERT_FALSE(FindWindow(wide.Display, "--name 'Drask 3D'").empty());
     // Each step waits for the engine to draw a few more frames, however slow the machine.
     const auto framesLater = [&](std::size_t more) {
         const std::size_t target = ReadTrace(trace, true).size() + more;

@@ -73,25 +73,6 @@ bool WaitForTrace(const std::string& trace, const std::function<bool(const std::
     return false;
 }
 
-// Runs xdotool on `display`; its standard output, or "" with a test failure when it fails.
-std::string Xdotool(const std::string& display, const std::string& arguments) {
-    const std::string command = "DISPLAY=" + display + " timeout 60 xdotool " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << arguments << " failed";
-    return output;
-}
-
-// The first window id in xdotool's answer.
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
-
 // An X server of our own; stopped, by its process id, when the test ends.
 class PrivateDisplay {
   public:
@@ -139,7 +120,7 @@ TEST(RealInputE2E, AQuickClickAHeldKeyAndTapsDriveTheGame) {
                                EngineEnvironment(display.Name), out, err);
     ASSERT_GT(engine, 0);
     const std::string pid = std::to_string(engine);
-    const std::string window = FirstLine(Xdotool(display.Name, "search --sync --onlyvisible --pid " + pid));
+    const std::string window = FindWindow(display.Name, "--onlyvisible --pid " + pid);
     ASSERT_FALSE(window.empty());
     Xdotool(display.Name, "windowfocus --sync " + window);
     auto rows = [&](const std::function<bool(const std::vector<TraceRow>&)>& done, const char* what) {
@@ -198,8 +179,7 @@ TEST(RealInputE2E, SigtermClosesTheWindowAndEndsWithStatusZero) {
     const pid_t engine =
         Start({DRASK_BINARY, "--data", DemoWorld(), "--trace", trace}, EngineEnvironment(display), out, err);
     ASSERT_GT(engine, 0);
-    const std::string window =
-        FirstLine(Xdotool(display, "search --sync --onlyvisible --pid " + std::to_string(engine)));
+    const std::string window = FindWindow(display, "--onlyvisible --pid " + std::to_string(engine));
     EXPECT_FALSE(window.empty());
     const bool running = WaitForTrace(trace, [](const auto& r) { return r.size() >= 3; });
     EXPECT_TRUE(running) << "no frames drawn";
