@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 AutomationState AutomationData;
@@ -32,9 +33,7 @@ void ReportScreenshot() {
     if (shot.Written) {
         std::printf("%s\n", shot.File.c_str());
         std::fflush(stdout);
-        const auto slash = shot.File.rfind('/');
-        ShowNotice("Screenshot " + shot.File.substr(slash == std::string::npos ? 0 : slash + 1),
-                   ShortNoticeMs);
+        ShowNotice("Screenshot " + std::filesystem::path(shot.File).filename().string(), ShortNoticeMs);
     } else {
         std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.File.c_str(), shot.Reason.c_str());
         ShowNotice("Screenshot failed: " + shot.Reason, ErrorNoticeMs);

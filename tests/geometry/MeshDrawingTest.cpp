@@ -4,6 +4,7 @@
 #include "textures/TextureRegistry.h"
 
 #include "GLFixture.h"
+#include "SolidTexture.h"
 
 #include <GL/gl.h>
 #include <dlfcn.h>
@@ -41,19 +42,6 @@ class MeshDrawing : public GLTest {
             glDeleteTextures(1, &id);
         ResetTextureRegistry();
         ResetFrustumPlanes();
-    }
-
-    // Registers a one-texel texture of one colour and returns its index.
-    static std::int32_t SolidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        const std::uint8_t texel[4] = {r, g, b, 255};
-        GLuint id = 0;
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-        TextureRegistry& registry = Textures();
-        registry.TextureIds.push_back(id);
-        registry.TextureNames.push_back("solid");
-        return registry.TextureCount++;
     }
 };
 

@@ -1,6 +1,7 @@
 // Models in a real context: what their display lists record, copies with lists of their own,
 // shared list names deleted once, and the green outline of a selected quad.
 #include "GLFixture.h"
+#include "SolidTexture.h"
 #include "geometry/Frustum.h"
 #include "objects/Objects.h"
 #include "textures/TextureRegistry.h"
@@ -109,19 +110,6 @@ std::vector<unsigned char> Frame() {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
-}
-
-// Registers a one-texel texture of one colour and returns its index.
-std::int32_t SolidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const std::uint8_t texel[4] = {r, g, b, 255};
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    TextureRegistry& registry = Textures();
-    registry.TextureIds.push_back(id);
-    registry.TextureNames.push_back("solid");
-    return registry.TextureCount++;
 }
 
 // A model's list holds what drawing its quads one by one records: the same surfaces in the same
