@@ -4,8 +4,7 @@
 
 #include "FrameTrace.h"
 #include "GameHooksState.h"
-#include "game/Editor.h"
-#include "game/Menu.h"
+#include "game/Flow.h"
 #include "game/Movement.h"
 #include "game/Notice.h"
 #include "game/Startup.h"
@@ -16,14 +15,6 @@
 
 namespace {
 AutomationState AutomationData;
-LookSettings LookData;
-
-void Startup() {
-    StartupInit();
-    TCamera& camera = Engine().MainCamera;
-    camera.LookScale = LookData.Sensitivity;
-    camera.InvertPitch = LookData.InvertY;
-}
 
 // An F12 picture was written (or not) while the frame was presented: say so where the player
 // looks, and give scripts the path on standard output.
@@ -56,17 +47,14 @@ void Frame() {
     if (frame == before || !a.Trace.IsOpen()) return;
     const TCamera& camera = Engine().MainCamera;
     a.Trace.WriteRow(frame, menuFrame, camera.Position.x, camera.Position.y, camera.Position.z, camera.Yaw,
-                     camera.Pitch, Player().OnGround, GameFlow().FrameTime, Editor().Flying);
+                     camera.Pitch, Player().OnGround, GameFlow().FrameTime, GameFlow().Mode == PlayMode::Fly);
 }
 } // namespace
 
 AutomationState& Automation() {
     return AutomationData;
 }
-LookSettings& Look() {
-    return LookData;
-}
 
 EngineHooks GameHooks() {
-    return EngineHooks{Startup, Frame};
+    return EngineHooks{StartupInit, Frame};
 }

@@ -12,10 +12,3 @@ struct AutomationState {
     std::chrono::steady_clock::time_point FirstFrame;
 };
 AutomationState& Automation();
-
-// The player's mouse settings, put on the camera once start-up has made it.
-struct LookSettings {
-    double Sensitivity = 1.0;
-    bool InvertY = false;
-};
-LookSettings& Look();

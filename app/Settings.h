@@ -4,6 +4,8 @@
 // default stays. The engine never writes the file.
 #pragma once
 
+#include "common/MouseSettings.h"
+
 #include <string>
 #include <vector>
 
@@ -19,10 +21,7 @@ struct Settings {
         bool Vsync = false;
         TextureCompressionSetting TextureCompression = TextureCompressionSetting::Auto;
     } Video;
-    struct MouseSettings {
-        double Sensitivity = 1.0; // multiplies the mouse-look turn per pixel
-        bool InvertY = false;
-    } Mouse;
+    MouseSettings Mouse;
 };
 
 // The largest accepted `scale`: more than any display offers.

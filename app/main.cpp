@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
     options.Platform.Video.Scale = settings.Video.Scale;
     options.Platform.Video.Fullscreen = settings.Video.Fullscreen;
     options.Platform.Video.Vsync = settings.Video.Vsync;
-    Look().Sensitivity = settings.Mouse.Sensitivity;
-    Look().InvertY = settings.Mouse.InvertY;
+    Engine().Mouse = settings.Mouse;
     switch (settings.Video.TextureCompression) {
     case TextureCompressionSetting::Auto:
         SetTextureCompressionMode(TextureCompressionMode::Auto);

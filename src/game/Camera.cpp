@@ -8,7 +8,7 @@
 
 TCamera::TCamera() = default;
 
-void TCamera::UpdateView() {
+void TCamera::UpdateView(const MouseSettings& mouse) {
     // Sampled before recentring, so a frame turns by the travel since the last recentring.
     double pointerX = CenterX, pointerY = CenterY;
     if (MouseLook) {
@@ -33,9 +33,10 @@ void TCamera::UpdateView() {
     if (MouseLook) {
         // Screen pixels, divided in floating point: 3 pixels turn 0.3 degrees, times the
         // player's sensitivity (1 unless the settings say otherwise, which changes nothing).
-        const double pitchSign = InvertPitch ? -1.0 : 1.0;
-        Pitch = static_cast<float>(Pitch + pitchSign * ((pointerY - CenterY) / Sensitivity * LookScale));
-        Yaw = static_cast<float>(Yaw + (pointerX - CenterX) / Sensitivity * LookScale);
+        const double pitchSign = mouse.InvertY ? -1.0 : 1.0;
+        Pitch =
+            static_cast<float>(Pitch + pitchSign * ((pointerY - CenterY) / Sensitivity * mouse.Sensitivity));
+        Yaw = static_cast<float>(Yaw + (pointerX - CenterX) / Sensitivity * mouse.Sensitivity);
     }
     // The yaw jumps to the other bound and drops the excess: 361 becomes 0, -0.5 becomes 360.
     if (Yaw > MaxYaw) Yaw = MinYaw;

@@ -2,6 +2,7 @@
 // Once per game frame UpdateView turns the view by the mouse and puts it on the GL matrices.
 #pragma once
 
+#include "common/MouseSettings.h"
 #include "common/Screen.h"
 #include "geometry/VectorMath.h"
 
@@ -11,10 +12,11 @@ class TCamera {
   public:
     TCamera();
 
-    // Mouse look (cursor read, then recentred), the translation to the eye on the model-view
-    // matrix, the yaw wrap and pitch clamp, the two rotations on the projection matrix, then the
-    // frustum from both. Expects the model-view matrix selected and leaves it selected.
-    void UpdateView();
+    // Mouse look (cursor read, then recentred, turned as `mouse` says), the translation to the
+    // eye on the model-view matrix, the yaw wrap and pitch clamp, the two rotations on the
+    // projection matrix, then the frustum from both. Expects the model-view matrix selected and
+    // leaves it selected.
+    void UpdateView(const MouseSettings& mouse = MouseSettings{});
 
     float Yaw = 0;                        // degrees about the vertical axis; 0 looks along -z
     float Pitch = 0;                      // degrees, positive when the mouse moves down (looking down)
@@ -32,8 +34,4 @@ class TCamera {
     TVector3 Position{0, 4, 0}; // centre of the viewer sphere
     float JumpSpeed = 0;
     float Heading = 0; // the yaw the movement keys of this frame use
-    // The player's mouse settings: a factor on the turn per pixel, and pitch turned the other
-    // way (moving the mouse down looks up).
-    double LookScale = 1.0;
-    bool InvertPitch = false;
 };

@@ -2,8 +2,8 @@
 // frame's mouse; the keys read here move it in the step after the present.
 #include "game/GameFrame.h"
 
+#include "game/Clicks.h"
 #include "game/HudText.h"
-#include "game/Menu.h"
 #include "game/Movement.h"
 #include "game/Notice.h"
 #include "game/Startup.h"
@@ -22,13 +22,13 @@ constexpr std::uint8_t MotionBlurAmount = 3;
 const char* const UnsetValue = "0";
 } // namespace
 
-std::array<HudLine, HudLineCount> HudLines() {
+std::array<HudLine, HudLineCount> HudLines(float frameTime) {
     const EngineObjects& e = Engine();
     const PlayerState& player = Player();
     return {{
         {90, "Cam.Y = " + RealText(e.MainCamera.Position.y)},
         {120, "On Ground = " + BooleanText(player.OnGround)},
-        {150, "TIme = " + RealText(GameFlow().FrameTime)},
+        {150, "TIme = " + RealText(frameTime)},
         {180, "SpeedT = " + RealText(player.SpeedT)},
         {210, std::string("FT = ") + UnsetValue},
         {240, std::string("LAstTime1 = ") + UnsetValue},
@@ -37,22 +37,25 @@ std::array<HudLine, HudLineCount> HudLines() {
     }};
 }
 
-void GameFrame() {
-    if (!GameFlow().SceneLoaded) return;
+void GameFrame(GameFrameStep& step) {
     EngineObjects& e = Engine();
-    GameFlowState& flow = GameFlow();
-    if (flow.FrameTime > MaxFrameTime) flow.FrameTime = MaxFrameTime;
+    if (step.FrameTime > MaxFrameTime) step.FrameTime = MaxFrameTime;
+    const float frameTime = step.FrameTime;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetScreenViewport();
     SetProjection(PerspectiveProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
-    ProcessKeys();
+    const bool* keys = Input().KeyState;
+    if (step.Flying)
+        ReadFlyKeys(keys, frameTime, e.MainCamera);
+    else
+        ReadMovementKeys(keys, frameTime, e.MainCamera, Player());
     // Under the identity model-view matrix: the lights stay fixed to the eye.
     glLightfv(GL_LIGHT0, GL_POSITION, Lights().Light0Position);
     glLightfv(GL_LIGHT1, GL_POSITION, Lights().Light1Position);
-    e.MainCamera.UpdateView();
-    ProcessClick();
+    e.MainCamera.UpdateView(e.Mouse);
+    step.Click = ProcessClick(step.MenuShown, step.ContinueShown);
     const TVector3 eye = e.MainCamera.Position;
     e.Sky.Draw(eye.x, eye.y, eye.z);
     DrawMesh(e.World, TVector3{0, 0, 0});
@@ -61,7 +64,7 @@ void GameFrame() {
     SetScreenViewport();
     SetProjection(ScreenProjection, ScreenWidth, ScreenHeight);
     e.HudFont.Color = TColor4{1, 1, 1, 1};
-    for (const HudLine& line : HudLines()) {
+    for (const HudLine& line : HudLines(frameTime)) {
         e.HudFont.Text = line.Text;
         e.HudFont.Draw(HudX, line.Y, HudDepth);
     }
@@ -70,5 +73,8 @@ void GameFrame() {
     glPopMatrix();
     EndFrame();
 
-    StepPhysics();
+    if (step.Flying)
+        StepFly(e.MainCamera);
+    else
+        StepPhysics(e.World, frameTime, e.MainCamera, Player());
 }

@@ -2,6 +2,8 @@
 // only then the physics step.
 #pragma once
 
+#include "game/Menu.h"
+
 #include <array>
 #include <string>
 
@@ -14,8 +16,18 @@ struct HudLine {
 };
 constexpr int HudLineCount = 8;
 constexpr float HudX = 40, HudDepth = 0;
-// The eight lines of the HUD as they stand now, top to bottom.
-std::array<HudLine, HudLineCount> HudLines();
+// The eight lines of the HUD as they stand now, top to bottom, with this frame's time.
+std::array<HudLine, HudLineCount> HudLines(float frameTime);
 
-// The game-frame hook RunFrame uses while the menu is hidden.
-void GameFrame();
+// What the game flow hands a game frame, and what the frame hands back.
+struct GameFrameStep {
+    float FrameTime = 0;    // in: the shell's measurement; out: as the frame used it, capped
+    bool Flying = false;    // the fly keys and step replace walking and physics
+    bool MenuShown = false; // the menu went up this frame: a pending click works its buttons
+    bool ContinueShown = false;
+    MenuButton Click = MenuButton::None; // out: the menu button this frame's click worked
+};
+
+// Runs one game frame on the engine's objects. The flow has read its own keys (Escape, the map
+// makers' keys) before; everything else of the frame happens here, in order.
+void GameFrame(GameFrameStep& step);

@@ -1,33 +1,8 @@
-// The menu screen and everything that switches between menu and game: the flags, the clicks of
-// both screens with the fire slots, the menu commands with the scene load, and Escape. Supplies
-// the shell's frame hook RunFrame.
+// The menu screen: where its pieces lie, which button a point is on, and drawing it. What a
+// button does is the game flow's business.
 #pragma once
 
 #include "common/Screen.h"
-
-#include <array>
-#include <cstdint>
-
-constexpr int SlotCount = 9; // fire slots 1..9
-
-struct GameFlowState {
-    bool InMenu = true;        // the menu frame runs instead of the game frame
-    bool NoGameStarted = true; // no New game yet: Continue is hidden and Escape quits
-    bool SceneLoaded = false;  // the game frame draws nothing until a scene exists
-    // This frame's time as the game steps with it: the shell's measurement, which the game
-    // frame caps at MaxFrameTime.
-    float FrameTime = 0;
-
-    std::uint8_t CurrentSlot = 0; // 0: no slot chosen (nothing chooses one yet)
-    std::int8_t SlotState = 1;    // 1 ready to fire, 2 fired
-    std::int8_t ShotTimerId = 11;
-    // Indexed by slot 1..9; entry 0 is never a slot.
-    std::array<std::int32_t, SlotCount + 1> SlotAmmo{};
-    std::array<std::int32_t, SlotCount + 1> SlotDelay{}; // ms for the shot timer, x10 for the slot's
-    std::array<bool, SlotCount + 1> SlotAuto{};          // a held button keeps firing
-};
-GameFlowState& GameFlow();
-void ResetGameFlow();
 
 // Where the menu's pieces lie, in window pixels. Click areas are strict: a click on
 // an edge hits nothing.
@@ -43,19 +18,16 @@ constexpr MenuRect ExitRect{300, 500, 200, 50};
 constexpr float CursorSize = 32;
 constexpr float BackgroundDepth = 11, ButtonDepth = 10, CursorDepth = 1, WatermarkDepth = 0;
 
-// The frame hook: the menu frame while InMenu, otherwise the game frame.
-void RunFrame();
-void MenuFrame();
+enum class MenuButton { None, Continue, NewGame, Save, Load, Exit };
 
-// Acts on the input's mouse button code once per frame, in either screen.
-void ProcessClick();
-// "new", "save" or "load"; any other name does nothing.
-void ExecuteMenuCommand(const char* name);
-// Reads the scene and places the camera at its start. All or nothing: on a data error the
-// message is shown, the previous world and start point stay, and the result is false.
-bool LoadScene();
-// Escape once per press: quits before any New game, otherwise toggles the menu.
-void HandleEscape();
+// Strictly between the column's left and right edges, where every button lies.
+bool InButtonColumn(float x);
+// The button whose rows hold `y` (the column is tested apart); Continue only while it is shown.
+MenuButton ButtonAt(float y, bool continueShown);
 
-bool TakeRound();
-void FireFromSlot();
+// The start of a menu frame: cleared, the screen's viewport, the 2D projection, the model-view
+// matrix pushed (the end of the frame in DrawMenu pops it).
+void BeginMenuFrame();
+// The rest of it: watermark, background, the buttons (Continue while shown), the cursor at the
+// pointer, the notice line, and the frame's end with the present.
+void DrawMenu(bool continueShown);

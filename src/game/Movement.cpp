@@ -1,11 +1,9 @@
-// Walking, running, jumping and falling of the viewer sphere against the world mesh.
+// Walking, running, jumping and falling of the viewer sphere against the world mesh, and
+// flying through it.
 #include "game/Movement.h"
 
-#include "game/Editor.h"
-#include "game/Menu.h"
-#include "game/Startup.h"
 #include "geometry/Collision.h"
-#include "shell/Shell.h"
+#include "platform/Platform.h"
 
 #include <cmath>
 
@@ -17,6 +15,11 @@ constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
 // Products in double, stored as the single the field holds.
 void AddScaled(float& field, double amount) {
     field = static_cast<float>(field + amount);
+}
+void AddScaled(TVector3& v, double x, double y, double z, double amount) {
+    AddScaled(v.x, x * amount);
+    AddScaled(v.y, y * amount);
+    AddScaled(v.z, z * amount);
 }
 } // namespace
 
@@ -84,20 +87,33 @@ void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerS
                                     TVector3{0, 0, 0}, ViewerRadius);
 }
 
-void ProcessKeys() {
-    HandleEditorKeys();
-    if (!GameFlow().InMenu) {
-        if (Editor().Flying)
-            ReadFlyKeys(Input().KeyState, GameFlow().FrameTime, Engine().MainCamera);
-        else
-            ReadMovementKeys(Input().KeyState, GameFlow().FrameTime, Engine().MainCamera, Player());
-    }
-    HandleEscape();
+void ReadFlyKeys(const bool* keys, float frameTime, TCamera& camera) {
+    camera.Heading = camera.Yaw;
+    camera.Move = TVector3{0, 0, 0};
+    if (keys[Platform::VkEnd]) camera.Position = EndKeyPosition;
+    const double speed =
+        frameTime / static_cast<double>(keys[Platform::VkShift] ? FastFlyDivisor : FlyDivisor);
+    const double h = camera.Yaw * DegreesToRadians;
+    const double p = camera.Pitch * DegreesToRadians;
+    // Yaw 0 looks along -z; a positive pitch looks down.
+    const double fx = std::sin(h) * std::cos(p), fy = -std::sin(p), fz = -std::cos(h) * std::cos(p);
+    const double rx = std::cos(h), rz = std::sin(h);
+    if (keys[Platform::VkUp] || keys['W']) AddScaled(camera.Move, fx, fy, fz, speed);
+    if (keys[Platform::VkDown] || keys['S']) AddScaled(camera.Move, fx, fy, fz, -speed);
+    if (keys[Platform::VkRight] || keys['D']) AddScaled(camera.Move, rx, 0, rz, speed);
+    if (keys[Platform::VkLeft] || keys['A']) AddScaled(camera.Move, rx, 0, rz, -speed);
+    if (keys[Platform::VkSpace]) AddScaled(camera.Move, 0, 1, 0, speed);
+    if (keys[KeySink]) AddScaled(camera.Move, 0, 1, 0, -speed);
 }
 
-void StepPhysics() {
-    if (Editor().Flying)
-        StepFly(Engine().MainCamera);
-    else
-        StepPhysics(Engine().World, GameFlow().FrameTime, Engine().MainCamera, Player());
+void StepFly(TCamera& camera) {
+    camera.Position = VectorAdd(camera.Position, camera.Move);
+}
+
+void StopMotion(TCamera& camera, PlayerState& player) {
+    camera.FallSpeed = 0;
+    camera.JumpSpeed = 0;
+    camera.Move = TVector3{0, 0, 0};
+    player.OnGround = false;
+    player.HeadContact = false;
 }

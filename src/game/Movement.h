@@ -1,10 +1,13 @@
 // The viewer's legs: held keys become this frame's horizontal move and maybe a jump; after the
 // frame is shown, gravity and the jump are added and the viewer sphere is moved, pushed out of
 // the world mesh and tested for ground. Rates are per 100 ms and scale with the frame time.
+// Map makers' fly mode moves the same camera along the view, through anything.
 #pragma once
 
 #include "game/Camera.h"
 #include "geometry/MeshStore.h"
+
+#include <cstdint>
 
 struct PlayerState {
     bool OnGround = false;    // the probe just below the sphere touched the world last step
@@ -38,7 +41,20 @@ void ReadMovementKeys(const bool* keys, float frameTime, TCamera& camera, Player
 // out of `world`, the ground probe.
 void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerState& player);
 
-// The game frame's two calls on the engine's own state (key table, frame time, main camera,
-// world mesh). ProcessKeys ends with the Escape step of the menu.
-void ProcessKeys();
-void StepPhysics();
+constexpr std::uint8_t KeySink = 'C'; // Space rises, C sinks while flying
+
+// Flying speeds in units per frame are frame time / divisor: a little faster than running,
+// and with Shift fast enough to cross the demo arena in about two seconds.
+constexpr float FlyDivisor = 40.0f;
+constexpr float FastFlyDivisor = 10.0f;
+
+// The fly move of one frame over explicit state: W/S (or up/down arrows) along the view
+// direction including pitch, A/D (or left/right arrows) strafe level, Space up, C down,
+// Shift faster. Writes camera.Move; the End key still puts the viewer at its fixed spot.
+void ReadFlyKeys(const bool* keys, float frameTime, TCamera& camera);
+// The fly step: the move is applied as it is, through anything.
+void StepFly(TCamera& camera);
+
+// Forgets the fall, the jump, the move and both probes, so the next physics step starts from
+// rest: a viewer left inside a solid is then pushed out as any step pushes, and falls.
+void StopMotion(TCamera& camera, PlayerState& player);

@@ -5,10 +5,7 @@
 #include "common/DataError.h"
 #include "common/Files.h"
 #include "common/UserFolders.h"
-#include "game/Menu.h"
-#include "game/Movement.h"
 #include "game/Notice.h"
-#include "game/Startup.h"
 #include "map/SceneFiles.h"
 #include "platform/Platform.h"
 
@@ -89,7 +86,8 @@ std::string SceneIdentity(const std::string& objectListBase, const std::string& 
     try {
         const std::string listPath = objectListBase + ObjectListExtension;
         ok = AddFile(state, listPath);
-        // The object files are the ones the list names now, as the load just read them.
+        // The object files the list names now. These are read again after the load, so a file
+        // changed in between gives an identity the loaded scene does not have.
         DataFile list = DataFile::Open(listPath);
         const TObjectListData names = ParseObjectList(list, PathFolder(listPath));
         for (const std::string& name : names.ModelNames)
@@ -157,24 +155,16 @@ void NoteSceneLoaded() {
     if (s.Enabled) s.SceneId = SceneIdentity(ObjectListBase, MapBase);
 }
 
-void SaveGame() {
-    SaveState& s = Saves();
-    if (!s.Enabled || !GameFlow().SceneLoaded) return; // nothing to save yet: the plain command
+void SaveGame(SaveRecord state) {
+    const SaveState& s = Saves();
+    if (!s.Enabled) return;
     std::string error;
     if (s.SceneId.empty()) {
         error = "the scene files could not be read again to identify the scene";
     } else {
-        const TCamera& camera = Engine().MainCamera;
-        SaveRecord r;
-        r.SceneId = s.SceneId;
-        r.Position = camera.Position;
-        r.Yaw = camera.Yaw;
-        r.Pitch = camera.Pitch;
-        r.FallSpeed = camera.FallSpeed;
-        r.JumpSpeed = camera.JumpSpeed;
-        r.OnGround = Player().OnGround;
+        state.SceneId = s.SceneId;
         std::string reason;
-        if (MakeFolders(s.Folder, reason) && WriteSaveFile(SavePath(), r, error)) {
+        if (MakeFolders(s.Folder, reason) && WriteSaveFile(SavePath(), state, error)) {
             ShowNotice(NoticeSaved, ShortNoticeMs);
             return;
         }
@@ -184,11 +174,11 @@ void SaveGame() {
     ShowNotice("Save failed: " + error, ErrorNoticeMs);
 }
 
-void RestoreSave() {
+bool RestoreSave(SaveRecord& state) {
     const SaveState& s = Saves();
-    if (!s.Enabled) return;
+    if (!s.Enabled) return false;
     const std::string file = SavePath();
-    if (!FileExists(file)) return; // no save: Load is the plain scene load
+    if (!FileExists(file)) return false; // no save: Load is the plain scene load
     SaveRecord r;
     std::string error;
     if (!ReadSaveFile(file, r, error)) {
@@ -196,17 +186,12 @@ void RestoreSave() {
         Platform::MessageBox(error + (kept.empty() ? "" : "\nThe file is kept as " + kept), "Error",
                              Platform::Icon::Error);
         ShowNotice(NoticeUnreadable, ErrorNoticeMs);
-        return;
+        return false;
     }
     if (r.SceneId != s.SceneId) {
         ShowNotice(NoticeOtherScene, ErrorNoticeMs);
-        return;
+        return false;
     }
-    TCamera& camera = Engine().MainCamera;
-    camera.Position = r.Position;
-    camera.Yaw = r.Yaw;
-    camera.Pitch = r.Pitch;
-    camera.FallSpeed = r.FallSpeed;
-    camera.JumpSpeed = r.JumpSpeed;
-    Player().OnGround = r.OnGround;
+    state = r;
+    return true;
 }

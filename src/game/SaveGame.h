@@ -39,9 +39,11 @@ std::string KeepBadSave(const std::string& file);
 // The path of this game folder's save.
 std::string SavePath();
 
-// Menu hooks. After every successful scene load: remember the scene's identity. Save: write
-// the player's state with a notice. After Load has loaded the scene: restore the save when it
-// belongs to this scene, otherwise say why the viewer is at the start point.
+// The game flow's hooks. After every successful scene load or reload: remember the scene's
+// identity. Save: write `state` (its scene is filled in here) with a notice. After Load has
+// loaded the scene: the save in `state` when it belongs to this scene (true); otherwise false,
+// and a notice says why the viewer is at the start point. All three do nothing while saves are
+// off.
 void NoteSceneLoaded();
-void SaveGame();
-void RestoreSave();
+void SaveGame(SaveRecord state);
+bool RestoreSave(SaveRecord& state);

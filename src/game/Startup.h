@@ -2,6 +2,7 @@
 // once the rendering context is current. None is released before the process ends.
 #pragma once
 
+#include "common/MouseSettings.h"
 #include "game/Camera.h"
 #include "geometry/MeshStore.h"
 #include "render/ScreenText.h"
@@ -23,6 +24,9 @@ struct EngineObjects {
     std::int32_t ExitButtonTexture = -1;
     std::int32_t SampleTexture = -1; // loaded at start-up like the rest; nothing reads it
     TCamera MainCamera;
+    // The player's, set before the loop starts (start-up leaves them alone); mouse look reads
+    // them every game frame.
+    MouseSettings Mouse;
     TSkybox Sky;
     TRender World;
     // The texture list could not be read: its message has been shown and the loop is asked to

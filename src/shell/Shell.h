@@ -58,7 +58,7 @@ InputState& Input();
 void ResetShellState();
 
 // What the game may ask of the shell: end the loop after this iteration, and mark a mouse press
-// or a key as handled so it acts once.
+// or a key-down as handled, so the frames after it do not act on it again.
 void RequestQuit();
 void ConsumeMouseButton();
 void ConsumeKey(std::uint8_t virtualKey);

@@ -1,7 +1,7 @@
 // Clicks, menu commands, Escape and the fire slots on the flags alone (no window is open: the
 // timers and the scene files are not reached, or fail as a missing file would).
-#include "game/Menu.h"
-
+#include "game/Clicks.h"
+#include "game/Flow.h"
 #include "game/Startup.h"
 #include "platform/Platform.h"
 #include "shell/Shell.h"
@@ -18,14 +18,17 @@ class MenuTest : public ::testing::Test {
         Platform::SetDialogsSuppressed(true);
         ResetShellState();
         ResetGameFlow();
+        ResetFireSlots();
         ResetEngineObjects();
     }
     void Click(int button, float x, float y) {
         Input().MouseButton = button;
         Input().MouseX = x;
         Input().MouseY = y;
-        ProcessClick();
+        Frame();
     }
+    // The click step of a frame of either screen: the press is read, and a button it worked runs.
+    static void Frame() { PressMenuButton(ProcessClick(GameFlow().InMenu, !GameFlow().NoGameStarted)); }
     void StartPlaying() {
         GameFlow().NoGameStarted = false;
         GameFlow().SceneLoaded = true;
@@ -82,7 +85,7 @@ TEST_F(MenuTest, HoldingTheButtonOutsideTheColumnThenMovingInWorksTheButton) {
     Click(1, 120, 525);
     EXPECT_FALSE(Shell().QuitRequested);
     Input().MouseX = 400; // no new press
-    ProcessClick();
+    Frame();
     EXPECT_TRUE(Shell().QuitRequested);
     EXPECT_EQ(Input().MouseButton, 0);
 }
@@ -167,47 +170,48 @@ TEST_F(MenuTest, EscapeTappedBetweenTwoFramesTogglesTheMenuOnce) {
 TEST_F(MenuTest, WithoutAChosenSlotALeftClickInTheGameTakesNoShotAndStaysPending) {
     StartPlaying();
     GameFlow().InMenu = false;
-    GameFlow().SlotAmmo.fill(5);
+    FireSlots().SlotAmmo.fill(5);
     Click(1, 400, 525);
     EXPECT_EQ(Input().MouseButton, 1);
-    EXPECT_EQ(GameFlow().SlotState, 1);
-    EXPECT_EQ(GameFlow().SlotAmmo[0], 5);
+    EXPECT_EQ(FireSlots().SlotState, 1);
+    EXPECT_EQ(FireSlots().SlotAmmo[0], 5);
     EXPECT_FALSE(Shell().QuitRequested); // the menu's buttons are not there in the game
 }
 
 TEST_F(MenuTest, ASlotFiresOnceAndThenStaysFired) {
     StartPlaying();
     GameFlow().InMenu = false;
-    GameFlow().CurrentSlot = 3;
-    GameFlow().SlotAmmo[3] = 2;
-    GameFlow().SlotDelay[3] = 50;
+    FireSlots().CurrentSlot = 3;
+    FireSlots().SlotAmmo[3] = 2;
+    FireSlots().SlotDelay[3] = 50;
     Click(1, 400, 300);
-    EXPECT_EQ(GameFlow().SlotAmmo[3], 1);
-    EXPECT_EQ(GameFlow().SlotState, 2);
+    EXPECT_EQ(FireSlots().SlotAmmo[3], 1);
+    EXPECT_EQ(FireSlots().SlotState, 2);
     EXPECT_EQ(Input().MouseButton, 0); // one shot per press
     // Nothing makes the slot ready again: the next press takes no round and stays pending.
     Click(1, 400, 300);
-    EXPECT_EQ(GameFlow().SlotAmmo[3], 1);
+    EXPECT_EQ(FireSlots().SlotAmmo[3], 1);
     EXPECT_EQ(Input().MouseButton, 1);
 }
 
 TEST_F(MenuTest, AnAutomaticSlotKeepsThePressPendingAndAnEmptySlotTakesNoShot) {
     StartPlaying();
     GameFlow().InMenu = false;
-    GameFlow().CurrentSlot = 9;
-    GameFlow().SlotAmmo[9] = 1;
-    GameFlow().SlotAuto[9] = true;
+    FireSlots().CurrentSlot = 9;
+    FireSlots().SlotAmmo[9] = 1;
+    FireSlots().SlotAuto[9] = true;
     Click(1, 400, 300);
-    EXPECT_EQ(GameFlow().SlotAmmo[9], 0);
+    EXPECT_EQ(FireSlots().SlotAmmo[9], 0);
     EXPECT_EQ(Input().MouseButton, 1);
 
     ResetGameFlow();
+    ResetFireSlots();
     StartPlaying();
     GameFlow().InMenu = false;
-    GameFlow().CurrentSlot = 2;
+    FireSlots().CurrentSlot = 2;
     EXPECT_FALSE(TakeRound());
     Click(1, 400, 300);
-    EXPECT_EQ(GameFlow().SlotState, 1);
+    EXPECT_EQ(FireSlots().SlotState, 1);
     EXPECT_EQ(Input().MouseButton, 1);
 }
 

@@ -1,4 +1,4 @@
-// Keys into movement and the physics step, on small meshes without a window.
+// Keys into movement and the physics step, walking and flying, on small meshes without a window.
 #include "game/Movement.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +280,48 @@ TEST_F(MovementTest, WalkingAcrossTheDiagonalOfALargeFloorStaysOnTheGround) {
         ExpectResting(Camera.Position.y);
     }
     EXPECT_NEAR(Camera.Position.z, -16, 1e-3);
+}
+
+// Fly mode's keys and step.
+constexpr int W = 'W', S = 'S', A = 'A', D = 'D', Space = 32, Shift = 16, Up = 38;
+
+TEST(FlyKeys, MoveAlongTheViewIncludingPitchStrafeLevelAndRiseOrSink) {
+    const float t = 16;
+    const double v = t / FlyDivisor, fast = t / FastFlyDivisor;
+    const double s30 = std::sin(30 * 3.14159265358979 / 180), c30 = std::cos(30 * 3.14159265358979 / 180);
+    struct Case {
+        const char* What;
+        Keys Held;
+        float Yaw, Pitch;
+        double X, Y, Z;
+    };
+    const Case cases[] = {
+        {"W looks along -z at yaw 0", {W}, 0, 0, 0, 0, -v},
+        {"the up arrow is W", {Up}, 0, 0, 0, 0, -v},
+        {"S backs away", {S}, 0, 0, 0, 0, v},
+        {"W at yaw 90 goes +x", {W}, 90, 0, v, 0, 0},
+        {"W looking 30 degrees down dives", {W}, 0, 30, 0, -v * s30, -v * c30},
+        {"S looking 30 degrees down climbs backwards", {S}, 0, 30, 0, v * s30, v * c30},
+        {"D strafes right and level whatever the pitch", {D}, 0, 60, v, 0, 0},
+        {"A strafes left", {A}, 90, 0, 0, 0, -v},
+        {"Space rises", {Space}, 0, 45, 0, v, 0},
+        {"C sinks", {KeySink}, 0, 0, 0, -v, 0},
+        {"Shift is faster", {W, Shift}, 0, 0, 0, 0, -fast},
+        {"W and S cancel", {W, S}, 30, 20, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TCamera camera;
+        camera.Position = {1, 2, 3};
+        camera.Yaw = c.Yaw;
+        camera.Pitch = c.Pitch;
+        ReadFlyKeys(c.Held.Table, t, camera);
+        EXPECT_NEAR(camera.Move.x, c.X, 1e-5) << c.What;
+        EXPECT_NEAR(camera.Move.y, c.Y, 1e-5) << c.What;
+        EXPECT_NEAR(camera.Move.z, c.Z, 1e-5) << c.What;
+        StepFly(camera);
+        EXPECT_NEAR(camera.Position.z, 3 + c.Z, 1e-5) << c.What;
+    }
+    EXPECT_GT(fast, 2 * v);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Timers on a clock only the test moves (a fixed frame time and no frames drawn): when a timer
 // comes due, a late one giving one message, restarting, and the two timers a fire
 // slot sets.
-#include "game/Menu.h"
+#include "game/Clicks.h"
 #include "platform/Platform.h"
 #include "shell/Shell.h"
 
@@ -90,15 +90,15 @@ TEST_F(Timers, AFireSlotSetsItsShotTimerAndATenTimesLongerSlotTimer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Delay);
         ResetShellState();
-        ResetGameFlow();
+        ResetFireSlots();
         Shell().EngineWindow = TestWindow();
-        GameFlowState& flow = GameFlow();
-        flow.CurrentSlot = 3;
-        flow.SlotAmmo[3] = 1;
-        flow.SlotDelay[3] = c.Delay;
+        FireSlotState& slots = FireSlots();
+        slots.CurrentSlot = 3;
+        slots.SlotAmmo[3] = 1;
+        slots.SlotDelay[3] = c.Delay;
         FireFromSlot();
-        ASSERT_EQ(flow.SlotState, 2) << "the slot fired";
-        const std::uintptr_t shot = static_cast<std::uintptr_t>(flow.ShotTimerId), slot = 3;
+        ASSERT_EQ(slots.SlotState, 2) << "the slot fired";
+        const std::uintptr_t shot = static_cast<std::uintptr_t>(slots.ShotTimerId), slot = 3;
         if (c.Slot == 0) {
             EXPECT_EQ(Due(), (Ids{slot, shot})) << "both due at once, in the order set";
         } else {

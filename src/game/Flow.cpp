@@ -1,0 +1,210 @@
+// The game flow: the mode, the frame hook, the mode keys and the commands. A screen switched to
+// in a frame shows from the next frame.
+#include "game/Flow.h"
+
+#include "common/Cp1251.h"
+#include "common/DataError.h"
+#include "game/Clicks.h"
+#include "game/GameFrame.h"
+#include "game/Notice.h"
+#include "game/SaveGame.h"
+#include "game/Startup.h"
+#include "map/Map.h"
+#include "shell/Shell.h"
+#include "textures/TextureReload.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace {
+GameFlowState GameFlowData;
+
+// Notices are drawn with a bitmap font of Windows-1251 codes; messages are UTF-8.
+void ShowOnScreen(const std::string& utf8, std::uint32_t durationMs) {
+    ShowNotice(Utf8ToCp1251(utf8), durationMs);
+}
+
+// The one place a scene load or reload is recorded, so a save made afterwards names the scene
+// that is really loaded.
+void SceneWasLoaded() {
+    GameFlowState& flow = GameFlow();
+    flow.SceneLoaded = true;
+    ++flow.ScenesLoaded;
+    NoteSceneLoaded();
+}
+
+SaveRecord PlayerRecord() {
+    const TCamera& camera = Engine().MainCamera;
+    SaveRecord r;
+    r.Position = camera.Position;
+    r.Yaw = camera.Yaw;
+    r.Pitch = camera.Pitch;
+    r.FallSpeed = camera.FallSpeed;
+    r.JumpSpeed = camera.JumpSpeed;
+    r.OnGround = Player().OnGround;
+    return r;
+}
+
+void RestorePlayer(const SaveRecord& r) {
+    TCamera& camera = Engine().MainCamera;
+    camera.Position = r.Position;
+    camera.Yaw = r.Yaw;
+    camera.Pitch = r.Pitch;
+    camera.FallSpeed = r.FallSpeed;
+    camera.JumpSpeed = r.JumpSpeed;
+    Player().OnGround = r.OnGround;
+}
+
+// The flow reads its own keys ahead of the game frame: none of the frame's work before the
+// click step depends on them. Escape may put the menu up; the frame still runs to its end,
+// and a click pending in it then works the menu's buttons, which run once the frame is done.
+void PlayFrame() {
+    GameFlowState& flow = GameFlow();
+    if (!flow.SceneLoaded) return; // nothing to draw and nothing presented
+    HandleMapMakerKeys();
+    HandleEscape();
+    GameFrameStep step;
+    step.FrameTime = flow.FrameTime;
+    step.Flying = flow.Mode == PlayMode::Fly;
+    step.MenuShown = flow.InMenu;
+    step.ContinueShown = !flow.NoGameStarted;
+    GameFrame(step);
+    flow.FrameTime = step.FrameTime;
+    PressMenuButton(step.Click);
+}
+} // namespace
+
+GameFlowState& GameFlow() {
+    return GameFlowData;
+}
+void ResetGameFlow() {
+    GameFlowData = GameFlowState{};
+}
+
+void RunFrame() {
+    GameFlow().FrameTime = Shell().FrameTime;
+    if (GameFlow().InMenu)
+        MenuFrame();
+    else
+        PlayFrame();
+}
+
+void MenuFrame() {
+    BeginMenuFrame();
+    HandleEscape();
+    // Before anything is drawn: a command chosen now has run by the time the menu is drawn, and
+    // after New game or Load the next frame is already a game frame.
+    PressMenuButton(ProcessClick(true, !GameFlow().NoGameStarted));
+    DrawMenu(!GameFlow().NoGameStarted);
+}
+
+void PressMenuButton(MenuButton button) {
+    switch (button) {
+    case MenuButton::Continue:
+        GameFlow().InMenu = false;
+        break;
+    case MenuButton::NewGame:
+        ExecuteMenuCommand("new");
+        break;
+    case MenuButton::Save:
+        ExecuteMenuCommand("save");
+        break;
+    case MenuButton::Load:
+        ExecuteMenuCommand("load");
+        break;
+    case MenuButton::Exit:
+        RequestQuit();
+        break;
+    case MenuButton::None:
+        break;
+    }
+}
+
+void ExecuteMenuCommand(const char* name) {
+    GameFlowState& flow = GameFlow();
+    if (std::strcmp(name, "save") == 0) {
+        // The next game frame's HUD replaces this before drawing.
+        Engine().HudFont.Text = "OK";
+        if (flow.SceneLoaded) SaveGame(PlayerRecord()); // with saves on; nothing to save before a scene
+    } else if (std::strcmp(name, "load") == 0) {
+        if (LoadScene()) {
+            SaveRecord saved;
+            if (RestoreSave(saved)) RestorePlayer(saved);
+            flow.InMenu = false;
+        }
+    } else if (std::strcmp(name, "new") == 0) {
+        if (LoadScene()) {
+            flow.NoGameStarted = false;
+            flow.InMenu = false;
+        }
+    }
+}
+
+bool LoadScene() {
+    EngineObjects& e = Engine();
+    try {
+        LoadScene(e.World, ObjectListBase, MapBase);
+    } catch (const DataError& error) {
+        // Nothing was replaced: the author can fix the file and choose Load again.
+        Platform::MessageBox(error.what(), "Error", Platform::Icon::Error);
+        return false;
+    }
+    // The map's start point is where the feet would be; the sphere's centre sits one radius up.
+    const TVector3 start = MapModule().StartPoint;
+    e.MainCamera.Position = TVector3{start.x, start.y + ViewerRadius, start.z};
+    SceneWasLoaded();
+    return true;
+}
+
+void HandleEscape() {
+    GameFlowState& flow = GameFlow();
+    if (Input().KeyState[Platform::VkEscape]) {
+        if (flow.NoGameStarted)
+            RequestQuit();
+        else
+            flow.InMenu = !flow.InMenu;
+    }
+    // Cleared, so the frames after this one do not act again on the same key-down.
+    ConsumeKey(Platform::VkEscape);
+}
+
+void HandleMapMakerKeys() {
+    if (GameFlow().InMenu) return;
+    const bool* keys = Input().KeyState;
+    if (keys[KeyFly]) ToggleFly(Engine().MainCamera, Player());
+    if (keys[KeyReload]) ReloadInPlace();
+    // Cleared like Escape, so each acts once per key-down.
+    ConsumeKey(KeyFly);
+    ConsumeKey(KeyReload);
+}
+
+void ToggleFly(TCamera& camera, PlayerState& player) {
+    GameFlowState& flow = GameFlow();
+    flow.Mode = flow.Mode == PlayMode::Fly ? PlayMode::Walk : PlayMode::Fly;
+    StopMotion(camera, player);
+    ShowNotice(flow.Mode == PlayMode::Fly ? "Fly mode on" : "Fly mode off", ShortNoticeMs);
+}
+
+bool ReloadInPlace() {
+    try {
+        LoadScene(Engine().World, ObjectListBase, MapBase);
+    } catch (const DataError& error) {
+        std::cerr << error.what() << std::endl;
+        ShowOnScreen(error.what(), ErrorNoticeMs);
+        return false;
+    }
+    SceneWasLoaded();
+    const TextureReloadResult textures = ReloadChangedTextures();
+    for (const std::string& failure : textures.Failures)
+        std::cerr << failure << std::endl;
+    if (!textures.Failures.empty()) {
+        ShowOnScreen(textures.Failures.front(), ErrorNoticeMs);
+    } else {
+        const std::string count = std::to_string(textures.Reloaded);
+        ShowNotice(textures.Reloaded == 0
+                       ? "Map reloaded"
+                       : "Map reloaded, " + count + (textures.Reloaded == 1 ? " texture" : " textures"),
+                   ShortNoticeMs);
+    }
+    return true;
+}

@@ -1,0 +1,278 @@
+// The game flow through its frame hook: which screen and mode each key and button leads to, and
+// that every scene load or reload is recorded once, so a save names the scene really loaded.
+// Runs whole frames in a real context, in a small game folder of its own.
+#include "game/Flow.h"
+
+#include "game/Notice.h"
+#include "game/SaveGame.h"
+#include "game/Startup.h"
+#include "map/Map.h"
+#include "shell/Shell.h"
+
+#include "GLFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 100 x 100 floor at height 0, facing up.
+const std::string FloorLine = "-50 0 -50 50 0 -50 50 0 50 -50 0 50 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "
+                              "0 0 0 0 0 0 0 0 0 0 0 1 1 0 1 1 0 0 2 0 0 0 0 0 0 ";
+const std::string Zeros6 = "0 0 0 0 0 0 ";
+
+enum class Act { NewGame, Load, Continue, Save, Escape, F2, F5, BreakMap };
+
+const char* ActName(Act act) {
+    static const char* const Names[] = {"New game", "Load", "Continue", "Save",
+                                        "Escape",   "F2",   "F5",       "break the map"};
+    return Names[static_cast<int>(act)];
+}
+
+class Flow : public GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        Platform::SetDialogsSuppressed(true);
+        ResetShellState();
+        ResetGameFlow();
+        ResetEngineObjects();
+        ResetPlayerState();
+        ResetMapState();
+        ResetNotice();
+        ResetSaves();
+        // The test's pointer is its own: mouse look would move the shared display's pointer.
+        Engine().MainCamera.MouseLook = false;
+        std::string pattern = testing::TempDir() + "drask-flow-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Root = pattern;
+        fs::create_directories(Root / "game" / "Sys" / "Saves");
+        WriteScene("floor 0 0 0 ");
+        Started = fs::current_path();
+        fs::current_path(Root / "game");
+    }
+    void TearDown() override {
+        fs::current_path(Started);
+        ResetMapState();
+        ResetSaves();
+        fs::remove_all(Root);
+    }
+
+    // The map places one floor at `placement` (name and offset); the start point is 20 up.
+    void WriteScene(const std::string& placement) {
+        Write("floor.draskobj", "floor\r\n\r\n1\r\n" + FloorLine + "\r\n");
+        Write("ObjList.drasklst", "1\r\nfloor\r\n");
+        Write("Map1.draskmap", "0 20 0 \r\n1\r\n" + placement + Zeros6 + "\r\n");
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(Root / "game" / "Sys" / "Saves" / name, std::ios::binary) << text;
+    }
+
+    // One frame of the main loop with this input, then the keys and button released again.
+    static void FrameWith(std::uint8_t key, std::int32_t button, float y) {
+        InputState& input = Input();
+        if (key != 0) input.KeyState[key] = true;
+        if (button != ButtonNone) {
+            input.MouseButton = button;
+            input.MouseX = 400;
+            input.MouseY = y;
+        }
+        RunFrame();
+        InputFrameRan();
+        if (key != 0) input.KeyState[key] = false;
+        if (input.MouseButton > ButtonNone) input.MouseButton = ButtonNone;
+    }
+    void Do(Act act) {
+        switch (act) {
+        case Act::NewGame:
+            return FrameWith(0, ButtonLeft, 345);
+        case Act::Load:
+            return FrameWith(0, ButtonLeft, 465);
+        case Act::Continue:
+            return FrameWith(0, ButtonLeft, 285);
+        case Act::Save:
+            return FrameWith(0, ButtonLeft, 405);
+        case Act::Escape:
+            return FrameWith(Platform::VkEscape, ButtonNone, 0);
+        case Act::F2:
+            return FrameWith(KeyFly, ButtonNone, 0);
+        case Act::F5:
+            return FrameWith(KeyReload, ButtonNone, 0);
+        case Act::BreakMap:
+            return WriteScene("nothing 0 0 0 ");
+        }
+    }
+
+    fs::path Root, Started;
+};
+
+struct ModeCase {
+    const char* Name;
+    std::vector<Act> Acts;
+    bool InMenu, NoGameStarted;
+    PlayMode Mode;
+    std::uint32_t ScenesLoaded;
+    bool Quit = false;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class ModeTable : public Flow, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeTable, EachKeyAndButtonLeadsToItsModeAndEveryLoadIsRecordedOnce) {
+    const ModeCase& c = GetParam();
+    std::string done;
+    for (Act act : c.Acts) {
+        Do(act);
+        done += std::string(done.empty() ? "" : ", ") + ActName(act);
+    }
+    const GameFlowState& flow = GameFlow();
+    EXPECT_EQ(flow.InMenu, c.InMenu) << done;
+    EXPECT_EQ(flow.NoGameStarted, c.NoGameStarted) << done;
+    EXPECT_EQ(flow.Mode, c.Mode) << done;
+    EXPECT_EQ(flow.ScenesLoaded, c.ScenesLoaded) << done;
+    EXPECT_EQ(flow.SceneLoaded, c.ScenesLoaded > 0) << done;
+    EXPECT_EQ(Shell().QuitRequested, c.Quit) << done;
+}
+
+using A = Act;
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeTable,
+    ::testing::Values(
+        ModeCase{"New game starts the game", {A::NewGame}, false, false, PlayMode::Walk, 1},
+        ModeCase{"Load starts it without starting a game", {A::Load}, false, true, PlayMode::Walk, 1},
+        ModeCase{
+            "Escape in the game shows the menu", {A::NewGame, A::Escape}, true, false, PlayMode::Walk, 1},
+        ModeCase{"Continue goes back", {A::NewGame, A::Escape, A::Continue}, false, false, PlayMode::Walk, 1},
+        ModeCase{"Escape in the paused menu goes back",
+                 {A::NewGame, A::Escape, A::Escape},
+                 false,
+                 false,
+                 PlayMode::Walk,
+                 1},
+        ModeCase{"Escape after Load alone quits", {A::Load, A::Escape}, false, true, PlayMode::Walk, 1, true},
+        ModeCase{"New game from the paused menu loads again",
+                 {A::NewGame, A::Escape, A::NewGame},
+                 false,
+                 false,
+                 PlayMode::Walk,
+                 2},
+        ModeCase{"Save changes no mode", {A::NewGame, A::Escape, A::Save}, true, false, PlayMode::Walk, 1},
+        ModeCase{"F2 flies", {A::NewGame, A::F2}, false, false, PlayMode::Fly, 1},
+        ModeCase{"F2 again walks", {A::NewGame, A::F2, A::F2}, false, false, PlayMode::Walk, 1},
+        ModeCase{
+            "F2 in the menu does nothing", {A::NewGame, A::Escape, A::F2}, true, false, PlayMode::Walk, 1},
+        ModeCase{"F5 reloads in the game", {A::NewGame, A::F5}, false, false, PlayMode::Walk, 2},
+        ModeCase{"F5 while flying keeps flying", {A::NewGame, A::F2, A::F5}, false, false, PlayMode::Fly, 2},
+        ModeCase{
+            "F5 in the menu does nothing", {A::NewGame, A::Escape, A::F5}, true, false, PlayMode::Walk, 1},
+        ModeCase{
+            "a broken map keeps the start menu", {A::BreakMap, A::NewGame}, true, true, PlayMode::Walk, 0},
+        ModeCase{"F5 on a broken map keeps the game",
+                 {A::NewGame, A::BreakMap, A::F5},
+                 false,
+                 false,
+                 PlayMode::Walk,
+                 1},
+        ModeCase{"Escape before any game quits", {A::Escape}, true, true, PlayMode::Walk, 0, true}));
+
+TEST_F(Flow, ASaveAfterF5NamesTheReloadedMapAndLoadsBackIntoIt) {
+    EnableSaves((Root / "saves").string());
+    Do(Act::NewGame);
+    const std::string first = Saves().SceneId;
+    ASSERT_EQ(first, SceneIdentity(ObjectListBase, MapBase));
+
+    WriteScene("floor 0 -1 0 "); // the map maker lowers the floor and presses F5
+    Do(Act::F5);
+    const std::string reloaded = SceneIdentity(ObjectListBase, MapBase);
+    EXPECT_NE(reloaded, first);
+    EXPECT_EQ(Saves().SceneId, reloaded);
+
+    TCamera& camera = Engine().MainCamera;
+    camera.Position = {12, 7, -3};
+    camera.Yaw = 33;
+    Do(Act::Escape);
+    Do(Act::Save);
+    EXPECT_EQ(Notice().Text, "Saved");
+    camera.Position = {0, 0, 0};
+    Do(Act::Load); // reads the same files again: the save belongs to them
+    EXPECT_FALSE(GameFlow().InMenu);
+    EXPECT_EQ(camera.Position.x, 12);
+    EXPECT_EQ(camera.Position.y, 7);
+    EXPECT_EQ(camera.Yaw, 33);
+}
+
+// F2 on the flow's own, over a small world without a window: walls stop walking, not flying,
+// and walking again starts from rest.
+struct Keys {
+    bool Table[256] = {};
+    Keys(std::initializer_list<int> held) {
+        for (int k : held)
+            Table[k] = true;
+    }
+};
+constexpr int W = 'W';
+
+class FlyTest : public ::testing::Test {
+  protected:
+    TRender World;
+    TCamera Camera;
+    PlayerState Player;
+    void SetUp() override {
+        ResetGameFlow();
+        ResetNotice();
+        // A floor at y = 0 facing up, and a wall at z = -20 facing +z.
+        AddQuad(World, {-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}, 0, 1);
+        AddQuad(World, {-50, 0, -20}, {-50, 40, -20}, {50, 40, -20}, {50, 0, -20}, 0, 1);
+        DeriveMesh(World);
+    }
+    void WalkFrame(const Keys& keys) {
+        ReadMovementKeys(keys.Table, 16, Camera, Player);
+        StepPhysics(World, 16, Camera, Player);
+    }
+};
+
+TEST_F(FlyTest, WalkingIsStoppedByTheWallFlyingIsNot) {
+    Camera.Position = {0, 4, 0};
+    for (int i = 0; i < 200; ++i)
+        WalkFrame({W});
+    EXPECT_NEAR(Camera.Position.z, -20 + ViewerRadius, 0.05);
+
+    ToggleFly(Camera, Player);
+    EXPECT_EQ(GameFlow().Mode, PlayMode::Fly);
+    EXPECT_EQ(Notice().Text, "Fly mode on");
+    const float height = Camera.Position.y;
+    for (int i = 0; i < 200; ++i) {
+        ReadFlyKeys(Keys{W}.Table, 16, Camera);
+        StepFly(Camera);
+    }
+    EXPECT_LT(Camera.Position.z, -20 - 50) << "through the wall";
+    EXPECT_FLOAT_EQ(Camera.Position.y, height) << "no gravity";
+}
+
+TEST_F(FlyTest, LeavingFlyModeInsideASolidPushesOutAndWalksOn) {
+    ToggleFly(Camera, Player);
+    Camera.FallSpeed = 7;
+    Camera.Position = {0, 1, 0}; // sunk into the floor: the centre 1 above it
+    ToggleFly(Camera, Player);
+    EXPECT_EQ(GameFlow().Mode, PlayMode::Walk);
+    EXPECT_EQ(Notice().Text, "Fly mode off");
+    EXPECT_EQ(Camera.FallSpeed, 0) << "no fall carried over from before";
+    WalkFrame({});
+    EXPECT_GE(Camera.Position.y, ViewerRadius - 1e-3) << "the next step pushes out as any step does";
+    for (int i = 0; i < 30; ++i)
+        WalkFrame({});
+    EXPECT_TRUE(Player.OnGround);
+    EXPECT_LT(Camera.Position.y, ViewerRadius + GroundProbeDepth);
+}
+
+} // namespace
