@@ -1,5 +1,6 @@
 // The save reader on arbitrary text: a record, which written out again reads back to the same
-// record, or one message naming the file and a line of it and leaving the record alone.
+// record; or a later version's save, recognised as such; or one message naming the file and a
+// line of it. The last two leave the record alone.
 #include "game/SaveFile.h"
 
 #include <cmath>
@@ -38,17 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SaveRecord record = Untouched();
     std::string error;
-    if (ParseSaveText(text, FileName, record, error)) {
+    const SaveTextResult result = ParseSaveText(text, FileName, record, error);
+    if (result == SaveTextResult::Read) {
         for (float value : {record.Position.x, record.Position.y, record.Position.z, record.Yaw, record.Pitch,
                             record.FallSpeed, record.JumpSpeed})
             if (!std::isfinite(value)) std::abort();
         SaveRecord again;
         std::string againError;
-        if (!ParseSaveText(FormatSaveText(record), FileName, again, againError) || !Same(again, record))
+        if (ParseSaveText(FormatSaveText(record), FileName, again, againError) != SaveTextResult::Read ||
+            !Same(again, record))
             std::abort();
         return 0;
     }
     if (!Same(record, Untouched())) std::abort();
+    if (result == SaveTextResult::Newer) {
+        if (error.rfind(std::string(FileName) + ": made by a newer version", 0) != 0) std::abort();
+        return 0;
+    }
     // "fuzz.sav:<line>: expected ...", or "fuzz.sav: expected ..." for a file without a line.
     const std::string prefix = std::string(FileName) + ":";
     if (error.compare(0, prefix.size(), prefix) != 0) std::abort();

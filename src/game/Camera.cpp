@@ -30,7 +30,7 @@ void TCamera::UpdateView(const MouseSettings& mouse) {
     glTranslatef(-Position.x, -(Position.y + EyeHeight), -Position.z);
     glMatrixMode(GL_PROJECTION);
 
-    if (MouseLook) {
+    if (MouseLook && !IgnoreNextLook) {
         // Screen pixels, divided in floating point: 3 pixels turn 0.3 degrees, times the
         // player's sensitivity (1 unless the settings say otherwise, which changes nothing).
         const double pitchSign = mouse.InvertY ? -1.0 : 1.0;
@@ -38,6 +38,7 @@ void TCamera::UpdateView(const MouseSettings& mouse) {
             static_cast<float>(Pitch + pitchSign * ((pointerY - CenterY) / Sensitivity * mouse.Sensitivity));
         Yaw = static_cast<float>(Yaw + (pointerX - CenterX) / Sensitivity * mouse.Sensitivity);
     }
+    IgnoreNextLook = false;
     // The yaw jumps to the other bound and drops the excess: 361 becomes 0, -0.5 becomes 360.
     if (Yaw > MaxYaw) Yaw = MinYaw;
     if (Yaw < MinYaw) Yaw = MaxYaw;

@@ -34,4 +34,7 @@ class TCamera {
     TVector3 Position{0, 4, 0}; // centre of the viewer sphere
     float JumpSpeed = 0;
     float Heading = 0; // the yaw the movement keys of this frame use
+    // The next UpdateView recentres the pointer but turns by none of its travel: the view was
+    // just put where it must stay (a restored save).
+    bool IgnoreNextLook = false;
 };

@@ -53,6 +53,9 @@ void RestorePlayer(const SaveRecord& r) {
     camera.FallSpeed = r.FallSpeed;
     camera.JumpSpeed = r.JumpSpeed;
     Player().OnGround = r.OnGround;
+    // The pointer still lies on the Load button: turning by its distance from the centre in the
+    // first game frame would lose the saved view.
+    camera.IgnoreNextLook = true;
 }
 
 // The flow reads its own keys ahead of the game frame: none of the frame's work before the

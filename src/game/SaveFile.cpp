@@ -25,9 +25,11 @@ struct SaveParse {
     const IniTextReader* Reader = nullptr;
     std::string File;
     SaveRecord Record;
-    unsigned Seen = 0; // one bit per key
-    std::string Error; // the first fault
-    int ErrorLine = 0; // and its line
+    unsigned Seen = 0;    // one bit per key
+    std::string Error;    // the first fault
+    int ErrorLine = 0;    // and its line
+    int NewerVersion = 0; // the version line named a later format: the rest is not this build's to judge
+    int VersionLine = 0;
 };
 
 bool ParseFloat(const char* text, float& value) {
@@ -51,6 +53,15 @@ enum SaveKey : unsigned {
 };
 const char* const KeyNames[KeyCount] = {"version", "scene", "x",          "y",          "z",
                                         "yaw",     "pitch", "fall_speed", "jump_speed", "on_ground"};
+// The format version that introduced each key. Every key of version 1 must be there; a key a
+// later version adds is optional, so an older save still loads with the record's default.
+constexpr int KeyAddedIn[KeyCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+bool ParseInt(const char* text, int& value) {
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value);
+    return *text && ec == std::errc() && ptr == end;
+}
 
 void Fail(SaveParse& p, int line, const std::string& found, const std::string& expected) {
     if (!p.Error.empty()) return;
@@ -64,7 +75,7 @@ void Fail(SaveParse& p, const std::string& found, const std::string& expected) {
 
 int HandleSaveLine(void* user, const char* section, const char* name, const char* value) {
     auto& p = *static_cast<SaveParse*>(user);
-    if (!name) return 1;
+    if (!name || p.NewerVersion != 0) return 1;
     const std::string text = std::string(name) + " = " + value;
     if (*section) {
         Fail(p, "[" + std::string(section) + "]", "no sections in a save");
@@ -73,19 +84,26 @@ int HandleSaveLine(void* user, const char* section, const char* name, const char
     unsigned key = 0;
     while (key < KeyCount && std::strcmp(name, KeyNames[key]) != 0)
         ++key;
-    if (key == KeyCount) {
-        Fail(p, text, "a key of a save");
+    if (p.Seen == 0 && key != KeyVersion) {
+        Fail(p, text, "the format version first");
         return 1;
     }
-    if (p.Seen == 0 && key != KeyVersion) Fail(p, text, "the format version first");
+    // A key this build does not know comes from a later build; the save is still this format.
+    if (key == KeyCount) return 1;
     p.Seen |= 1u << key;
     SaveRecord& r = p.Record;
     bool ok = true;
     switch (key) {
-    case KeyVersion:
-        ok = std::string(value) == std::to_string(SaveFormatVersion);
-        if (!ok) Fail(p, text, "version = " + std::to_string(SaveFormatVersion));
+    case KeyVersion: {
+        int version = 0;
+        if (!ParseInt(value, version) || version < 1) {
+            Fail(p, text, "a format version from 1");
+        } else if (version > SaveFormatVersion) {
+            p.NewerVersion = version;
+            p.VersionLine = p.Reader->Line();
+        }
         return 1;
+    }
     case KeyScene:
         r.SceneId = value;
         ok = r.SceneId.size() == 16 && r.SceneId.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -119,8 +137,8 @@ std::string FormatSaveText(const SaveRecord& r) {
     return text;
 }
 
-bool ParseSaveText(const std::string& text, const std::string& fileName, SaveRecord& record,
-                   std::string& error) {
+SaveTextResult ParseSaveText(const std::string& text, const std::string& fileName, SaveRecord& record,
+                             std::string& error) {
     SaveParse p;
     p.File = fileName;
     IniTextReader reader(text, [&p](int line, const std::string& found, const std::string& expected) {
@@ -128,6 +146,13 @@ bool ParseSaveText(const std::string& text, const std::string& fileName, SaveRec
     });
     p.Reader = &reader;
     const int syntax = ini_parse_stream(IniTextReader::Read, &reader, HandleSaveLine, &p);
+    // Past a newer version's line, what a later build wrote is not ours to call broken.
+    if (p.NewerVersion != 0 && p.Error.empty() && (syntax <= 0 || syntax > p.VersionLine)) {
+        error = fileName + ": made by a newer version of the engine (save format " +
+                std::to_string(p.NewerVersion) + "; this build reads up to " +
+                std::to_string(SaveFormatVersion) + ")";
+        return SaveTextResult::Newer;
+    }
     // inih gives the first line it could not read; report it when no earlier line was at fault.
     if (syntax > 0 && (p.Error.empty() || syntax < p.ErrorLine)) {
         // The line inih refused: find its text for the message.
@@ -143,13 +168,13 @@ bool ParseSaveText(const std::string& text, const std::string& fileName, SaveRec
         p.Error = DataError(fileName, syntax, found, "key = value").what();
     }
     for (unsigned key = 0; key < KeyCount && p.Error.empty(); ++key)
-        if (!(p.Seen & (1u << key)))
+        if (KeyAddedIn[key] == 1 && !(p.Seen & (1u << key)))
             p.Error =
                 DataError::AtEnd(fileName, reader.Line(), std::string("the key ") + KeyNames[key]).what();
     if (!p.Error.empty()) {
         error = p.Error;
-        return false;
+        return SaveTextResult::Unreadable;
     }
     record = p.Record;
-    return true;
+    return SaveTextResult::Read;
 }

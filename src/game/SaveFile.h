@@ -14,11 +14,20 @@ struct SaveRecord {
     bool OnGround = false;
 };
 
+// The format this build writes. It reads every version up to this one; a later version's save
+// is recognised as such and left alone.
 constexpr int SaveFormatVersion = 1;
+
+enum class SaveTextResult {
+    Read,      // the record is filled
+    Newer,     // a later format than this build knows; the record is left alone
+    Unreadable // damaged or not a save; the record is left alone
+};
 
 // The text of a save holding `record`; every float reads back exactly.
 std::string FormatSaveText(const SaveRecord& record);
-// Reads the text of a save named `fileName` in messages. On failure `record` is left alone and
-// `error` names the file, the line and the text at fault.
-bool ParseSaveText(const std::string& text, const std::string& fileName, SaveRecord& record,
-                   std::string& error);
+// Reads the text of a save named `fileName` in messages. Keys this build does not know are
+// skipped. Unless the result is Read, `record` is left alone and `error` says why, naming the
+// file (and for an unreadable save the line and the text at fault).
+SaveTextResult ParseSaveText(const std::string& text, const std::string& fileName, SaveRecord& record,
+                             std::string& error);

@@ -26,6 +26,10 @@ const char* const SaveExtension = ".sav";
 const char* const NoticeSaved = "Saved";
 const char* const NoticeOtherScene = "The save belongs to another version of the map";
 const char* const NoticeUnreadable = "The save could not be read; see the message";
+const char* const NoticeNewer = "The save was made by a newer version of the engine";
+const char* const NoticeNewerKept =
+    "Not saved: the save there was made by a newer version of the engine and is kept";
+const char* const NoticeStuck = "The save could not be read and cannot be moved aside; see the message";
 
 std::string Hex(XXH64_hash_t hash) {
     char text[17];
@@ -134,11 +138,11 @@ bool WriteSaveFile(const std::string& file, const SaveRecord& r, std::string& er
     return true;
 }
 
-bool ReadSaveFile(const std::string& file, SaveRecord& record, std::string& error) {
+SaveTextResult ReadSaveFile(const std::string& file, SaveRecord& record, std::string& error) {
     std::string text, reason;
     if (!ReadFileBytes(file, text, reason)) {
         error = DataError::Unreadable(file, reason).what();
-        return false;
+        return SaveTextResult::Unreadable;
     }
     return ParseSaveText(text, file, record, error);
 }
@@ -159,6 +163,14 @@ void SaveGame(SaveRecord state) {
     const SaveState& s = Saves();
     if (!s.Enabled) return;
     std::string error;
+    SaveRecord existing;
+    if (FileExists(SavePath()) && ReadSaveFile(SavePath(), existing, error) == SaveTextResult::Newer) {
+        // Replacing it would lose what a newer build saved; that build can overwrite it itself.
+        std::fprintf(stderr, "Save refused: %s\n", error.c_str());
+        ShowNotice(NoticeNewerKept, ErrorNoticeMs);
+        return;
+    }
+    error.clear();
     if (s.SceneId.empty()) {
         error = "the scene files could not be read again to identify the scene";
     } else {
@@ -175,18 +187,33 @@ void SaveGame(SaveRecord state) {
 }
 
 bool RestoreSave(SaveRecord& state) {
-    const SaveState& s = Saves();
+    SaveState& s = Saves();
     if (!s.Enabled) return false;
     const std::string file = SavePath();
     if (!FileExists(file)) return false; // no save: Load is the plain scene load
     SaveRecord r;
     std::string error;
-    if (!ReadSaveFile(file, r, error)) {
-        const std::string kept = KeepBadSave(file);
-        Platform::MessageBox(error + (kept.empty() ? "" : "\nThe file is kept as " + kept), "Error",
-                             Platform::Icon::Error);
-        ShowNotice(NoticeUnreadable, ErrorNoticeMs);
+    switch (ReadSaveFile(file, r, error)) {
+    case SaveTextResult::Read:
+        break;
+    case SaveTextResult::Newer:
+        // Left where it is for the build that wrote it.
+        std::fprintf(stderr, "%s\n", error.c_str());
+        ShowNotice(NoticeNewer, ErrorNoticeMs);
         return false;
+    case SaveTextResult::Unreadable: {
+        const std::string kept = KeepBadSave(file);
+        if (!kept.empty()) {
+            Platform::MessageBox(error + "\nThe file is kept as " + kept, "Error", Platform::Icon::Error);
+            ShowNotice(NoticeUnreadable, ErrorNoticeMs);
+        } else if (!s.StuckSaveReported) {
+            // It stays in the way (a read-only folder): say so once, not at every Load.
+            s.StuckSaveReported = true;
+            std::fprintf(stderr, "%s\nThe file cannot be renamed out of the way.\n", error.c_str());
+            ShowNotice(NoticeStuck, ErrorNoticeMs);
+        }
+        return false;
+    }
     }
     if (r.SceneId != s.SceneId) {
         ShowNotice(NoticeOtherScene, ErrorNoticeMs);

@@ -10,9 +10,10 @@
 
 struct SaveState {
     bool Enabled = false;
-    std::string Folder;  // where the save files lie
-    std::string Key;     // identifies the game folder: a hash of its absolute path
-    std::string SceneId; // of the scene loaded last; empty when none is known
+    std::string Folder;             // where the save files lie
+    std::string Key;                // identifies the game folder: a hash of its absolute path
+    std::string SceneId;            // of the scene loaded last; empty when none is known
+    bool StuckSaveReported = false; // a damaged save that cannot be moved aside has been reported
 };
 SaveState& Saves();
 void ResetSaves();
@@ -30,8 +31,8 @@ std::string HashText(const std::string& text);
 // one. `stopBeforeRename` leaves the temporary file as a crash at that moment would (tests).
 bool WriteSaveFile(const std::string& file, const SaveRecord& record, std::string& error,
                    bool stopBeforeRename = false);
-// Reads a save. On failure `error` names the file, the line and the text at fault.
-bool ReadSaveFile(const std::string& file, SaveRecord& record, std::string& error);
+// Reads a save. Unless the result is Read, `error` says why, naming the file.
+SaveTextResult ReadSaveFile(const std::string& file, SaveRecord& record, std::string& error);
 // Renames a bad save out of the way, keeping it: file.bad, or file.N.bad when that exists.
 // Returns the new name, empty when the rename failed.
 std::string KeepBadSave(const std::string& file);
@@ -40,10 +41,11 @@ std::string KeepBadSave(const std::string& file);
 std::string SavePath();
 
 // The game flow's hooks. After every successful scene load or reload: remember the scene's
-// identity. Save: write `state` (its scene is filled in here) with a notice. After Load has
-// loaded the scene: the save in `state` when it belongs to this scene (true); otherwise false,
-// and a notice says why the viewer is at the start point. All three do nothing while saves are
-// off.
+// identity. Save: write `state` (its scene is filled in here) with a notice; a save of a newer
+// build is never replaced. After Load has loaded the scene: the save in `state` when it belongs
+// to this scene (true); otherwise false, and a notice says why the viewer is at the start point.
+// A newer build's save stays untouched; only a save that cannot be read at all is moved aside.
+// All three do nothing while saves are off.
 void NoteSceneLoaded();
 void SaveGame(SaveRecord state);
 bool RestoreSave(SaveRecord& state);

@@ -128,6 +128,26 @@ TEST_F(CameraTest, CursorTravelTurnsWrapsAndClamps) {
     }
 }
 
+TEST_F(CameraTest, AfterARestoredViewOneFrameRecentresWithoutTurning) {
+    TCamera camera;
+    camera.Yaw = 40;
+    camera.Pitch = 4.5f;
+    camera.IgnoreNextLook = true;
+    for (const float expectedPitch : {4.5f, 5.5f}) { // the second frame turns again
+        Platform::SetCursorPos(450, 310);
+        glPushMatrix();
+        camera.UpdateView();
+        glPopMatrix();
+        SetProjection(0, ScreenWidth, ScreenHeight);
+        EXPECT_NEAR(camera.Pitch, expectedPitch, 1e-4);
+        int x = 0, y = 0;
+        Platform::GetCursorPos(x, y);
+        EXPECT_EQ(x, 400);
+        EXPECT_EQ(y, 300);
+    }
+    EXPECT_NEAR(camera.Yaw, 45, 1e-4);
+}
+
 TEST_F(CameraTest, ViewIsPerspectiveTimesRotationsTimesTranslation) {
     TCamera camera;
     camera.MouseLook = false;

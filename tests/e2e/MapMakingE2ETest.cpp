@@ -1,5 +1,6 @@
-// The map maker's loop on the real program: F5 with a changed and with a broken map, F2
-// through a wall, and a model from a modelling tool imported, checked and seen in the world.
+// The map maker's loop on the real program: F5 with a changed and with a broken map, a save made
+// after F5, F2 through a wall, and a model from a modelling tool imported, checked and seen in
+// the world.
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,50 @@ TEST(MapMakingE2E, F5ReloadsInPlaceAndABrokenMapLeavesTheWorldWithANotice) {
     EXPECT_EQ(run.At(802).Z, walked.Z);
     EXPECT_FALSE(run.At(810).OnGround);
     EXPECT_LT(run.At(900).Y, walked.Y - 20);
+}
+
+TEST(MapMakingE2E, ASaveAfterF5OfAChangedMapLoadsBackWhereTheViewerStoodLookingTheSameWay) {
+    const std::string world = CopyOfDemoWorld("reload_save");
+    const std::string map = world + "/Sys/Saves/Map1.draskmap";
+    const std::string trace = TempFile("reload_save.csv"), out = TempFile("reload_save.out"),
+                      err = TempFile("reload_save.err");
+    std::remove(trace.c_str());
+    // Walk and turn, change the map on disk, F5, then Save from the paused menu and Exit.
+    const std::string command =
+        GameCommand(NewGameScript() + "20 keydown w\n60 keyup w\n70 mousemove 430 345\n"
+                                      "400 keydown 116\n401 keyup 116\n"
+                                      "450 keydown escape\n451 keyup escape\n"
+                                      "452 mousemove 400 405\n453 buttondown left\n454 buttonup left\n"
+                                      "456 mousemove 400 525\n457 buttondown left\n",
+                    "--frames 600", 16, world, trace, out, err);
+    int status = -1;
+    ASSERT_TRUE(RunWithEdits(command, trace, map, {{{100, 350}, ReadText(map) + "\r\n"}}, status))
+        << "the engine ran past the editing window";
+    ASSERT_EQ(status, 0) << ReadText(err);
+    const std::vector<TraceRow> rows = ReadTrace(trace);
+    const TraceRow* saved = nullptr;
+    for (const TraceRow& row : rows)
+        if (!row.InMenu) saved = &row;
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Frame, 450u) << "the last game frame is the one Escape left";
+    ASSERT_LT(saved->Z, StartZ - 5) << "walked away from the start";
+    ASSERT_GT(saved->Pitch, 4.0f) << "looking down";
+
+    // A new start: Load from the start menu, the pointer still on the Load button when the
+    // first game frame comes.
+    const GameRun run =
+        RunGame("1 mousemove 400 465\n2 buttondown left\n3 buttonup left\n", "--frames 6", 16, world);
+    ASSERT_EQ(run.Status, 0) << run.Stderr;
+    EXPECT_EQ(run.Stderr.find("another version"), std::string::npos) << run.Stderr;
+    for (const std::uint32_t f : {3u, 6u}) {
+        const TraceRow& r = run.At(f);
+        EXPECT_FALSE(r.InMenu) << f;
+        EXPECT_EQ(r.X, saved->X) << f;
+        EXPECT_EQ(r.Z, saved->Z) << f;
+        EXPECT_NEAR(r.Y, saved->Y, 1e-4) << f;
+        EXPECT_EQ(r.Yaw, saved->Yaw) << f;
+        EXPECT_EQ(r.Pitch, saved->Pitch) << f;
+    }
 }
 
 TEST(MapMakingE2E, F2FliesThroughTheSouthWallAndBackToWalkingFalls) {

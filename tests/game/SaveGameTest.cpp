@@ -3,6 +3,8 @@
 // follows every scene file.
 #include "game/SaveGame.h"
 
+#include "game/Notice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,7 +50,7 @@ TEST(SaveGame, WhatIsWrittenReadsBackBitForBit) {
     ASSERT_TRUE(WriteSaveFile(file, Sample(), error)) << error;
     EXPECT_EQ(Read(file).find("version = 1\n"), Read(file).find('\n') + 1) << "the version comes first";
     SaveRecord r;
-    ASSERT_TRUE(ReadSaveFile(file, r, error)) << error;
+    ASSERT_EQ(ReadSaveFile(file, r, error), SaveTextResult::Read) << error;
     const SaveRecord s = Sample();
     EXPECT_EQ(r.SceneId, s.SceneId);
     EXPECT_EQ(r.Position.x, s.Position.x);
@@ -90,7 +92,7 @@ TEST_P(BadSaves, AreRefusedWithTheirLineAndText) {
     const std::string edited = c.Edit(Read(file));
     std::ofstream(file, std::ios::binary) << edited;
     SaveRecord r;
-    EXPECT_FALSE(ReadSaveFile(file, r, error)) << c.Name;
+    EXPECT_EQ(ReadSaveFile(file, r, error), SaveTextResult::Unreadable) << c.Name;
     EXPECT_EQ(error, file + c.Message) << c.Name;
 }
 
@@ -100,9 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"a number that is not one",
                 [](const std::string& t) { return ReplaceLine(t, "yaw = 359.899994", "yaw = 35x"); },
                 ":7: expected a finite number, found \"yaw = 35x\""},
-        BadSave{"another format version",
-                [](const std::string& t) { return ReplaceLine(t, "version = 1", "version = 2"); },
-                ":2: expected version = 1, found \"version = 2\""},
+        BadSave{"a format version below 1",
+                [](const std::string& t) { return ReplaceLine(t, "version = 1", "version = 0"); },
+                ":2: expected a format version from 1, found \"version = 0\""},
+        BadSave{"a key before the version",
+                [](const std::string& t) { return ReplaceLine(t, "version = 1", "w = 1\nversion = 1"); },
+                ":2: expected the format version first, found \"w = 1\""},
         BadSave{"a line without a value",
                 [](const std::string& t) { return ReplaceLine(t, "pitch = ", "pitch "); },
                 ":8: expected key = value, found \"pitch -81.3000031\""},
@@ -111,8 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                 ":10: expected the key on_ground, found the end of the file"},
         BadSave{"a torn file", [](const std::string& t) { return t.substr(0, t.find("y = ")); },
                 ":4: expected the key y, found the end of the file"},
-        BadSave{"an unknown key", [](const std::string& t) { return ReplaceLine(t, "z = ", "w = 1\nz = "); },
-                ":6: expected a key of a save, found \"w = 1\""},
         BadSave{"a line longer than the reader takes, named by its own number",
                 [](const std::string& t) {
                     return ReplaceLine(t, "z = ", "# " + std::string(300, 'x') + "\nz = ");
@@ -152,11 +155,11 @@ TEST(SaveGame, AWriteInterruptedBeforeTheRenameLeavesTheOldSave) {
     ASSERT_TRUE(WriteSaveFile(file, newer, error, true)) << error;
     EXPECT_EQ(Read(file), old);
     SaveRecord r;
-    ASSERT_TRUE(ReadSaveFile(file, r, error)) << error;
+    ASSERT_EQ(ReadSaveFile(file, r, error), SaveTextResult::Read) << error;
     EXPECT_EQ(r.Position.x, 12.5f);
     // The next save replaces both the leftover and the old save.
     ASSERT_TRUE(WriteSaveFile(file, newer, error)) << error;
-    ASSERT_TRUE(ReadSaveFile(file, r, error)) << error;
+    ASSERT_EQ(ReadSaveFile(file, r, error), SaveTextResult::Read) << error;
     EXPECT_EQ(r.Position.x, 99);
 }
 
@@ -177,6 +180,75 @@ TEST(SaveGame, TheSceneIdentityChangesWithEveryFileOfTheScene) {
     EXPECT_NE(SceneIdentity(list, map), second) << "the map changed";
     std::remove((dir + "/wall.draskobj").c_str());
     EXPECT_EQ(SceneIdentity(list, map), "") << "a missing file gives no identity";
+}
+
+// What Load and Save do with the save that is there: a later build's save is left exactly as it
+// is, keys of a later build are skipped, and only a save that cannot be read is moved aside.
+TEST(SaveGame, LoadAndSaveKeepWhatTheyCannotReadAndSkipWhatTheyDoNotKnow) {
+    const std::string good = FormatSaveText(Sample());
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Restored;
+        const char* Notice; // after Load
+        bool MovedAside;
+        bool SaveReplacesIt;
+    } cases[] = {
+        {"this version", good, true, "", false, true},
+        {"an unknown key of a later build", ReplaceLine(good, "z = ", "colour = red\nz = "), true, "", false,
+         true},
+        {"a newer version, whatever follows", ReplaceLine(good, "version = 1", "version = 7\n[colours]\nred"),
+         false, "The save was made by a newer version of the engine", false, false},
+        {"garbage", "garbage\n", false, "The save could not be read; see the message", true, true},
+    };
+    for (const auto& c : cases) {
+        ResetSaves();
+        ResetNotice();
+        EnableSaves(Folder() + "/kinds");
+        Saves().SceneId = Sample().SceneId;
+        std::system(("rm -rf '" + Folder() + "/kinds' && mkdir -p '" + Folder() + "/kinds'").c_str());
+        std::ofstream(SavePath(), std::ios::binary) << c.Text;
+
+        SaveRecord restored;
+        EXPECT_EQ(RestoreSave(restored), c.Restored) << c.Name;
+        if (c.Restored) {
+            EXPECT_EQ(restored.Yaw, Sample().Yaw) << c.Name;
+        }
+        EXPECT_EQ(Notice().Text, c.Notice) << c.Name;
+        EXPECT_EQ(std::ifstream(SavePath() + ".bad").good(), c.MovedAside) << c.Name;
+        if (!c.MovedAside) {
+            EXPECT_EQ(Read(SavePath()), c.Text) << c.Name << ": Load changes nothing";
+        }
+
+        SaveRecord now = Sample();
+        now.Yaw = 12;
+        SaveGame(now);
+        SaveRecord back;
+        std::string error;
+        EXPECT_EQ(ReadSaveFile(SavePath(), back, error) == SaveTextResult::Read && back.Yaw == 12,
+                  c.SaveReplacesIt)
+            << c.Name;
+        if (!c.SaveReplacesIt) {
+            EXPECT_EQ(Read(SavePath()), c.Text) << c.Name << ": Save keeps it";
+        }
+    }
+    ResetSaves();
+}
+
+TEST(SaveGame, ADamagedSaveThatCannotBeMovedAsideIsReportedOnceARun) {
+    ResetSaves();
+    EnableSaves(Folder() + "/stuck");
+    std::system(("rm -rf '" + Folder() + "/stuck' && mkdir -p '" + SavePath() + ".bad/x'").c_str());
+    std::ofstream(SavePath(), std::ios::binary) << "garbage\n"; // and its .bad name is taken by a folder
+    for (const char* expected :
+         {"The save could not be read and cannot be moved aside; see the message", ""}) {
+        ResetNotice();
+        SaveRecord r;
+        EXPECT_FALSE(RestoreSave(r));
+        EXPECT_EQ(Notice().Text, expected);
+        EXPECT_EQ(Read(SavePath()), "garbage\n");
+    }
+    ResetSaves();
 }
 
 } // namespace
