@@ -4,20 +4,18 @@
 // default stays. The engine never writes the file.
 #pragma once
 
+#include "common/TextureCompression.h"
+
 #include <string>
 #include <vector>
-
-// How textures are stored: compressed where the driver offers it (auto), always compressed
-// (on), or always in the plain formats (off). The value only travels from here to the textures
-// unit; this file does not act on it.
-enum class TextureCompressionSetting { Auto, On, Off };
 
 struct Settings {
     struct VideoSettings {
         bool Fullscreen = false;
         int Scale = 1; // whole multiple of the 800 x 600 screen; 0 means "auto"
         bool Vsync = false;
-        TextureCompressionSetting TextureCompression = TextureCompressionSetting::Auto;
+        // Only carried to the textures unit, which acts on it.
+        TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
     } Video;
     struct MouseSettings {
         double Sensitivity = 1.0; // multiplies the mouse-look turn per pixel
@@ -29,7 +27,7 @@ struct Settings {
 constexpr int MaxScale = 16;
 constexpr int AutoScale = 0;
 
-// The settings file the engine reads without --config: $XDG_CONFIG_HOME/drask/drask.ini.
+// The settings file the engine reads without --config: the user folders' SettingsFile().
 std::string DefaultSettingsFile();
 
 // Applies INI text, named `fileName` in warnings. Returns the warnings, one line each.
