@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "Settings.h"
+#include "common/UserFolders.h"
 
 #include <charconv>
 #include <fstream>
@@ -29,7 +30,7 @@ std::string UsageText() {
            "  --trace FILE             write per-frame camera state as CSV\n"
            "  --timedemo               print frames, seconds and frames per second on exit\n"
            "  --config FILE            read settings from FILE instead of " +
-           std::string("$XDG_CONFIG_HOME/drask/drask.ini") +
+           SettingsFileShown() +
            "\n"
            "  --set SECTION.KEY=VALUE  override one setting after the file (repeatable)\n"
            "  --no-saves               Save and Load neither write nor read saved games\n"
@@ -37,8 +38,11 @@ std::string UsageText() {
            "Settings (KEY = DEFAULT, then the values taken):\n" +
            SettingsHelpText() +
            "\n"
-           "Keys: F12 saves a screenshot into $XDG_DATA_HOME/drask/screenshots, Alt+Enter toggles\n"
-           "full screen. Saves go into $XDG_DATA_HOME/drask/saves.\n";
+           "Keys: F12 saves a screenshot into " +
+           ScreenshotsFolderShown() +
+           ", Alt+Enter toggles\n"
+           "full screen. Saves go into " +
+           SavesFolderShown() + ".\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {

@@ -4,32 +4,14 @@
 
 #include "FrameTrace.h"
 #include "GameHooksState.h"
+#include "PlayerScreenshot.h"
 #include "game/Flow.h"
 #include "game/Movement.h"
-#include "game/Notice.h"
 #include "game/Startup.h"
 #include "platform/Platform.h"
 
-#include <cstdio>
-#include <filesystem>
-
 namespace {
 AutomationState AutomationData;
-
-// An F12 picture was written (or not) while the frame was presented: say so where the player
-// looks, and give scripts the path on standard output.
-void ReportScreenshot() {
-    Platform::ScreenshotReport shot;
-    if (!Platform::TakeScreenshotReport(shot)) return;
-    if (shot.Written) {
-        std::printf("%s\n", shot.File.c_str());
-        std::fflush(stdout);
-        ShowNotice("Screenshot " + std::filesystem::path(shot.File).filename().string(), ShortNoticeMs);
-    } else {
-        std::fprintf(stderr, "Screenshot %s failed: %s\n", shot.File.c_str(), shot.Reason.c_str());
-        ShowNotice("Screenshot failed: " + shot.Reason, ErrorNoticeMs);
-    }
-}
 
 void Frame() {
     AutomationState& a = AutomationData;
@@ -40,8 +22,9 @@ void Frame() {
     // The row says which screen this frame drew, even when the frame switched screens.
     const bool menuFrame = GameFlow().InMenu;
     const std::uint32_t before = Platform::PresentedFrames();
+    NoteScreenshotKey();
     RunFrame();
-    ReportScreenshot();
+    SaveScreenshotTaken();
     const std::uint32_t frame = Platform::PresentedFrames();
     // A frame that presented nothing (no scene yet) is not a rendered frame.
     if (frame == before || !a.Trace.IsOpen()) return;

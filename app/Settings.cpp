@@ -78,16 +78,7 @@ const Key Keys[] = {
      [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Vsync); }},
     {"video", "texture_compression", "auto, on or off", "auto",
      [](const std::string& v, Settings& s) {
-         const std::string t = Lower(v);
-         if (t == "auto")
-             s.Video.TextureCompression = TextureCompressionSetting::Auto;
-         else if (t == "on")
-             s.Video.TextureCompression = TextureCompressionSetting::On;
-         else if (t == "off")
-             s.Video.TextureCompression = TextureCompressionSetting::Off;
-         else
-             return false;
-         return true;
+         return ParseTextureCompressionMode(Lower(v), s.Video.TextureCompression);
      }},
     {"mouse", "sensitivity", "a number above 0, at most 100", "1.0",
      [](const std::string& v, Settings& s) {
@@ -144,8 +135,7 @@ int Handle(void* user, const char* section, const char* name, const char* value)
 } // namespace
 
 std::string DefaultSettingsFile() {
-    const std::string home = ConfigHome();
-    return home.empty() ? std::string() : home + "/drask/drask.ini";
+    return SettingsFile();
 }
 
 std::vector<std::string> ApplySettingsText(const std::string& text, const std::string& fileName,

@@ -5,21 +5,18 @@
 #pragma once
 
 #include "common/MouseSettings.h"
+#include "common/TextureCompression.h"
 
 #include <string>
 #include <vector>
-
-// How textures are stored: compressed where the driver offers it (auto), always compressed
-// (on), or always in the plain formats (off). The value only travels from here to the textures
-// unit; this file does not act on it.
-enum class TextureCompressionSetting { Auto, On, Off };
 
 struct Settings {
     struct VideoSettings {
         bool Fullscreen = false;
         int Scale = 1; // whole multiple of the 800 x 600 screen; 0 means "auto"
         bool Vsync = false;
-        TextureCompressionSetting TextureCompression = TextureCompressionSetting::Auto;
+        // Only carried to the textures unit, which acts on it.
+        TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
     } Video;
     MouseSettings Mouse;
 };
@@ -28,7 +25,7 @@ struct Settings {
 constexpr int MaxScale = 16;
 constexpr int AutoScale = 0;
 
-// The settings file the engine reads without --config: $XDG_CONFIG_HOME/drask/drask.ini.
+// The settings file the engine reads without --config: the user folders' SettingsFile().
 std::string DefaultSettingsFile();
 
 // Applies INI text, named `fileName` in warnings. Returns the warnings, one line each.

@@ -55,19 +55,7 @@ int main(int argc, char** argv) {
     options.Platform.Video.Fullscreen = settings.Video.Fullscreen;
     options.Platform.Video.Vsync = settings.Video.Vsync;
     Engine().Mouse = settings.Mouse;
-    switch (settings.Video.TextureCompression) {
-    case TextureCompressionSetting::Auto:
-        SetTextureCompressionMode(TextureCompressionMode::Auto);
-        break;
-    case TextureCompressionSetting::On:
-        SetTextureCompressionMode(TextureCompressionMode::On);
-        break;
-    case TextureCompressionSetting::Off:
-        SetTextureCompressionMode(TextureCompressionMode::Off);
-        break;
-    }
-    const std::string dataHome = DataHome();
-    if (!dataHome.empty()) options.Platform.ScreenshotFolder = dataHome + "/drask/screenshots";
+    SetTextureCompressionMode(settings.Video.TextureCompression);
 
     // Output files are named from the folder drask was started in, not from the game folder:
     // the trace is opened and screenshot names made absolute before --data changes folder.
@@ -84,7 +72,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The save belongs to the game folder, which is the working directory from here on.
-    if (!options.NoSaves && !dataHome.empty()) EnableSaves(dataHome + "/drask/saves");
+    if (const std::string saves = SavesFolder(); !options.NoSaves && !saves.empty()) EnableSaves(saves);
     Platform::Configure(options.Platform);
     SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());

@@ -6,14 +6,19 @@ the quoted includes from the sources. An include "folder/Name.h" of an engine or
 belongs to the library that compiles folder/Name.cpp, or, for a header without a source, to any
 library of that folder. A file may include it when its target is that library or can see it: a
 direct link of any kind, and from there the PUBLIC and INTERFACE links onwards, which is exactly
-what carries the include folders. Fuzz targets are left out: they compile sources themselves.
+what carries the include folders.
+
+Fuzz targets are made in a loop over a table, `set(<prefix>_fuzz_entries name:source:library:...)`
+in fuzz/CMakeLists.txt: each entry becomes fuzz_<name> (the source) and replay_<name> (Replay.cpp
+and the source), both linking the library, and they are checked as such. Targets whose name the
+loop computes (`fuzz_${name}`) are read only through that table.
 """
 import os
 import re
 import sys
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-CMAKE_TREES = ["src", "tools", "app", "tests", "bench"]
+CMAKE_TREES = ["src", "tools", "app", "tests", "bench", "fuzz"]
 INCLUDE_ROOTS = ["src", "tools"]  # "geometry/X.h" names src/geometry, "mkworld/X.h" tools/mkworld
 KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "PUBLIC", "PRIVATE"}
 
@@ -32,13 +37,32 @@ def commands(text):
         yield match.group(1), match.group(2).split()
 
 
+def fuzz_tables(text, folder, sources, links):
+    """The fuzz and replay targets of every `*_fuzz_entries` table in one CMake file."""
+    text = re.sub(r"#[^\n]*", "", text)
+    for match in re.finditer(r"\bset\s*\(\s*\w+_fuzz_entries\s+([^)]*)\)", text):
+        for entry in match.group(1).split():
+            fields = entry.split(":")
+            if len(fields) < 3:
+                raise SystemExit(f"check-layers: {folder}: a fuzz entry needs name:source:library, found {entry}")
+            name, source, library = fields[:3]
+            source = os.path.normpath(os.path.join(folder, source))
+            replay = os.path.normpath(os.path.join(folder, "Replay.cpp"))
+            for target, files in ((f"fuzz_{name}", [source]), (f"replay_{name}", [replay, source])):
+                sources[target] = files
+                links[target] = [(library, "PRIVATE")]
+
+
 def read_targets():
     sources, links = {}, {}
     for folder, path in cmake_files():
         with open(path, encoding="utf-8") as f:
             text = f.read()
+        fuzz_tables(text, folder, sources, links)
         for command, args in commands(text):
             name, rest = args[0], args[1:]
+            if "$" in name:
+                continue  # made in a loop; a table above names them
             if command == "target_link_libraries":
                 scope = "PUBLIC"  # the plain signature propagates
                 for arg in rest:

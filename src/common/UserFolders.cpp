@@ -21,6 +21,15 @@ std::string BaseFolder(const char* variable, const char* fallbackUnderHome) {
     const std::string home = HomeFolder();
     return home.empty() ? std::string() : home + fallbackUnderHome;
 }
+
+// Where each of the player's files lies below its home.
+constexpr char SettingsBelow[] = "drask/drask.ini";
+constexpr char SavesBelow[] = "drask/saves";
+constexpr char ScreenshotsBelow[] = "drask/screenshots";
+
+std::string Below(const std::string& home, const char* below) {
+    return home.empty() ? std::string() : home + "/" + below;
+}
 } // namespace
 
 std::string ConfigHome() {
@@ -29,6 +38,26 @@ std::string ConfigHome() {
 
 std::string DataHome() {
     return BaseFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string SettingsFile() {
+    return Below(ConfigHome(), SettingsBelow);
+}
+std::string SavesFolder() {
+    return Below(DataHome(), SavesBelow);
+}
+std::string ScreenshotsFolder() {
+    return Below(DataHome(), ScreenshotsBelow);
+}
+
+std::string SettingsFileShown() {
+    return Below("$XDG_CONFIG_HOME", SettingsBelow);
+}
+std::string SavesFolderShown() {
+    return Below("$XDG_DATA_HOME", SavesBelow);
+}
+std::string ScreenshotsFolderShown() {
+    return Below("$XDG_DATA_HOME", ScreenshotsBelow);
 }
 
 bool MakeFolders(const std::string& path, std::string& reason) {

@@ -9,6 +9,16 @@ std::string ConfigHome();
 // $XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute. "" when neither is known.
 std::string DataHome();
 
+// The player's own files, each named here once. "" when the home it lies under is unknown.
+std::string SettingsFile();      // $XDG_CONFIG_HOME/drask/drask.ini
+std::string SavesFolder();       // $XDG_DATA_HOME/drask/saves
+std::string ScreenshotsFolder(); // $XDG_DATA_HOME/drask/screenshots
+// The same as the player is told of them, with the variable unexpanded:
+// "$XDG_CONFIG_HOME/drask/drask.ini".
+std::string SettingsFileShown();
+std::string SavesFolderShown();
+std::string ScreenshotsFolderShown();
+
 // Creates `path` and every missing folder above it (mode 0700 for new ones, as the convention
 // asks). False with the system's reason when a folder cannot be made.
 bool MakeFolders(const std::string& path, std::string& reason);

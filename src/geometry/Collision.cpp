@@ -99,31 +99,32 @@ bool ContactIndexed(const TObj& obj, const TVector3& l, float R) {
 } // namespace
 
 namespace {
-// The inside test's arithmetic. Differences of single-precision coordinates are exact in double
-// (unless their sizes lie some 2^29 apart), and the products after them keep far more digits
-// than single precision would, so an edge's side comes out right up to a hair from the edge,
-// however large the triangle. An angle sum of arc cosines is ill-conditioned there instead.
-struct Exact3 {
+// The inside test's arithmetic, in double precision. Only the first step is exact: differences of
+// single-precision coordinates (unless their sizes lie some 2^29 apart). The products and sums
+// after it are rounded, but keep far more digits than single precision would, so an edge's side
+// comes out right up to a hair from the edge, however large the triangle. An angle sum of arc
+// cosines is ill-conditioned there instead.
+struct Double3 {
     double x, y, z;
 };
-Exact3 Minus(const TVector3& u, const TVector3& w) {
+Double3 Minus(const TVector3& u, const TVector3& w) {
     return {double(u.x) - w.x, double(u.y) - w.y, double(u.z) - w.z};
 }
-Exact3 Cross(const Exact3& u, const Exact3& w) {
+Double3 Cross(const Double3& u, const Double3& w) {
     return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
 }
-double Dot(const Exact3& u, const Exact3& w) {
+double Dot(const Double3& u, const Double3& w) {
     return u.x * w.x + u.y * w.y + u.z * w.z;
 }
 // Not negative when p lies on the inner side of the edge from `from` to `to`, or on it. NaN
 // compares false, so a NaN point is outside.
-bool OnInnerSide(const TVector3& from, const TVector3& to, const TVector3& p, const Exact3& n) {
+bool OnInnerSide(const TVector3& from, const TVector3& to, const TVector3& p, const Double3& n) {
     return Dot(Cross(Minus(to, from), Minus(p, from)), n) >= 0;
 }
 } // namespace
 
 bool PointInTriangle(const TVector3& p, const TVector3& a, const TVector3& b, const TVector3& c) {
-    const Exact3 n = Cross(Minus(b, a), Minus(c, a));
+    const Double3 n = Cross(Minus(b, a), Minus(c, a));
     // A triangle without area encloses nothing (every side test would pass on 0).
     if (n.x == 0 && n.y == 0 && n.z == 0) return false;
     return OnInnerSide(a, b, p, n) && OnInnerSide(b, c, p, n) && OnInnerSide(c, a, p, n);

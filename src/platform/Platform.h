@@ -135,7 +135,6 @@ struct VideoOptions {
 };
 struct Options {
     VideoOptions Video;
-    std::string ScreenshotFolder; // F12 writes PNGs here; empty: F12 takes none
     bool NoDialogs = false;
     bool HasScript = false;
     std::vector<ScriptEvent> Script;
@@ -209,15 +208,6 @@ void GetScreenViewport(int& x, int& y, int& width, int& height);
 void ToggleFullscreen();
 bool IsFullscreen();
 
-// F12 asks for a picture of the next presented frame, written into the screenshot folder as
-// drask-YYYYMMDD-HHMMSS-mmm.png. Each written (or failed) shot is reported once.
-struct ScreenshotReport {
-    std::string File; // the path written or attempted
-    bool Written = false;
-    std::string Reason; // why it failed
-};
-bool TakeScreenshotReport(ScreenshotReport& report);
-
 // Window title.
 void SetWindowText(Handle window, const std::string& text);
 std::string GetWindowText(Handle window);
@@ -232,6 +222,7 @@ bool DialogsSuppressed();
 void TrimWorkingSet();
 
 // Frames presented since the window opened (the screenshot and quit-after counters use it).
+// Pictures of a presented frame are taken through platform/Screenshot.h.
 std::uint32_t PresentedFrames();
 // Screenshots of the command line that could not be written; each was reported on standard error.
 std::uint32_t FailedScreenshots();

@@ -59,7 +59,9 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
     switch (message) {
     case Platform::MsgCreate:
     case Platform::MsgSize:
-        return 0; // the viewport and projections keep 800 x 600
+        // Nothing to do here: the platform layer maps the screen into the window whenever the
+        // window is made or resized, and every frame sets its viewport from that mapping.
+        return 0;
     case Platform::MsgClose:
         Platform::PostQuitMessage(0);
         return 0;

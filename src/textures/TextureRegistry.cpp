@@ -9,7 +9,6 @@
 #include <GL/glu.h>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 namespace {
 TextureRegistry Registry;
@@ -55,20 +54,6 @@ void ResetTextureRegistry() {
 
 void SetTextureCompressionMode(TextureCompressionMode mode) {
     Registry.Compression = mode;
-}
-
-bool ParseTextureCompressionMode(std::string_view text, TextureCompressionMode& mode) {
-    static constexpr std::pair<std::string_view, TextureCompressionMode> Names[] = {
-        {"auto", TextureCompressionMode::Auto},
-        {"on", TextureCompressionMode::On},
-        {"off", TextureCompressionMode::Off},
-    };
-    for (const auto& [name, value] : Names)
-        if (text == name) {
-            mode = value;
-            return true;
-        }
-    return false;
 }
 
 bool IsSoftwareRenderer(const char* renderer) {

@@ -2,9 +2,10 @@
 // operations that bind a texture and set how it is sampled.
 #pragma once
 
+#include "common/TextureCompression.h"
+
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 constexpr std::int32_t MaxTextureCount = 0x7FFFFFFF;
@@ -12,7 +13,6 @@ constexpr std::int32_t MaxTextureCount = 0x7FFFFFFF;
 // Compressed internal formats take a quarter of the memory or less, which pays on graphics
 // hardware. A software rasterizer decodes every compressed texel it samples, so there the plain
 // formats draw far faster (and look sharper): `Auto` compresses only on hardware.
-enum class TextureCompressionMode { Auto, On, Off };
 
 // Build setting: the mode a fresh registry starts with.
 constexpr TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
@@ -37,8 +37,6 @@ void ResetTextureRegistry();
 // Chooses compression for textures created from now on; textures already made keep theirs.
 // `On` still falls back to plain formats when the driver offers no compression.
 void SetTextureCompressionMode(TextureCompressionMode mode);
-// Reads "auto", "on" or "off" (exact spelling); false, with `mode` untouched, for anything else.
-bool ParseTextureCompressionMode(std::string_view text, TextureCompressionMode& mode);
 // Would a texture created now with the current context be compressed? Reads the driver's
 // strings once, so it needs a current context.
 bool TextureCompressionInUse();

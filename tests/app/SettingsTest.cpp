@@ -18,7 +18,7 @@ struct SettingsCase {
     bool Fullscreen;
     int Scale;
     bool Vsync;
-    TextureCompressionSetting Compression;
+    TextureCompressionMode Compression;
     double Sensitivity;
     bool InvertY;
     std::vector<std::string> Warnings; // each must appear, in this order, and nothing else
@@ -54,7 +54,7 @@ TEST_P(SettingsTable, TakesTheValuesAndWarnsAboutTheRest) {
     std::remove(file.c_str());
 }
 
-using TC = TextureCompressionSetting;
+using TC = TextureCompressionMode;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsTable,

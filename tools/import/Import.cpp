@@ -2,6 +2,7 @@
 // texture runs from corner 1 to corner 4 by one extent, so only the shape can be kept.
 #include "import/Import.h"
 
+#include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "common/DataError.h"
 #include "common/DataText.h"
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -97,17 +97,10 @@ std::string Number(float value) {
 }
 
 // Files are read whole and rewritten through a temporary beside them, so a list is never left
-// half written.
-void WriteFileAtomically(const fs::path& path, const std::string& bytes) {
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush()) throw ImportError(temp.string() + ": cannot be written");
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) throw ImportError(path.string() + ": cannot be written (" + ec.message() + ")");
+// half written, even when two imports into one game folder run at once.
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+    std::string error;
+    if (!WriteFileAtomically(path.string(), bytes, error)) throw ImportError(error);
 }
 
 std::string ReadWhole(const fs::path& path) {
@@ -333,10 +326,10 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
     if (!o.Texture.empty()) {
         const fs::path imageFolder = ResolvePath("Sys\\Saves\\textures");
         fs::create_directories(imageFolder, ec);
-        WriteFileAtomically(imageFolder / textureName, textureBytes);
+        WriteWhole(imageFolder / textureName, textureBytes);
         if (texture < 0) {
             const std::string text = texListExists ? ReadWhole(texListPath) : std::string("0\n");
-            WriteFileAtomically(texListPath, WithEntryAdded(text, textureCount, listedTexture + "0"));
+            WriteWhole(texListPath, WithEntryAdded(text, textureCount, listedTexture + "0"));
             texture = textureCount;
             out << "added " << textureName << " to Sys/Saves/textures.drasktex as texture " << texture
                 << "\n";
@@ -353,14 +346,13 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
     for (const ImportedQuad& q : mesh.Quads)
         file << QuadLine(q, texture) << "\n";
     const fs::path objectPath = ResolvePath(ObjectFilePath("Sys\\Saves\\", modelName));
-    WriteFileAtomically(objectPath, file.str());
+    WriteWhole(objectPath, file.str());
     out << "wrote " << fs::relative(objectPath).string() << ": " << mesh.Quads.size() << " quads ("
         << mesh.MergedPairs << " of two triangles, " << mesh.LoneTriangles << " single triangles)\n";
 
     if (FindModelIn(list.ModelNames, modelName) < 0) {
         const std::string text = listExists ? ReadWhole(listPath) : std::string("0\n");
-        WriteFileAtomically(listPath,
-                            WithEntryAdded(text, static_cast<int>(list.ModelNames.size()), modelName));
+        WriteWhole(listPath, WithEntryAdded(text, static_cast<int>(list.ModelNames.size()), modelName));
         out << "added " << o.Name << " to Sys/Saves/ObjList.drasklst\n";
     }
 

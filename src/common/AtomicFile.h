@@ -1,0 +1,41 @@
+// Writing a whole file so that a reader, a crash or a second writer never sees it half written:
+// the bytes go into a temporary file of their own beside the target, reach the disk, and a rename
+// puts them in the target's place in one step.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct AtomicWriteOptions {
+    // Permission bits of a new file, before the process's umask (0666: as any file a program
+    // creates; 0600 for a player's private files).
+    unsigned Mode = 0666;
+    // Stops after the temporary file is written and synced, leaving it beside the target as a
+    // crash at that moment would, and reports success (tests).
+    bool StopBeforeRename = false;
+};
+
+// Why a write failed.
+struct WriteFailure {
+    // The file, the step and the system's reason: "saves/a.sav: cannot be written (No space left
+    // on device)".
+    std::string Message;
+    // The system's reason alone, for a caller that names the file in its own words.
+    std::string Reason;
+};
+
+// Replaces `path` with `bytes`. The temporary file is `<path>.XXXXXX.tmp` with a name no other
+// writer holds at the same time (created exclusively), so two processes writing one target never
+// share it; it is written in full, synced, closed and renamed over `path`, and then the folder is
+// synced so that the rename survives a crash too. Every step is checked; on a failure the
+// temporary file is removed and `path` is left as it was (unless only the folder's sync failed:
+// the new file is then in place, and the failure still reported).
+//
+// A symbolic link is followed: the file it names is replaced, in that file's folder, and the link
+// stays. A target that exists and is not a regular file (a device such as /dev/full, a pipe) cannot
+// be replaced by a rename without replacing the device itself, so it is written in place.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteFailure& failure,
+                         const AtomicWriteOptions& options = {});
+// The same with the failure's message only.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                         const AtomicWriteOptions& options = {});

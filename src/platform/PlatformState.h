@@ -1,0 +1,103 @@
+// The state of the window-system layer, one struct for the whole unit, and the calls its files
+// make on each other. Private to src/platform/: everything outside speaks through Platform.h.
+#pragma once
+
+#include "common/Screen.h"
+#include "platform/Platform.h"
+#include "platform/Screenshot.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace Platform {
+
+// The one window and context; handles given out are these fixed tokens, never pointers.
+constexpr Handle WindowToken = 0x57;
+constexpr Handle DeviceContextToken = 0xDC;
+constexpr Handle ContextToken = 0x6C;
+constexpr int FormatIndex = 1;
+
+// Where the 800 x 600 screen lies in the window.
+struct ScreenMapping {
+    // The GL viewport, in drawable pixels from the bottom left.
+    int ViewX = 0, ViewY = 0, ViewWidth = ScreenWidth, ViewHeight = ScreenHeight;
+    // Window-pixel position of the screen's top-left corner and window pixels per screen pixel.
+    double Left = 0, Top = 0, Scale = 1;
+    int DrawableWidth = ScreenWidth, DrawableHeight = ScreenHeight;
+};
+
+struct Timer {
+    Handle Window;
+    std::uintptr_t Id;
+    std::uint32_t Interval;
+    std::uint32_t Due;
+};
+
+struct PlatformState {
+    Options Settings;
+    bool Faults[static_cast<int>(Step::Count)] = {};
+    bool DialogsSuppressed = false;
+
+    std::string ClassName;
+    WindowProc Proc = nullptr;
+    bool VideoStarted = false;
+    SDL_Window* Window = nullptr;
+    SDL_GLContext Context = nullptr;
+    bool HaveDeviceContext = false;
+    bool FormatSet = false;
+    Handle CurrentDC = 0;
+
+    std::deque<WindowMessage> Queue;
+    std::deque<Timer> Timers;
+    std::uint32_t ClockOffset = 0;
+    std::uint32_t Presented = 0;
+    std::uint32_t FailedScreenshots = 0;
+    std::size_t NextScriptEvent = 0;
+    std::uint32_t ScriptQueuedFor = 0; // frame whose script events are already queued
+    int PointerX = 0, PointerY = 0;    // the virtual pointer while a script runs, in window pixels
+
+    // Off on a default window: the viewport stays 800 x 600 whatever the window's size, as the
+    // engine always did. On once a scale or full screen is asked for.
+    bool FollowWindow = false;
+    ScreenMapping Mapping;
+    int WindowedWidth = 0, WindowedHeight = 0; // the size to go back to from full screen
+
+    bool CaptureRequested = false; // a picture of the next presented frame is wanted
+    bool HaveCapture = false;      // ... and was taken, waiting for TakeFrameCapture
+    FramePicture Capture;
+};
+
+PlatformState& State();
+
+inline bool ScriptRunning() {
+    return State().Settings.HasScript;
+}
+
+// Screen mapping (ScreenMapping.cpp): recomputes where the screen lies after the window's size or
+// mode changed, and rasterises the fonts again when the screen's scale changed.
+void UpdateScreenMapping();
+// Window pixels to screen space, unrounded.
+double ScreenX(double windowX);
+double ScreenY(double windowY);
+// Unsigned 16-bit fields, as a mouse message's long parameter carries a position.
+std::intptr_t PackPosition(int x, int y);
+// A window-pixel position as a mouse message carries it: in screen space, whole pixels.
+std::intptr_t PackWindowPosition(int x, int y);
+
+// Gives the X window the geometry SDL reports, where no window manager did (X11Geometry.cpp).
+void MatchWindowSystemGeometry();
+
+// Translates every waiting SDL event into queued messages (Events.cpp).
+void PumpEvents();
+
+// Puts a message for the one window at the end of the queue (Queue.cpp).
+void QueueMessage(std::uint32_t id, std::uintptr_t wordParam = 0, std::intptr_t longParam = 0);
+
+// Reads the pictures asked of frame `frame` from the back buffer, before it is presented
+// (Screenshot.cpp).
+void CaptureAtSwap(std::uint32_t frame);
+
+} // namespace Platform

@@ -1,0 +1,90 @@
+// The message queue the window procedure is fed from: translated events first, then the
+// automation script's events of the next frame, then due timers, as the window system's own
+// low-priority timer messages come last.
+#include "platform/Platform.h"
+
+#include "platform/PlatformState.h"
+
+namespace Platform {
+namespace {
+
+// Script events of the next frame go into the queue once, before the idle iteration that
+// renders that frame.
+void QueueScriptEvents() {
+    PlatformState& s = State();
+    if (!ScriptRunning() || !s.Window) return;
+    const std::uint32_t frame = s.Presented + 1;
+    if (s.ScriptQueuedFor >= frame) return;
+    s.ScriptQueuedFor = frame;
+    const auto& script = s.Settings.Script;
+    while (s.NextScriptEvent < script.size() && script[s.NextScriptEvent].Frame <= frame) {
+        const ScriptEvent& event = script[s.NextScriptEvent++];
+        WindowMessage message = event.Message;
+        message.Window = WindowToken;
+        if (event.MovesPointer) {
+            s.PointerX = event.X;
+            s.PointerY = event.Y;
+        }
+        if (message.Id == MsgMouseMove || message.Id == MsgLButtonDown || message.Id == MsgLButtonUp ||
+            message.Id == MsgRButtonDown || message.Id == MsgRButtonUp || message.Id == MsgMButtonDown ||
+            message.Id == MsgMButtonUp)
+            message.LongParam = PackWindowPosition(s.PointerX, s.PointerY);
+        s.Queue.push_back(message);
+    }
+}
+
+// Like the window system's own timers: a due timer yields one message however late it is.
+void QueueDueTimers() {
+    const std::uint32_t now = GetTickCount();
+    for (Timer& timer : State().Timers) {
+        if (static_cast<std::int32_t>(now - timer.Due) >= 0) {
+            timer.Due = now + timer.Interval;
+            QueueMessage(MsgTimer, timer.Id);
+        }
+    }
+}
+
+} // namespace
+
+void QueueMessage(std::uint32_t id, std::uintptr_t wordParam, std::intptr_t longParam) {
+    State().Queue.push_back(WindowMessage{WindowToken, id, wordParam, longParam});
+}
+
+bool PeekMessage(WindowMessage& message) {
+    PlatformState& s = State();
+    PumpEvents();
+    if (s.Queue.empty()) QueueScriptEvents();
+    if (s.Queue.empty()) QueueDueTimers();
+    if (s.Queue.empty()) return false;
+    message = s.Queue.front();
+    s.Queue.pop_front();
+    return true;
+}
+
+void DispatchMessage(const WindowMessage& message) {
+    const PlatformState& s = State();
+    if (message.Window == WindowToken && s.Proc)
+        s.Proc(message.Window, message.Id, message.WordParam, message.LongParam);
+}
+
+void PostQuitMessage(int exitCode) {
+    State().Queue.push_back(WindowMessage{0, MsgQuit, static_cast<std::uintptr_t>(exitCode), 0});
+}
+
+std::int32_t DefWindowProc(Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
+    return 0;
+}
+
+void SetTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs) {
+    if (window != WindowToken) return;
+    const std::uint32_t due = GetTickCount() + intervalMs;
+    for (Timer& timer : State().Timers)
+        if (timer.Id == id) { // setting an identifier again restarts it
+            timer.Interval = intervalMs;
+            timer.Due = due;
+            return;
+        }
+    State().Timers.push_back(Timer{window, id, intervalMs, due});
+}
+
+} // namespace Platform

@@ -1,0 +1,34 @@
+// The one place that speaks to X directly. Full screen on X is a request to the window manager;
+// on a bare X server (no manager) nobody acts on it and the window keeps its old size while SDL
+// reports the new one. This gives the X window the geometry SDL reports, which a window manager
+// would have given it anyway.
+#include "platform/PlatformState.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h> // last: its macros (None, Bool, Status) would spoil later headers
+
+namespace Platform {
+
+void MatchWindowSystemGeometry() {
+    SDL_Window* const sdlWindow = State().Window;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    ::Display* display = info.info.x11.display;
+    const ::Window window = info.info.x11.window;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return;
+    int width = 0, height = 0, x = attributes.x, y = attributes.y;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    SDL_Rect bounds{};
+    if (IsFullscreen() && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &bounds) == 0) {
+        x = bounds.x;
+        y = bounds.y;
+    }
+    if (attributes.width == width && attributes.height == height && attributes.x == x && attributes.y == y)
+        return;
+    XMoveResizeWindow(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+}
+
+} // namespace Platform

@@ -1,0 +1,180 @@
+// Whole-file replacement: what a reader sees, what is left beside the file, and what a failure
+// says.
+#include "common/AtomicFile.h"
+#include "common/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Folder = fs::path(::testing::TempDir()) /
+                 ("drask-atomic-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    std::vector<std::string> Entries(const fs::path& folder = {}) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.empty() ? Folder : folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string Read(const fs::path& file) {
+        std::string bytes, reason;
+        EXPECT_TRUE(ReadFileBytes(file.string(), bytes, reason)) << file << ": " << reason;
+        return bytes;
+    }
+
+    fs::path Folder;
+};
+
+TEST_F(AtomicFileTest, TheFileIsReplacedWholeAndNothingIsLeftBesideIt) {
+    struct Umask {
+        mode_t Previous = umask(022);
+        ~Umask() { umask(Previous); }
+    } mask;
+    const std::string file = (Folder / "list.txt").string();
+    // Longer, shorter, empty, binary: each write leaves exactly its own bytes.
+    const std::string contents[] = {std::string(100000, 'a') + "end", "short\n", "",
+                                    std::string("nul\0byte\r\n", 10)};
+    for (const std::string& bytes : contents) {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(file, bytes, error)) << error;
+        EXPECT_EQ(Read(file), bytes);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << "a new file as any program makes one";
+
+    const std::string save = (Folder / "player.sav").string();
+    std::string error;
+    AtomicWriteOptions privateFile;
+    privateFile.Mode = 0600;
+    ASSERT_TRUE(WriteFileAtomically(save, "state", error, privateFile)) << error;
+    ASSERT_EQ(stat(save.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(AtomicFileTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehind) {
+    std::ofstream(Folder / "plain") << "a file, not a folder";
+    fs::create_directory(Folder / "taken");
+    std::ofstream(Folder / "taken" / "inside") << "x";
+    const struct {
+        std::string Path;
+        const char* Step;
+        int Error;
+    } cases[] = {
+        {(Folder / "missing" / "shot.png").string(), "cannot be written", ENOENT},
+        {(Folder / "plain" / "shot.png").string(), "cannot be written", ENOTDIR},
+        // The temporary file is made and written; the rename refuses to put it over a folder.
+        {(Folder / "taken").string(), "cannot be replaced", EISDIR},
+    };
+    const auto before = Entries();
+    for (const auto& c : cases) {
+        WriteFailure failure;
+        EXPECT_FALSE(WriteFileAtomically(c.Path, "bytes", failure)) << c.Path;
+        EXPECT_EQ(failure.Reason, std::strerror(c.Error)) << c.Path;
+        EXPECT_EQ(failure.Message, c.Path + ": " + c.Step + " (" + std::strerror(c.Error) + ")");
+        EXPECT_EQ(Entries(), before) << "no temporary file left for " << c.Path;
+        std::string message;
+        EXPECT_FALSE(WriteFileAtomically(c.Path, "bytes", message));
+        EXPECT_EQ(message, failure.Message);
+    }
+    EXPECT_EQ(Read(Folder / "plain"), "a file, not a folder");
+    EXPECT_EQ(Read(Folder / "taken" / "inside"), "x");
+}
+
+TEST_F(AtomicFileTest, AWriteStoppedBeforeTheRenameLeavesTheOldFileAndItsOwnTemporary) {
+    const fs::path file = Folder / "slot.sav";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file.string(), "old", error)) << error;
+    AtomicWriteOptions crash;
+    crash.StopBeforeRename = true;
+    ASSERT_TRUE(WriteFileAtomically(file.string(), "new", error, crash)) << error;
+    EXPECT_EQ(Read(file), "old");
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], "slot.sav");
+    EXPECT_TRUE(std::regex_match(entries[1], std::regex(R"(slot\.sav\.[A-Za-z0-9]{6}\.tmp)"))) << entries[1];
+    EXPECT_EQ(Read(Folder / entries[1]), "new") << "complete, as the crash found it";
+    // The next write is not disturbed by the leftover.
+    ASSERT_TRUE(WriteFileAtomically(file.string(), "newer", error)) << error;
+    EXPECT_EQ(Read(file), "newer");
+}
+
+TEST_F(AtomicFileTest, ALinkKeepsPointingAtTheReplacedFileAndAPipeIsWrittenInPlace) {
+    fs::create_directory(Folder / "real");
+    std::ofstream(Folder / "real" / "list.txt") << "old";
+    fs::create_symlink("real/list.txt", Folder / "link.txt");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically((Folder / "link.txt").string(), "through the link", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(Folder / "link.txt"));
+    EXPECT_EQ(Read(Folder / "real" / "list.txt"), "through the link");
+    EXPECT_EQ(Entries(Folder / "real"), std::vector<std::string>{"list.txt"});
+
+    // A rename over a pipe (or a device) would replace it with a plain file.
+    const fs::path pipe = Folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const bool written = WriteFileAtomically(pipe.string(), "through the pipe", error);
+    reader.join();
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// Threads share one process id, so a temporary name made from the process alone would be shared
+// here; only a name each writer holds exclusively keeps the writes apart.
+TEST_F(AtomicFileTest, TwoWritersOfOneFileNeverTearItOrFailARename) {
+    const std::string file = (Folder / "shared.dat").string();
+    const std::string first(300000, '1'), second(70000, '2');
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file, first, error)) << error;
+    std::atomic<bool> writing{true};
+    std::atomic<int> failures{0}, torn{0}, reads{0};
+    std::thread reader([&] {
+        while (writing) {
+            std::string bytes, reason;
+            if (!ReadFileBytes(file, bytes, reason) || (bytes != first && bytes != second)) ++torn;
+            ++reads;
+        }
+    });
+    std::string errors[2];
+    const auto writer = [&](int index, const std::string& bytes) {
+        for (int i = 0; i < 150; ++i)
+            if (!WriteFileAtomically(file, bytes, errors[index])) ++failures;
+    };
+    std::thread one(writer, 0, first), two(writer, 1, second);
+    one.join();
+    two.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failures, 0) << errors[0] << errors[1];
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"shared.dat"});
+}
+
+} // namespace
