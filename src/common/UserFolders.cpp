@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,17 @@ std::string ScreenshotsFolderShown() {
     return Below("$XDG_DATA_HOME", ScreenshotsBelow);
 }
 
+namespace {
+bool SyncFolder(const std::string& folder, std::string& reason) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    if (!synced) reason = folder + ": cannot be synced to the disk (" + std::strerror(error) + ")";
+    return synced;
+}
+} // namespace
+
 bool MakeFolders(const std::string& path, std::string& reason) {
     if (path.empty()) {
         reason = "no folder given";
@@ -67,7 +79,15 @@ bool MakeFolders(const std::string& path, std::string& reason) {
     }
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string part = path.substr(0, end);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (mkdir(part.c_str(), 0700) == 0) {
+            // A new folder is an entry of its parent: until the parent reaches the disk, a file
+            // written into the new folder can vanish with it on a power loss.
+            const std::size_t slash = part.rfind('/');
+            const std::string parent = slash == 0                   ? "/"
+                                       : slash == std::string::npos ? "."
+                                                                    : part.substr(0, slash);
+            if (!SyncFolder(parent, reason)) return false;
+        } else if (errno != EEXIST) {
             reason = part + ": " + std::strerror(errno);
             return false;
         }

@@ -20,5 +20,6 @@ std::string SavesFolderShown();
 std::string ScreenshotsFolderShown();
 
 // Creates `path` and every missing folder above it (mode 0700 for new ones, as the convention
-// asks). False with the system's reason when a folder cannot be made.
+// asks), syncing the parent of each new folder so that the new entries survive a power loss.
+// False with the system's reason when a folder cannot be made or synced.
 bool MakeFolders(const std::string& path, std::string& reason);

@@ -1,7 +1,8 @@
 // Saves: XXH64 names the game folder and the scene, SaveFile gives the text, and the write goes
-// through a temporary file, fsync and rename.
+// through the atomic-file writer under a lock file that makes two engines take turns.
 #include "game/SaveGame.h"
 
+#include "common/AtomicFile.h"
 #include "common/DataError.h"
 #include "common/Files.h"
 #include "common/UserFolders.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -48,15 +50,52 @@ bool AddFile(XXH64_state_t* state, const std::string& dataPath) {
     return true;
 }
 
-bool SyncFolderOf(const std::string& file) {
-    std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
+// Two engines on one game folder save in turn. A save holds the lock for about a millisecond, so
+// the second asks again often (a sparse poll keeps missing the gaps of a writer that saves again
+// and again) and gives up after a quarter of a second, reporting that it could not save rather
+// than stalling the game.
+constexpr int LockAttempts = 1250;
+constexpr useconds_t LockRetryMicroseconds = 200;
+
+// `<key>.lock` beside `<key>.sav`: the save itself is only ever replaced by a rename, so a lock
+// on it would be lost with the file it was taken on.
+std::string LockPathOf(const std::string& file) {
+    const std::string extension = SaveExtension;
+    const bool named = file.size() > extension.size() &&
+                       file.compare(file.size() - extension.size(), extension.size(), extension) == 0;
+    return (named ? file.substr(0, file.size() - extension.size()) : file) + ".lock";
 }
+
+// Held while one writer checks and replaces the save. Readers take no lock: a rename gives them
+// the old save or the new one, whole.
+class SaveLock {
+  public:
+    explicit SaveLock(const std::string& file) : Path(LockPathOf(file)) {}
+    ~SaveLock() {
+        if (Fd >= 0) close(Fd); // closing releases the lock
+    }
+    bool Take(std::string& error) {
+        Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (Fd < 0) {
+            error = Path + ": cannot be opened (" + std::strerror(errno) + ")";
+            return false;
+        }
+        for (int attempt = 0; attempt < LockAttempts; ++attempt) {
+            if (flock(Fd, LOCK_EX | LOCK_NB) == 0) return true;
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error = Path + ": cannot be locked (" + std::strerror(errno) + ")";
+                return false;
+            }
+            usleep(LockRetryMicroseconds);
+        }
+        error = Path + ": another engine is saving into this game folder's save; try again";
+        return false;
+    }
+
+  private:
+    std::string Path;
+    int Fd = -1;
+};
 } // namespace
 
 SaveState& Saves() {
@@ -105,37 +144,20 @@ std::string SceneIdentity(const std::string& objectListBase, const std::string& 
     return id;
 }
 
-bool WriteSaveFile(const std::string& file, const SaveRecord& r, std::string& error, bool stopBeforeRename) {
-    const std::string text = FormatSaveText(r);
-    const std::string temporary = file + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = temporary + ": cannot be written (" + std::strerror(errno) + ")";
-        return false;
+SaveWriteResult WriteSaveFile(const std::string& file, const SaveRecord& r, std::string& error) {
+    SaveLock lock(file);
+    if (!lock.Take(error)) return SaveWriteResult::Failed;
+    // Replacing a later build's save would lose what that build saved.
+    SaveRecord existing;
+    std::string why;
+    if (FileExists(file) && ReadSaveFile(file, existing, why) == SaveTextResult::Newer) {
+        error = why;
+        return SaveWriteResult::NewerKept;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    // On the disk before the rename makes it the save.
-    const bool written = done == text.size() && fsync(fd) == 0;
-    const int savedErrno = errno;
-    if (close(fd) != 0 || !written) {
-        error = temporary + ": cannot be written (" + std::strerror(written ? errno : savedErrno) + ")";
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (stopBeforeRename) return true;
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        error = file + ": cannot be replaced (" + std::strerror(errno) + ")";
-        unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolderOf(file); // the rename itself survives a crash once the folder is on the disk
-    return true;
+    AtomicWriteOptions options;
+    options.Mode = 0600; // the player's own
+    return WriteFileAtomically(file, FormatSaveText(r), error, options) ? SaveWriteResult::Written
+                                                                        : SaveWriteResult::Failed;
 }
 
 SaveTextResult ReadSaveFile(const std::string& file, SaveRecord& record, std::string& error) {
@@ -163,24 +185,26 @@ void SaveGame(SaveRecord state) {
     const SaveState& s = Saves();
     if (!s.Enabled) return;
     std::string error;
-    SaveRecord existing;
-    if (FileExists(SavePath()) && ReadSaveFile(SavePath(), existing, error) == SaveTextResult::Newer) {
-        // Replacing it would lose what a newer build saved; that build can overwrite it itself.
-        std::fprintf(stderr, "Save refused: %s\n", error.c_str());
-        ShowNotice(NoticeNewerKept, ErrorNoticeMs);
-        return;
-    }
-    error.clear();
     if (s.SceneId.empty()) {
         error = "the scene files could not be read again to identify the scene";
     } else {
         state.SceneId = s.SceneId;
         std::string reason;
-        if (MakeFolders(s.Folder, reason) && WriteSaveFile(SavePath(), state, error)) {
-            ShowNotice(NoticeSaved, ShortNoticeMs);
-            return;
+        if (!MakeFolders(s.Folder, reason)) {
+            error = reason;
+        } else {
+            switch (WriteSaveFile(SavePath(), state, error)) {
+            case SaveWriteResult::Written:
+                ShowNotice(NoticeSaved, ShortNoticeMs);
+                return;
+            case SaveWriteResult::NewerKept:
+                std::fprintf(stderr, "Save refused: %s\n", error.c_str());
+                ShowNotice(NoticeNewerKept, ErrorNoticeMs);
+                return;
+            case SaveWriteResult::Failed:
+                break;
+            }
         }
-        if (error.empty()) error = reason;
     }
     std::fprintf(stderr, "Save failed: %s\n", error.c_str());
     ShowNotice("Save failed: " + error, ErrorNoticeMs);

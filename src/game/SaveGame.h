@@ -26,11 +26,13 @@ std::string SceneIdentity(const std::string& objectListBase, const std::string& 
 // 16 hex digits of a 64-bit hash of `text`.
 std::string HashText(const std::string& text);
 
-// Writes `record` to `file` through a temporary file beside it that is flushed to the disk and
-// renamed over the old one, so a crash leaves either the old save or the new one, never half of
-// one. `stopBeforeRename` leaves the temporary file as a crash at that moment would (tests).
-bool WriteSaveFile(const std::string& file, const SaveRecord& record, std::string& error,
-                   bool stopBeforeRename = false);
+enum class SaveWriteResult { Written, NewerKept, Failed };
+// Writes `record` to `file` whole: under the lock `<key>.lock` beside it (two engines on one
+// game folder take turns; a writer that cannot have it within a few frames fails), through a
+// temporary file of its own that reaches the disk before it is renamed over the old save. A save
+// that a newer build wrote is kept (NewerKept, `error` says why). Failed: `error` says why, and
+// the old save is as it was.
+SaveWriteResult WriteSaveFile(const std::string& file, const SaveRecord& record, std::string& error);
 // Reads a save. Unless the result is Read, `error` says why, naming the file.
 SaveTextResult ReadSaveFile(const std::string& file, SaveRecord& record, std::string& error);
 // Renames a bad save out of the way, keeping it: file.bad, or file.N.bad when that exists.

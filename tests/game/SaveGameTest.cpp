@@ -1,17 +1,22 @@
 // Save files without a window: what is written reads back exactly, a damaged file is refused
-// with its line and kept, an interrupted write leaves the old save, and the scene identity
-// follows every scene file.
+// with its line and kept, a failed write leaves the old save, two writers take turns, and the
+// scene identity follows every scene file.
 #include "game/SaveGame.h"
 
 #include "game/Notice.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +28,14 @@ std::string Folder() {
         return dir;
     }();
     return folder;
+}
+
+// Temporary files of the atomic writer left in `folder`.
+int Leftovers(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().extension() == ".tmp";
+    return count;
 }
 
 std::string Read(const std::string& file) {
@@ -47,7 +60,7 @@ SaveRecord Sample() {
 TEST(SaveGame, WhatIsWrittenReadsBackBitForBit) {
     const std::string file = Folder() + "/round.sav";
     std::string error;
-    ASSERT_TRUE(WriteSaveFile(file, Sample(), error)) << error;
+    ASSERT_EQ(WriteSaveFile(file, Sample(), error), SaveWriteResult::Written) << error;
     EXPECT_EQ(Read(file).find("version = 1\n"), Read(file).find('\n') + 1) << "the version comes first";
     SaveRecord r;
     ASSERT_EQ(ReadSaveFile(file, r, error), SaveTextResult::Read) << error;
@@ -61,7 +74,7 @@ TEST(SaveGame, WhatIsWrittenReadsBackBitForBit) {
     EXPECT_EQ(r.FallSpeed, s.FallSpeed);
     EXPECT_EQ(r.JumpSpeed, s.JumpSpeed);
     EXPECT_EQ(r.OnGround, s.OnGround);
-    EXPECT_FALSE(std::ifstream(file + ".tmp").good()) << "the temporary file is gone";
+    EXPECT_EQ(Leftovers(Folder()), 0) << "no temporary file is left";
 }
 
 struct BadSave {
@@ -88,7 +101,7 @@ TEST_P(BadSaves, AreRefusedWithTheirLineAndText) {
     const BadSave& c = GetParam();
     const std::string file = Folder() + "/bad.sav";
     std::string error;
-    ASSERT_TRUE(WriteSaveFile(file, Sample(), error)) << error;
+    ASSERT_EQ(WriteSaveFile(file, Sample(), error), SaveWriteResult::Written) << error;
     const std::string edited = c.Edit(Read(file));
     std::ofstream(file, std::ios::binary) << edited;
     SaveRecord r;
@@ -145,22 +158,121 @@ TEST(SaveGame, ABadSaveIsKeptUnderANewNameNeverDeleted) {
     EXPECT_FALSE(std::ifstream(file).good());
 }
 
-TEST(SaveGame, AWriteInterruptedBeforeTheRenameLeavesTheOldSave) {
-    const std::string file = Folder() + "/interrupted.sav";
+// A write that fails leaves the old save whole, no temporary file, and a message that says why:
+// a file size limit, and a folder on a read-only file system (a read-only bind mount, since root
+// writes through permissions).
+TEST(SaveGame, AFailedWriteKeepsTheOldSaveAndSaysWhy) {
+    const std::string folder = Folder() + "/failing";
+    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    const std::string file = folder + "/a.sav";
     std::string error;
-    ASSERT_TRUE(WriteSaveFile(file, Sample(), error)) << error;
+    ASSERT_EQ(WriteSaveFile(file, Sample(), error), SaveWriteResult::Written) << error;
     const std::string old = Read(file);
     SaveRecord newer = Sample();
     newer.Position.x = 99;
-    ASSERT_TRUE(WriteSaveFile(file, newer, error, true)) << error;
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{100, limit.rlim_max}; // shorter than any save
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SaveWriteResult result = WriteSaveFile(file, newer, error);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, SaveWriteResult::Failed);
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
     EXPECT_EQ(Read(file), old);
-    SaveRecord r;
-    ASSERT_EQ(ReadSaveFile(file, r, error), SaveTextResult::Read) << error;
-    EXPECT_EQ(r.Position.x, 12.5f);
-    // The next save replaces both the leftover and the old save.
-    ASSERT_TRUE(WriteSaveFile(file, newer, error)) << error;
-    ASSERT_EQ(ReadSaveFile(file, r, error), SaveTextResult::Read) << error;
-    EXPECT_EQ(r.Position.x, 99);
+    EXPECT_EQ(Leftovers(folder), 0);
+
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no bind mounts here (not root): the read-only case is left out";
+    }
+    const bool readOnly =
+        mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    const SaveWriteResult onReadOnly = WriteSaveFile(file, newer, error);
+    umount(folder.c_str());
+    ASSERT_TRUE(readOnly);
+    EXPECT_EQ(onReadOnly, SaveWriteResult::Failed);
+    EXPECT_NE(error.find("Read-only file system"), std::string::npos) << error;
+    EXPECT_EQ(Read(file), old);
+    EXPECT_EQ(Leftovers(folder), 0);
+}
+
+// Two engines saving into one game folder as fast as they can while a third reads: every save
+// reported written is whole (its fields belong together), every read parses, a save that could
+// not have its turn says so, and nothing is left behind.
+TEST(SaveGame, TwoWritersAndAReaderNeverSeeATornSave) {
+    const std::string folder = Folder() + "/two";
+    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    const std::string file = folder + "/shared.sav";
+    constexpr int Saves = 500;
+    auto record = [](int writer, int i) {
+        SaveRecord r = Sample();
+        r.Position = TVector3{static_cast<float>(writer), static_cast<float>(i), static_cast<float>(2 * i)};
+        r.Yaw = static_cast<float>(10 * writer);
+        return r;
+    };
+    struct Counts {
+        int Written = 0, Busy = 0, Other = 0;
+    };
+    pid_t writers[2];
+    int pipes[2][2];
+    for (int w = 0; w < 2; ++w) {
+        ASSERT_EQ(pipe(pipes[w]), 0);
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            Counts counts;
+            for (int i = 0; i < Saves; ++i) {
+                std::string error;
+                if (WriteSaveFile(file, record(w + 1, i), error) == SaveWriteResult::Written)
+                    ++counts.Written;
+                else if (error.find("another engine is saving") != std::string::npos)
+                    ++counts.Busy;
+                else
+                    ++counts.Other;
+            }
+            _exit(write(pipes[w][1], &counts, sizeof counts) == sizeof counts ? 0 : 1);
+        }
+        close(pipes[w][1]);
+    }
+    int reads = 0, refused = 0, foreign = 0, finished = 0;
+    while (finished < 2) {
+        SaveRecord r;
+        std::string error;
+        if (std::ifstream(file).good()) {
+            ++reads;
+            if (ReadSaveFile(file, r, error) != SaveTextResult::Read)
+                ++refused;
+            else if (r.Position.z != 2 * r.Position.y || r.Yaw != 10 * r.Position.x)
+                ++foreign;
+        }
+        finished = 0;
+        for (pid_t pid : writers)
+            finished += waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0;
+    }
+    Counts total;
+    for (auto& p : pipes) {
+        Counts counts;
+        ASSERT_EQ(read(p[0], &counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+        close(p[0]);
+        EXPECT_GT(counts.Written, Saves * 9 / 10) << "each writer has its turn nearly every time";
+        total.Written += counts.Written;
+        total.Busy += counts.Busy;
+        total.Other += counts.Other;
+    }
+    std::printf("two writers: %d saves written, %d reported busy, %d failed otherwise; %d reads, %d refused, "
+                "%d foreign\n",
+                total.Written, total.Busy, total.Other, reads, refused, foreign);
+    EXPECT_EQ(total.Other, 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(refused, 0) << "of " << reads << " reads";
+    EXPECT_EQ(foreign, 0) << "of " << reads << " reads";
+    SaveRecord last;
+    std::string error;
+    ASSERT_EQ(ReadSaveFile(file, last, error), SaveTextResult::Read) << error;
+    EXPECT_EQ(last.Position.z, 2 * last.Position.y) << "whole";
+    EXPECT_EQ(Leftovers(folder), 0);
 }
 
 TEST(SaveGame, TheSceneIdentityChangesWithEveryFileOfTheScene) {
