@@ -1,7 +1,7 @@
 // The one place that speaks to X directly. Full screen on X is a request to the window manager;
 // on a bare X server (no manager) nobody acts on it and the window keeps its old size while SDL
 // reports the new one. This gives the X window the geometry SDL reports, which a window manager
-// would have given it anyway.
+// would have given it anyway; a window a manager has framed is left to the manager.
 #include "platform/PlatformState.h"
 
 #include <SDL_syswm.h>
@@ -16,6 +16,13 @@ void MatchWindowSystemGeometry() {
     if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
     ::Display* display = info.info.x11.display;
     const ::Window window = info.info.x11.window;
+    // A window manager's frame holds the window: the manager acts on full screen itself, and the
+    // window's coordinates are then the frame's, not the desktop's.
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned childCount = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &childCount)) return;
+    if (children) XFree(children);
+    if (parent != root) return;
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes)) return;
     int width = 0, height = 0, x = attributes.x, y = attributes.y;
