@@ -36,6 +36,14 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
+// The saves in `folder`, without the lock files beside them.
+std::vector<std::string> SavesIn(const std::string& folder) {
+    std::vector<std::string> saves;
+    for (const std::string& name : FilesIn(folder))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".sav") == 0) saves.push_back(name);
+    return saves;
+}
+
 // Pixels whose channels all differ by at most `tolerance` between a picture and the one at
 // twice its size, sampled every 7 pixels.
 double SharedAtTwiceTheSize(const Picture& small, const Picture& large, int tolerance) {
@@ -152,9 +160,13 @@ TEST(PlayerE2E, SaveThenQuitThenLoadPutsTheViewerBackWhereItWas) {
     ASSERT_FALSE(saved.InMenu);
     ASSERT_GT(saved.Yaw, 3.0f);
     ASSERT_LT(saved.Z, StartZ - 2) << "the walk moved the viewer";
-    const auto saves = FilesIn(DataHomeFolder() + "/drask/saves");
+    const auto saves = SavesIn(DataHomeFolder() + "/drask/saves");
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_TRUE(std::regex_match(saves[0], std::regex("[0-9a-f]{16}\\.sav"))) << saves[0];
+    const std::string key = saves[0].substr(0, 16);
+    EXPECT_EQ(FilesIn(DataHomeFolder() + "/drask/saves"),
+              (std::vector<std::string>{key + ".lock", key + ".sav"}))
+        << "the save and its lock file, nothing left behind";
 
     const GameRun second = RunGame(LoadScript, "--frames 6");
     ASSERT_EQ(second.Status, 0) << second.Stderr;
@@ -191,13 +203,13 @@ TEST(PlayerE2E, ASaveOfAChangedMapLoadsAtTheStartPointWithANotice) {
     EXPECT_EQ(run.At(2).Y, StartY + 4);
     EXPECT_EQ(run.At(2).Z, StartZ);
     EXPECT_GT(ReadPicture(shot).CountBright(40, 540, 600, 563, 245), 200) << "the notice";
-    EXPECT_EQ(FilesIn(DataHomeFolder() + "/drask/saves").size(), 1u) << "the save stays for its own map";
+    EXPECT_EQ(SavesIn(DataHomeFolder() + "/drask/saves").size(), 1u) << "the save stays for its own map";
 }
 
 TEST(PlayerE2E, ACorruptSaveIsReportedKeptAsBadAndTheSceneStartsAtItsStartPoint) {
     ASSERT_EQ(RunGame(PlayThenSaveAndExit()).Status, 0);
     const std::string folder = DataHomeFolder() + "/drask/saves";
-    const auto saves = FilesIn(folder);
+    const auto saves = SavesIn(folder);
     ASSERT_EQ(saves.size(), 1u);
     const std::string file = folder + "/" + saves[0];
     std::ofstream(file, std::ios::binary) << "version = 1\nscene = nonsense\n";

@@ -184,6 +184,7 @@ TEST_F(MainLoop, ReleaseFailuresAreEachReportedAndTheRestStillRuns) {
          {Platform::Step::ReleaseCurrent, Platform::Step::DeleteContext, Platform::Step::ReleaseDC,
           Platform::Step::DestroyWindow, Platform::Step::UnregisterClass})
         Platform::SetFault(step, true);
+    const ShellState held = Shell();
     testing::internal::CaptureStderr();
     CloseEngineWindow();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Release of DC and RC failed!\n"
@@ -194,9 +195,15 @@ TEST_F(MainLoop, ReleaseFailuresAreEachReportedAndTheRestStillRuns) {
     EXPECT_EQ(Shell().EngineRC, 0u);
     EXPECT_EQ(Shell().EngineDC, 0u);
     EXPECT_EQ(Shell().EngineWindow, 0u);
-    // Really release what the faults held on to, so later tests start clean.
+    // Really release what the faults held on to, so later tests start clean. Step by step, as
+    // the shell would have: ending the whole video system instead unloads the GL driver, and
+    // what the driver keeps until then would show as a leak of an unknown module.
     Platform::ClearFaults();
-    Platform::Shutdown();
+    EXPECT_TRUE(Platform::MakeCurrent(held.EngineDC, 0));
+    EXPECT_TRUE(Platform::DeleteGLContext(held.EngineRC));
+    EXPECT_TRUE(Platform::ReleaseDeviceContext(held.EngineWindow, held.EngineDC));
+    EXPECT_TRUE(Platform::DestroyEngineWindow(held.EngineWindow));
+    EXPECT_TRUE(Platform::UnregisterWindowClass(EngineClassName));
 }
 
 TEST_F(MainLoop, InitialProjectionGuardsAZeroHeight) {
