@@ -63,11 +63,13 @@ struct PlatformState {
     int WindowedWidth = 0, WindowedHeight = 0; // the size to go back to from full screen
 
     // The window as the window system sees it (Focus.cpp); real input only, a script ignores it.
-    bool Focused = true;      // has the keyboard: mouse look may read and move the pointer
-    bool Minimised = false;   // minimised or hidden: no frames, the queue waits for events
-    bool DiscardLook = false; // the window's size, position, mode or focus changed since the last frame
-    bool LookRead = false;    // mouse look read the pointer in the frame being drawn
-    bool PointerHeld = false; // relative mode on, where warping is refused
+    bool Focused = true;          // has the keyboard: mouse look may read and move the pointer
+    bool Minimised = false;       // minimised or hidden: no frames, the queue waits for events
+    bool DiscardLook = false;     // the window's size, position, mode or focus changed since the last frame
+    bool LookRead = false;        // mouse look read the pointer in the frame being drawn
+    bool LookReadBefore = false;  // ... and in the frame presented before it
+    int WarpedX = 0, WarpedY = 0; // where mouse look's last warp put the pointer on the desktop
+    bool PointerHeld = false;     // relative mode on, where warping is refused
     double RelativeX = 0, RelativeY = 0; // relative motion in window pixels since mouse look took it
     // What real input holds down, so that losing the focus can let go of it: keys by physical key
     // (both Shift keys are one virtual key), buttons as SDL's button mask.
@@ -100,6 +102,9 @@ std::intptr_t PackWindowPosition(int x, int y);
 
 // Gives the X window the geometry SDL reports, where no window manager did (X11Geometry.cpp).
 void MatchWindowSystemGeometry();
+// The pointer as the X server has it now: on the desktop and against the window. False when the
+// window is not an X window.
+bool QueryX11Pointer(int& desktopX, int& desktopY, int& windowX, int& windowY);
 
 // Translates every waiting SDL event into queued messages (Events.cpp).
 void PumpEvents();

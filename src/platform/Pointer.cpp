@@ -68,6 +68,26 @@ void TakeLookMotion(int centerX, int centerY, double& dx, double& dy) {
     if (!ScriptRunning() && !s.Focused) return;
     const bool discard = s.DiscardLook;
     s.DiscardLook = false;
+    int desktopX = 0, desktopY = 0, windowX = 0, windowY = 0;
+    if (!ScriptRunning() && QueryX11Pointer(desktopX, desktopY, windowX, windowY)) {
+        // Frame to frame, the travel is measured on the desktop from where the last warp put the
+        // pointer, so a window that moves under a still pointer turns nothing. The first frame
+        // after others that did not look (the menu) turns by the pointer's distance from the centre.
+        const bool continued = s.LookReadBefore;
+        const int lastX = s.WarpedX, lastY = s.WarpedY;
+        SetCursorPos(centerX, centerY);
+        int ignoredX = 0, ignoredY = 0;
+        QueryX11Pointer(s.WarpedX, s.WarpedY, ignoredX, ignoredY);
+        if (discard) return;
+        if (continued) {
+            dx = (desktopX - lastX) / s.Mapping.Scale;
+            dy = (desktopY - lastY) / s.Mapping.Scale;
+        } else {
+            dx = ScreenX(windowX) - centerX;
+            dy = ScreenY(windowY) - centerY;
+        }
+        return;
+    }
     if (CanWarpPointer()) {
         double x = 0, y = 0;
         GetCursorPosExact(x, y);
@@ -84,11 +104,11 @@ void TakeLookMotion(int centerX, int centerY, double& dx, double& dy) {
         SDL_SetRelativeMouseMode(SDL_TRUE);
         s.PointerHeld = true;
     }
-    const double windowX = s.RelativeX, windowY = s.RelativeY;
+    const double travelX = s.RelativeX, travelY = s.RelativeY;
     s.RelativeX = s.RelativeY = 0;
     if (discard || !holding) return;
-    dx = windowX / s.Mapping.Scale;
-    dy = windowY / s.Mapping.Scale;
+    dx = travelX / s.Mapping.Scale;
+    dy = travelY / s.Mapping.Scale;
 }
 
 void ReleasePointerHold() {
@@ -106,6 +126,7 @@ void PointerFrameEnded() {
         SDL_SetRelativeMouseMode(SDL_FALSE);
         s.PointerHeld = false;
     }
+    s.LookReadBefore = s.LookRead;
     s.LookRead = false;
     s.DiscardLook = false;
 }

@@ -51,7 +51,7 @@ void ResetWindowInput() {
     s.Focused = true;
     s.Minimised = false;
     s.DiscardLook = false;
-    s.LookRead = false;
+    s.LookRead = s.LookReadBefore = false;
     s.PointerHeld = false;
     s.RelativeX = s.RelativeY = 0;
     std::fill(std::begin(s.RealKeysHeld), std::end(s.RealKeysHeld), false);

@@ -190,4 +190,25 @@ TEST_F(Desktop, AltEnterTwiceInTheGameLeavesTheView) {
     }
 }
 
+TEST_F(Desktop, AMinimisedWindowDrawsNothingAndComesBackWithoutAJump) {
+    const std::string window = StartEngine("minimised");
+    ASSERT_TRUE(EnterGame(window));
+    const TraceRow before = Now().back();
+    X("windowminimize --sync " + window);
+    ASSERT_TRUE(FramesLater(0));
+    const std::size_t hidden = Now().size();
+    // Two seconds minimised: a frame already on its way may still be traced, no more.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_LE(Now().size(), hidden + 1) << "frames drawn while minimised";
+    // Restored by the manager, which moves the window back into place on the way.
+    std::string ignored;
+    Quiet("windowactivate --sync " + window, ignored);
+    ASSERT_TRUE(FramesLater(20));
+    const std::vector<TraceRow> rows = Now();
+    for (std::size_t i = hidden; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].Yaw, before.Yaw) << "frame " << rows[i].Frame;
+        EXPECT_EQ(rows[i].Pitch, before.Pitch) << "frame " << rows[i].Frame;
+    }
+}
+
 } // namespace
