@@ -82,4 +82,25 @@ TEST(WaylandE2E, TheCompositorsKeyboardReachesTheEngine) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(err);
 }
 
+// A double-density output: the window keeps its 800 x 600 size in the compositor's units, the
+// picture is drawn with the output's own pixels (1600 x 1200) and its text rasterised at that
+// size, the same picture as an X11 window at scale 2; the pointer still clicks at 800 x 600.
+TEST(WaylandE2E, OnADoubleDensityOutputThePictureUsesTheOutputsPixels) {
+    ASSERT_EQ(std::system("swaymsg -q output HEADLESS-1 scale 2"), 0);
+    const std::string onWayland = TempFile("hidpi_wayland.png"), onX11 = TempFile("hidpi_x11.png");
+    const GameRun wayland = RunGame(NewGameScript(), "--frames 4 --screenshot 1:" + onWayland, 16,
+                                    DemoWorld(), "env -u DISPLAY SDL_VIDEODRIVER=wayland");
+    EXPECT_EQ(std::system("swaymsg -q output HEADLESS-1 scale 1"), 0);
+    EXPECT_EQ(wayland.Status, 0) << wayland.Stderr;
+    EXPECT_EQ(wayland.FirstGameFrame(), 3u) << "New game clicked at its place on the 800 x 600 screen";
+    const GameRun x11 = RunGame(NewGameScript(), "--set video.scale=2 --frames 1 --screenshot 1:" + onX11, 16,
+                                DemoWorld(), "env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+    ASSERT_EQ(x11.Status, 0) << x11.Stderr;
+    const Picture a = ReadPicture(onWayland), b = ReadPicture(onX11);
+    ASSERT_EQ(a.Width, 1600);
+    ASSERT_EQ(a.Height, 1200);
+    ASSERT_EQ(b.Width, 1600);
+    EXPECT_GT(Shared(a, b, 8), 0.99);
+}
+
 } // namespace
