@@ -2,11 +2,10 @@
 #include "CommandLine.h"
 
 #include "Settings.h"
+#include "common/Files.h"
 #include "common/UserFolders.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace {
 bool ParseCount(const std::string& text, std::uint32_t min, std::uint32_t& value) {
@@ -101,14 +100,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.Platform.Screenshots.push_back(shot);
         } else if (arg == "--script") {
             if (!value(text)) return false;
-            std::ifstream file(text, std::ios::binary);
-            if (!file) {
+            // A folder opens as a stream that reads nothing: it must not pass for an empty script.
+            std::string contents, reason;
+            if (!ReadFileBytes(text, contents, reason)) {
                 error = "cannot read script \"" + text + "\"";
                 return false;
             }
-            std::ostringstream contents;
-            contents << file.rdbuf();
-            if (!Platform::ParseScript(contents.str(), text, out.Platform.Script, error)) return false;
+            if (!Platform::ParseScript(contents, text, out.Platform.Script, error)) return false;
             out.Platform.HasScript = true;
         } else {
             error = "unknown option \"" + arg + "\"";

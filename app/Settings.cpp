@@ -2,6 +2,7 @@
 #include "Settings.h"
 
 #include "common/DataError.h"
+#include "common/Files.h"
 #include "common/IniText.h"
 #include "common/UserFolders.h"
 
@@ -13,8 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,14 +168,15 @@ std::vector<std::string> ApplySettingsText(const std::string& text, const std::s
 }
 
 std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIfMissing, Settings& settings) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (quietIfMissing && errno == ENOENT) return {};
-        return {file + ": cannot be read (" + std::strerror(errno) + "); using the defaults"};
+    // A folder, or a file that opens but fails to read, is a warning like a missing one: a stream
+    // would hand back no text and no error, and the player's file would be ignored unnoticed.
+    std::string text, reason;
+    if (!ReadFileBytes(file, text, reason)) {
+        struct stat info {};
+        if (quietIfMissing && stat(file.c_str(), &info) != 0 && errno == ENOENT) return {};
+        return {file + ": cannot be read (" + reason + "); using the defaults"};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ApplySettingsText(text.str(), file, settings);
+    return ApplySettingsText(text, file, settings);
 }
 
 std::string ApplySetting(const std::string& assignment, Settings& settings) {

@@ -38,7 +38,8 @@ std::string DefaultSettingsFile();
 std::vector<std::string> ApplySettingsText(const std::string& text, const std::string& fileName,
                                            Settings& settings);
 // Reads and applies `file`. A missing file is silent when `quietIfMissing` (the default file a
-// player need not have), otherwise a warning.
+// player need not have), otherwise a warning; a folder or a file that cannot be read is always
+// one, naming it and the system's reason, and the defaults stay.
 std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIfMissing, Settings& settings);
 // Applies one `section.key=value` of --set; an empty result means it was taken.
 std::string ApplySetting(const std::string& assignment, Settings& settings);

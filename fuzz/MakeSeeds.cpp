@@ -1,8 +1,8 @@
-// Writes the seed corpora of the image, scene, settings and save fuzz targets into the folder
-// given (normally fuzz/corpus): small pictures in every encoding the decoders take apart, made
-// with the same writers the decoder tests use, scenes and settings files assembled by hand, and
-// saves from the engine's own save writer. Run by scripts/make-fuzz-seeds.sh; the output is
-// committed, so a change here shows as a change of the corpus.
+// Writes the seed corpora of the image, scene, settings, save, script and model-import fuzz
+// targets into the folder given (normally fuzz/corpus): small pictures in every encoding the
+// decoders take apart, made with the same writers the decoder tests use, scenes, settings files,
+// scripts and OBJ models assembled by hand, and saves from the engine's own save writer. Run by
+// scripts/make-fuzz-seeds.sh; the output is committed, so a change here shows as a change of the corpus.
 #include "ImageFixtures.h"
 #include "game/SaveFile.h"
 
@@ -173,6 +173,53 @@ void Saves(const fs::path& corpus) {
     Put(saves, "bad_lines.sav",
         "version = 1\r\n[section]\r\nscene = 0123456789ABCDEF\r\nx = nan\r\nw = 1\r\non_ground = yes\r\n");
 }
+
+// Every event the script reader knows, every way of naming a key, comments, CRLF and blank lines,
+// out of frame order; and lines it refuses.
+void Scripts(const fs::path& corpus) {
+    const fs::path scripts = corpus / "fuzz_script";
+    Put(scripts, "every_event.script",
+        "# walk, look round, click and leave\n"
+        "1 keydown W\n5 keyup w\n2 mousemove 400 300\n3 mousemove -32768 65535   # the range's ends\n"
+        "4 buttondown left\n4 buttonup left\n6 buttondown right\n6 buttonup right\n"
+        "7 buttondown middle\n7 buttonup middle\n8 keydown 1\n8 keyup 49\n9 keydown 255\n9 keyup 0\n"
+        "10 keydown shift\n10 keyup SHIFT\n11 keydown escape\n11 keyup space\n12 keydown end\n"
+        "12 keyup left\n13 keydown up\n13 keyup right\n14 keydown down\n14 keyup return\n"
+        "2147483647 close\n");
+    Put(scripts, "crlf_blank.script", "\r\n# only a comment\r\n\t3 keydown A \r\n\r\n1\tkeyup\tA\r\n2 close");
+    Put(scripts, "bad_key.script", "1 keydown W\n2 keydown 256\n");
+    Put(scripts, "bad_frame.script", "0 keydown W\n");
+    Put(scripts, "bad_event.script", "1 jump\n1 mousemove 1\n");
+    Put(scripts, "control_bytes.script", std::string("1 keydown \x1b[31mW\n2 close\0x\n", 27));
+}
+
+// OBJ models as modelling tools write them: quads and triangles, groups and objects, texture
+// coordinates and normals, relative indexes, a material library (never opened from memory),
+// polygons of more corners, points and lines, and a few that Assimp or the import refuses.
+void ObjModels(const fs::path& corpus) {
+    const fs::path models = corpus / "fuzz_import_obj";
+    const std::string cubeCorners =
+        "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nv 0 0 2\nv 2 0 2\nv 2 2 2\nv 0 2 2\n";
+    Put(models, "cube_quads.obj",
+        "# a cube, counter-clockwise seen from outside\n" + cubeCorners +
+            "f 1 4 3 2\nf 5 6 7 8\nf 1 5 8 4\nf 2 3 7 6\nf 4 8 7 3\nf 1 2 6 5\n");
+    Put(models, "floor_triangles.obj", "v -10 0 -10\nv 10 0 -10\nv 10 0 10\nv -10 0 10\nf 1 3 2\nf 1 4 3\n");
+    Put(models, "groups_uv_normals.obj",
+        "mtllib chair.mtl\no chair\ng seat\nv 0 1 0\nv 1 1 0\nv 1 1 1\nv 0 1 1\nvt 0 0\nvt 1 0\nvt 1 1\n"
+        "vt 0 1\nvn 0 1 0\nusemtl wood\ns 1\nf 1/1/1 4/4/1 3/3/1 2/2/1\ng leg\nv 0 0 0\nv 0.1 0 0\n"
+        "v 0.1 1 0\nv 0 1 0\nf 5//1 6//1 7//1 8//1\ns off\n");
+    Put(models, "relative_indexes_crlf.obj",
+        "v 0 0 0\r\nv 4 0 0\r\nv 4 0 -4\r\nv 0 0 -4\r\nv -4 0 -4\r\nf -5 -4 -3\r\nf -5 -3 -2\r\n"
+        "f 1 4 5\r\n");
+    Put(models, "polygon_points_lines.obj",
+        "v 0 0 0\nv 2 0 0\nv 3 0 1\nv 2 0 2\nv 0 0 2\nv -1 0 1\nf 1 2 3 4 5 6\np 1\nl 1 2 3\n"
+        "v 1e30 0 0\nv 0 1e-30 0\nv 0 0 -3.5e+2\nf 7 8 9\n");
+    Put(models, "ridge_and_dart.obj",
+        "v 0 0 0\nv 4 0 0\nv 2 2 2\nv 2 0 4\nf 1 3 2\nf 2 3 4\nv 10 0 0\nv 14 0 0\nv 11 0 -1\n"
+        "v 10 0 -4\nf 5 6 7\nf 5 7 8\n");
+    Put(models, "index_out_of_range.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n");
+    Put(models, "no_area.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\nv 0 0 0\n");
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -184,5 +231,7 @@ int main(int argc, char** argv) {
     Scenes(argv[1]);
     SettingsFiles(argv[1]);
     Saves(argv[1]);
+    Scripts(argv[1]);
+    ObjModels(argv[1]);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -69,18 +70,32 @@ bool WriteInPlace(const std::string& path, std::string_view bytes, WriteFailure&
     return true;
 }
 
+// Gives the temporary file the name `target` unless something holds that name: a rename that
+// refuses to replace, or where the file system lacks that, a hard link, which never replaces
+// either (the temporary name is then removed). 0 on success, otherwise the error number (EEXIST
+// when the name is taken), with the temporary file removed.
+int TakeFreeName(const std::string& temporary, const std::string& target) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) error = link(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+    unlink(temporary.c_str());
+    return error;
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteFailure& failure,
                          const AtomicWriteOptions& options) {
     failure = WriteFailure{};
+    struct stat entry {};
+    if (options.NeverReplace && lstat(path.c_str(), &entry) == 0)
+        return Fail(failure, path, "cannot be written", EEXIST);
     // Where the bytes belong: the file a link names, or the path itself for a new file.
     std::string target = path;
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
         // A folder goes the usual way, and the rename refuses it.
         if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return WriteInPlace(path, bytes, failure);
-        struct stat entry {};
         if (lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
             char resolved[PATH_MAX];
             if (!realpath(path.c_str(), resolved)) return Fail(failure, path, "cannot be written", errno);
@@ -107,7 +122,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteF
         return Fail(failure, path, "cannot be written", error);
     }
     if (options.StopBeforeRename) return true;
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
+    if (options.NeverReplace) {
+        error = TakeFreeName(temporary, target);
+        if (error != 0) return Fail(failure, path, "cannot be written", error);
+    } else if (rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
         unlink(temporary.c_str());
         return Fail(failure, path, "cannot be replaced", error);

@@ -13,6 +13,10 @@ struct AtomicWriteOptions {
     // Stops after the temporary file is written and synced, leaving it beside the target as a
     // crash at that moment would, and reports success (tests).
     bool StopBeforeRename = false;
+    // Makes a new file only: when anything is at `path` already, or takes the name while the
+    // bytes are written, the write fails with "File exists" and that file is left as it is. A
+    // tool that must never overwrite someone's file checks the name and still loses no race.
+    bool NeverReplace = false;
 };
 
 // Why a write failed.

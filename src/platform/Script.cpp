@@ -1,6 +1,8 @@
 // The automation script: timed input events that enter through the same queue as real input.
 #include "platform/Platform.h"
 
+#include "common/DataError.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -74,7 +76,9 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
         if (tokens.empty()) continue;
 
         auto fail = [&](const std::string& what) {
-            error = fileName + ":" + std::to_string(lineNumber) + ": " + what + " in \"" + line + "\"";
+            // The line as a visible text: a stray control byte must not break the message up.
+            error = fileName + ":" + std::to_string(lineNumber) + ": " + what + " in \"" +
+                    EscapeControlBytes(line) + "\"";
             return false;
         };
         ScriptEvent event;
@@ -105,7 +109,7 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
             if (args != 0) return fail("close takes no arguments");
             event.Message.Id = MsgClose;
         } else {
-            return fail("unknown event \"" + name + "\"");
+            return fail("unknown event \"" + EscapeControlBytes(name) + "\"");
         }
         parsed.push_back(event);
     }

@@ -36,6 +36,7 @@ TEST(CommandLineOptions, MalformedOptionsAreRefusedWithAReason) {
         {{"--screenshot", "x.png"}, "--screenshot expects FRAME:FILE.png, found \"x.png\""},
         {{"--screenshot", "3:"}, "--screenshot expects FRAME:FILE.png, found \"3:\""},
         {{"--script", "/nonexistent/script.txt"}, "cannot read script \"/nonexistent/script.txt\""},
+        {{"--script", "/"}, "cannot read script \"/\""}, // a folder, never an empty script
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},
     };
     for (const auto& c : cases) {

@@ -3,10 +3,14 @@
 #include <png.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +159,17 @@ TEST(DraskBinary, BadOptionsAndScriptsExitWithStatusTwo) {
     std::remove(script.c_str());
 }
 
+TEST(DraskBinary, AConfigThatIsAFolderIsAWarningAndTheRunGoesOnWithTheDefaults) {
+    const std::string game = MinimalGame(), folder = TempPath("config_folder");
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const ProcessResult run = RunDrask("--no-dialogs --data " + game + " --frames 3 --config " + folder);
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("drask: warning: " + folder +
+                              ": cannot be read (Is a directory); using the defaults"),
+              std::string::npos)
+        << run.Output;
+}
+
 TEST(DraskBinary, WithoutADisplayTheStartFailsWithStatusOne) {
     const ProcessResult run =
         RunDrask("--no-dialogs --frames 3", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
@@ -169,6 +184,43 @@ TEST(DraskBinary, HelpAndVersion) {
     run = RunDrask("--version");
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Output, "Drask 3D Engine Alpha 0.0.3\n");
+}
+
+// A --screenshot that cannot be written leaves no file, not even a part of one, and says the
+// system's reason: a file size limit (its signal ignored, as under a shell's `trap '' XFSZ`; the
+// engine inherits both) and a read-only file system (a read-only bind mount, since root writes
+// through permissions).
+TEST(DraskBinary, AScreenshotThatCannotBeWrittenLeavesNothingAndSaysWhy) {
+    const std::string game = MinimalGame(), folder = TempPath("shots");
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
+    const std::string shot = folder + "/shot.png";
+    const std::string args = "--no-dialogs --data " + game + " --frames 3 --screenshot 2:" + shot;
+    const auto expectNothingWritten = [&](const ProcessResult& run, const char* reason) {
+        EXPECT_EQ(run.Status, 1) << run.Output;
+        EXPECT_NE(run.Output.find("drask: cannot write the screenshot \"" + shot + "\" (" + reason + ")"),
+                  std::string::npos)
+            << run.Output;
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << reason << ": a file was left";
+    };
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{100, limit.rlim_max}; // far below any picture of the screen
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ProcessResult limited = RunDrask(args);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    expectNothingWritten(limited, "File too large");
+
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mounts here (not root): the read-only case is left out";
+    const bool readOnly =
+        mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    const ProcessResult onReadOnly = RunDrask(args);
+    umount(folder.c_str());
+    ASSERT_TRUE(readOnly);
+    expectNothingWritten(onReadOnly, "Read-only file system");
 }
 
 } // namespace

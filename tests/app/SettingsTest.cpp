@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <unistd.h>
@@ -168,6 +169,27 @@ TEST(Settings, AFileNamedByThePlayerThatIsMissingIsAWarning) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], file + ": cannot be read (No such file or directory); using the defaults");
     EXPECT_EQ(s.Video.Scale, 1);
+}
+
+// A folder, or a file that opens but fails to read (the kernel's view of a process's memory
+// refuses a read at address 0 even to root), is a warning naming it whether the player named it
+// or it is the default file, and the defaults stay.
+TEST(Settings, AFolderOrAFileThatCannotBeReadIsAWarning) {
+    const std::string folder = ::testing::TempDir() + "drask_settings_folder_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const struct {
+        std::string File;
+        const char* Reason;
+    } cases[] = {{folder, "Is a directory"}, {"/proc/self/mem", "Input/output error"}};
+    for (const auto& c : cases)
+        for (bool quietIfMissing : {false, true}) {
+            Settings s;
+            const auto warnings = ApplySettingsFile(c.File, quietIfMissing, s);
+            ASSERT_EQ(warnings.size(), 1u) << c.File;
+            EXPECT_EQ(warnings[0], c.File + ": cannot be read (" + c.Reason + "); using the defaults");
+            EXPECT_EQ(s.Video.Scale, Settings{}.Video.Scale);
+        }
+    std::filesystem::remove(folder);
 }
 
 TEST(Settings, TheDefaultFileFollowsTheConfigurationHome) {

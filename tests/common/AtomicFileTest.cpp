@@ -177,4 +177,41 @@ TEST_F(AtomicFileTest, TwoWritersOfOneFileNeverTearItOrFailARename) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"shared.dat"});
 }
 
+// A tool that must not overwrite asks for a new file only: whatever holds the name is kept, and of
+// two writers racing for one free name exactly one gets it, with its own bytes whole.
+TEST_F(AtomicFileTest, ANewFileOnlyWriteNeverReplacesWhatHoldsTheName) {
+    AtomicWriteOptions newOnly;
+    newOnly.NeverReplace = true;
+    std::ofstream(Folder / "kept.png") << "the game's own";
+    fs::create_symlink("nowhere", Folder / "dangling.png");
+    for (const char* name : {"kept.png", "dangling.png"}) {
+        WriteFailure failure;
+        EXPECT_FALSE(WriteFileAtomically((Folder / name).string(), "other", failure, newOnly)) << name;
+        EXPECT_EQ(failure.Reason, std::strerror(EEXIST)) << name;
+    }
+    EXPECT_EQ(Read(Folder / "kept.png"), "the game's own");
+    EXPECT_TRUE(fs::is_symlink(Folder / "dangling.png"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"dangling.png", "kept.png"}));
+
+    const std::string bytes[2] = {std::string(200000, 'a'), std::string(50000, 'b')};
+    for (int round = 0; round < 50; ++round) {
+        const std::string file = (Folder / ("new" + std::to_string(round) + ".png")).string();
+        bool won[2] = {false, false};
+        std::string reasons[2];
+        const auto writer = [&](int index) {
+            WriteFailure failure;
+            won[index] = WriteFileAtomically(file, bytes[index], failure, newOnly);
+            reasons[index] = failure.Reason;
+        };
+        std::thread one(writer, 0), two(writer, 1);
+        one.join();
+        two.join();
+        ASSERT_NE(won[0], won[1]) << "round " << round << ": exactly one writer makes the file";
+        const int loser = won[0] ? 1 : 0;
+        EXPECT_EQ(reasons[loser], std::strerror(EEXIST));
+        EXPECT_EQ(Read(file), bytes[1 - loser]);
+    }
+    EXPECT_EQ(Entries().size(), 52u) << "no temporary file is left";
+}
+
 } // namespace

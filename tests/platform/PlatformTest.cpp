@@ -92,6 +92,8 @@ TEST(Script, MalformedLinesNameTheLine) {
         {"3 buttondown fourth\n", "s.txt:1: expected left, right or middle"},
         {"3 close now\n", "s.txt:1: close takes no arguments"},
         {"3 jump\n", "s.txt:1: unknown event \"jump\""},
+        // Control bytes are shown as escapes, so the message stays one visible line.
+        {"3 ju\x1bmp\t\x01\n", "s.txt:1: unknown event \"ju\\x1Bmp\" in \"3 ju\\x1Bmp\\x09\\x01\""},
     };
     for (const auto& c : cases) {
         std::vector<Platform::ScriptEvent> events;

@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -126,19 +130,33 @@ TEST(Import, NonPlanarOrConcavePairsStayTriangles) {
     }
 }
 
+// A material library whose first line is a map before any material: Assimp's reader crashes on
+// it.
+const char* const CrashingMtl = "map_Ks wood.png\n";
+
 TEST(Import, BrokenOrEmptyModelsAreRefusedNamingTheFile) {
     struct Case {
         const char* Name;
         const char* Obj;
         const char* Says;
+        const char* Mtl = nullptr; // a material library beside the model, which it names
     };
     const Case cases[] = {
         {"index", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "cannot be read"},
         {"nofaces", "v 0 0 0\nv 1 0 0\n", ""},
         {"flat", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n", ""},
+        // The reader runs in a child process: its crash (an address fault; in the sanitizer build
+        // the sanitizer's report and exit) is a refusal, and the tool goes on to say so.
+        {"crash", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "the model reader (Assimp) ", CrashingMtl},
     };
     for (const Case& c : cases) {
-        const std::string path = WriteObj(c.Name, c.Obj);
+        std::string obj = c.Obj;
+        if (c.Mtl) {
+            const fs::path mtl = TempPath(std::string(c.Name) + ".mtl");
+            std::ofstream(mtl, std::ios::binary) << c.Mtl;
+            obj = "mtllib " + mtl.filename().string() + "\n" + obj;
+        }
+        const std::string path = WriteObj(c.Name, obj);
         try {
             ReadModelTriangles(path, 1);
             ADD_FAILURE() << c.Name << " was accepted";
@@ -149,6 +167,29 @@ TEST(Import, BrokenOrEmptyModelsAreRefusedNamingTheFile) {
         }
     }
     EXPECT_THROW(ReadModelTriangles(TempPath("missing.obj").string(), 1), ImportError);
+}
+
+// The same text from memory gives the same triangles as from its file, and reaches no other file:
+// the material library it names, which the reader would crash on, is never opened.
+TEST(Import, AModelInMemoryReadsAsItsFileDoes) {
+    for (const char* obj : {CubeObj, FanObj}) {
+        const auto fromFile = ReadModelTriangles(WriteObj("file", obj), 2);
+        const auto fromMemory = ReadModelTrianglesFromMemory(obj, "obj", "memory.obj", 2);
+        ASSERT_EQ(fromMemory.size(), fromFile.size()) << obj;
+        for (std::size_t i = 0; i < fromFile.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(Same(fromMemory[i].P[k], fromFile[i].P[k])) << obj << " triangle " << i;
+    }
+    const fs::path mtl = TempPath("memory.mtl");
+    std::ofstream(mtl, std::ios::binary) << CrashingMtl;
+    const std::string named = "mtllib " + mtl.string() + "\nmtllib memory.mtl\nmtllib model.mtl\n" + FloorObj;
+    EXPECT_EQ(ReadModelTrianglesFromMemory(named, "obj", "memory.obj", 1).size(), 2u);
+    try {
+        ReadModelTrianglesFromMemory("v 0 0 0\n", "obj", "points.obj", 1);
+        ADD_FAILURE() << "a model without faces was accepted";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("points.obj: ", 0), 0u) << e.what();
+    }
 }
 
 TEST(Import, TheEngineReadsChecksAndStandsOnTheImportedFloor) {
@@ -229,6 +270,181 @@ TEST(Import, ALeftoverTriangleDrawsOneTriangleAndItsDegenerateHalfNeverCollides)
     // Above the triangle it holds; beside it, where only the degenerate half's corners are, not.
     EXPECT_TRUE(SphereContact(render, {3, 3.9f, -1}, {0, 0, 0}, ViewerRadius));
     EXPECT_FALSE(SphereContact(render, {-6, 3.9f, 2}, {0, 0, 0}, ViewerRadius));
+}
+
+// Every file of a folder with its bytes, by path inside it.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadAll(entry.path());
+    return files;
+}
+
+std::string Png(const std::string& name, Pixel colour) {
+    const fs::path png = TempPath(name);
+    fs::create_directories(png.parent_path());
+    std::string error;
+    EXPECT_TRUE(WritePNG(png.string(), Image(4, 4, colour), false, error)) << error;
+    return png.string();
+}
+
+// A game folder whose texture list holds the game's own planks.png, which the floor uses.
+struct SmallGame {
+    explicit SmallGame(const std::string& name) : Folder(TempPath(name)) {
+        fs::remove_all(Folder);
+        fs::create_directories(Folder / "Sys" / "Saves" / "textures");
+        fs::copy_file(Png("own/planks.png", Pixel{120, 80, 40, 255}), Textures() / "planks.png");
+        std::ofstream(Folder / "Sys" / "Saves" / "textures.drasktex", std::ios::binary) << "1\nplanks.png0\n";
+    }
+    fs::path Textures() const { return Folder / "Sys" / "Saves" / "textures"; }
+    ImportOptions Options(const std::string& texture) const {
+        ImportOptions o;
+        o.Model = WriteObj("floor", FloorObj);
+        o.OutDir = Folder.string();
+        o.Name = "slab";
+        o.Texture = texture;
+        return o;
+    }
+    int TextureOfTheSlab() const {
+        const std::string cwd = fs::current_path().string();
+        fs::current_path(Folder);
+        const TObjectFileData slab = ReadObjectFile("Sys\\Saves\\slab.draskobj");
+        fs::current_path(cwd);
+        return slab.Quads.at(0).Layers.at(0).Texture;
+    }
+    fs::path Folder;
+};
+
+// A picture of the same name as one of the game's, with other bytes, is never put in its place:
+// without a choice the import stops and names both files; a name given or picked keeps both.
+// The same bytes are the same picture and are used as they are; an import run again changes
+// nothing.
+TEST(Import, AFileOfTheGameFolderIsNeverReplaced) {
+    const std::string otherPlanks = Png("art/planks.png", Pixel{200, 30, 30, 255});
+    const std::string samePlanks = Png("copy/planks.png", Pixel{120, 80, 40, 255});
+    struct Accepted {
+        const char* Name;
+        std::string Texture;
+        std::function<void(ImportOptions&)> Choose;
+        const char* Copy; // the file the slab's texture is
+        int Index;
+        const char* Says;
+    };
+    const Accepted accepted[] = {
+        {"same bytes", samePlanks, [](ImportOptions&) {}, "planks.png", 0, "is the same picture as"},
+        {"a name given", otherPlanks, [](ImportOptions& o) { o.TextureName = "red-planks.png"; },
+         "red-planks.png", 1, "copied"},
+        {"a name picked", otherPlanks, [](ImportOptions& o) { o.RenameTexture = true; }, "planks-2.png", 1,
+         "planks.png is another picture, so the copy is named planks-2.png"},
+    };
+    for (const Accepted& c : accepted) {
+        const SmallGame game(std::string("accepted-") + c.Name);
+        const std::string own = ReadAll(game.Textures() / "planks.png");
+        ImportOptions options = game.Options(c.Texture);
+        c.Choose(options);
+        std::ostringstream out;
+        ASSERT_NO_THROW(RunImport(options, out)) << c.Name;
+        EXPECT_NE(out.str().find(c.Says), std::string::npos) << c.Name << ": " << out.str();
+        EXPECT_EQ(ReadAll(game.Textures() / "planks.png"), own) << c.Name;
+        EXPECT_EQ(ReadAll(game.Textures() / c.Copy), ReadAll(c.Texture)) << c.Name;
+        EXPECT_EQ(game.TextureOfTheSlab(), c.Index) << c.Name;
+        EXPECT_EQ(std::stoi(ReadAll(game.Folder / "Sys" / "Saves" / "textures.drasktex")), 1 + c.Index)
+            << c.Name;
+
+        const auto before = Snapshot(game.Folder);
+        std::ostringstream again;
+        ASSERT_NO_THROW(RunImport(options, again)) << c.Name;
+        EXPECT_EQ(Snapshot(game.Folder), before) << c.Name << ": the same import again changes nothing";
+        EXPECT_NE(again.str().find("already holds this model"), std::string::npos) << again.str();
+    }
+
+    struct Refused {
+        const char* Name;
+        std::function<void(const SmallGame&, ImportOptions&)> Prepare;
+        std::vector<std::string> Says;
+    };
+    const Refused refused[] = {
+        {"a texture of that name",
+         [&](const SmallGame&, ImportOptions& o) { o.Texture = otherPlanks; },
+         {"/Sys/Saves/textures/planks.png already exists with other content than " + otherPlanks +
+              " and is left as it is",
+          "--texture-name NAME", "--rename-texture"}},
+        // The model's file clashes, with a new texture that would otherwise be copied and listed.
+        {"an object file of that name",
+         [&](const SmallGame& game, ImportOptions& o) {
+             o.Texture = otherPlanks;
+             o.TextureName = "red.png";
+             std::ofstream(game.Folder / "Sys" / "Saves" / "slab.draskobj") << "slab\nsomeone's model\n0\n";
+         },
+         {"/Sys/Saves/slab.draskobj already exists with other content than ", "floor.obj gives it",
+          "another name with --name NAME"}},
+        {"a name of another format",
+         [&](const SmallGame&, ImportOptions& o) {
+             o.Texture = otherPlanks;
+             o.TextureName = "planks.jpg";
+         },
+         {"--texture-name \"planks.jpg\": the copy of " + otherPlanks + " must end in .png"}},
+        {"a name with a folder",
+         [&](const SmallGame&, ImportOptions& o) {
+             o.Texture = otherPlanks;
+             o.TextureName = "../planks.png";
+         },
+         {"--texture-name \"../planks.png\": a texture's name must be a file name without folders"}},
+        {"a name the lists cannot hold",
+         [&](const SmallGame&, ImportOptions& o) {
+             o.Texture = otherPlanks;
+             o.TextureName = "\xE6\x9C\xA8.png";
+         },
+         {"Windows-1251"}},
+        {"a name without a texture",
+         [&](const SmallGame&, ImportOptions& o) { o.TextureName = "red.png"; },
+         {"--texture-name names the copy of a texture: give the image with --texture FILE"}},
+    };
+    for (const Refused& c : refused) {
+        const SmallGame game(std::string("refused-") + c.Name);
+        ImportOptions options = game.Options("");
+        c.Prepare(game, options);
+        const auto before = Snapshot(game.Folder);
+        std::ostringstream out;
+        try {
+            RunImport(options, out);
+            ADD_FAILURE() << c.Name << " was accepted";
+        } catch (const ImportError& e) {
+            for (const std::string& part : c.Says)
+                EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << c.Name << ": " << e.what();
+        }
+        EXPECT_EQ(Snapshot(game.Folder), before) << c.Name << ": nothing is written";
+    }
+}
+
+// The tool as a map maker runs it: the refusal on standard error with status 1, and the options
+// that resolve it in the help.
+TEST(Import, TheToolSaysWhyItStopsAndHowToGoOn) {
+    const SmallGame game("tool");
+    const std::string texture = Png("tool-art/planks.png", Pixel{10, 200, 10, 255});
+    const std::string log = TempPath("tool.log").string();
+    const auto run = [&](const std::string& args) {
+        const int status =
+            std::system((std::string(DRASK_IMPORT_PATH) + " " + args + " > '" + log + "' 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const auto before = Snapshot(game.Folder);
+    const std::string args = "'" + WriteObj("tool", FloorObj) + "' '" + game.Folder.string() +
+                             "' --name slab --texture '" + texture + "'";
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(ReadAll(log).rfind("drask-import: " + (game.Folder / "Sys/Saves/textures/planks.png").string() +
+                                     " already exists with other content than " + texture,
+                                 0),
+              0u)
+        << ReadAll(log);
+    EXPECT_EQ(Snapshot(game.Folder), before);
+
+    EXPECT_EQ(run(args + " --texture-name green.png"), 0) << ReadAll(log);
+    EXPECT_EQ(ReadAll(game.Textures() / "green.png"), ReadAll(texture));
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(ReadAll(log).find("--texture-name NAME"), std::string::npos);
+    EXPECT_NE(ReadAll(log).find("--rename-texture"), std::string::npos);
 }
 
 } // namespace

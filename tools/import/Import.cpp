@@ -11,19 +11,30 @@
 #include "textures/ImageDecoders.h"
 #include "textures/TextureList.h"
 
-#include <assimp/cimport.h>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/MemoryIOWrapper.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -144,33 +155,245 @@ struct CurrentFolder {
     fs::path Previous;
 };
 
-} // namespace
+std::string Quoted(const std::string& text) {
+    return "\"" + EscapeControlBytes(text) + "\"";
+}
 
-std::vector<ImportTriangle> ReadModelTriangles(const std::string& path, float scale) {
-    const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                           aiProcess_PreTransformVertices | aiProcess_SortByPType;
-    const aiScene* scene = aiImportFile(path.c_str(), flags);
-    if (!scene) throw ImportError(path + ": the model cannot be read (" + aiGetErrorString() + ")");
-    std::vector<ImportTriangle> triangles;
+// A name the import gives a file of the game folder and writes into a list: one file name, no
+// folder, no control bytes, and only characters the lists' Windows-1251 text can hold, so the
+// name in the list finds the file. A model name is one word besides, so a map line can place it.
+void CheckName(const std::string& what, const std::string& name, bool oneWord,
+               const std::string& advice = "") {
+    const char* const forbidden = oneWord ? " \\/:" : "\\/:";
+    const bool control = std::any_of(
+        name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    if (name.empty() || control || name.find_first_of(forbidden) != std::string::npos || name == "." ||
+        name == "..")
+        throw ImportError(what +
+                          (oneWord ? ": a model name must be one word without spaces or folders, so a "
+                                     "map can place it"
+                                   : ": a texture's name must be a file name without folders") +
+                          advice);
+    if (Cp1251ToUtf8(Utf8ToCp1251(name)) != name)
+        throw ImportError(what +
+                          ": the game's lists are Windows-1251 text, which cannot hold every character "
+                          "of this name" +
+                          advice);
+}
+
+void MakeFolder(const fs::path& folder, const std::string& shown) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw ImportError(shown + ": cannot be made a folder (" + ec.message() + ")");
+}
+
+// What already holds the name of a file the import would write.
+enum class Holder { Nothing, SameBytes, Other };
+Holder WhatHolds(const fs::path& path, const std::string& bytes) {
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0 && errno == ENOENT) return Holder::Nothing;
+    std::string there, reason;
+    return ReadFileBytes(path.string(), there, reason) && there == bytes ? Holder::SameBytes : Holder::Other;
+}
+
+// A file the game folder did not have: never put over one that appeared meanwhile.
+void WriteNew(const fs::path& path, const std::string& bytes) {
+    AtomicWriteOptions newOnly;
+    newOnly.NeverReplace = true;
+    std::string error;
+    if (!WriteFileAtomically(path.string(), bytes, error, newOnly)) throw ImportError(error);
+}
+
+// Triangulated, one mesh per material with node transforms applied, points and lines apart, and
+// checked by Assimp before it hands the scene over: a face index past the vertices, or a count
+// that does not match its array, is refused there.
+constexpr unsigned ReadFlags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                               aiProcess_PreTransformVertices | aiProcess_SortByPType |
+                               aiProcess_ValidateDataStructure;
+
+// One file held in memory and nothing else: a model read from memory reaches no other file,
+// neither on the disk nor by a name Assimp makes up for its material library.
+class OneFileInMemory : public Assimp::IOSystem {
+  public:
+    OneFileInMemory(std::string name, std::string_view bytes) : Name(std::move(name)), Bytes(bytes) {}
+    bool Exists(const char* file) const override { return Name == file; }
+    char getOsSeparator() const override { return '/'; }
+    Assimp::IOStream* Open(const char* file, const char*) override {
+        if (Name != file) return nullptr;
+        return new Assimp::MemoryIOStream(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+    }
+    void Close(Assimp::IOStream* stream) override { delete stream; }
+
+  private:
+    std::string Name;
+    std::string_view Bytes;
+};
+
+// The child's answer: 'E' and Assimp's message, or 'S', the mesh count, and for each mesh its
+// vertex count, the vertices (three floats each), its triangle count and their corner indexes.
+template <typename T> void Put(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string MeshAnswer(const aiScene* scene) {
+    std::string out = "S";
+    Put(out, static_cast<std::uint32_t>(scene->mNumMeshes));
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
         const aiMesh* mesh = scene->mMeshes[m];
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            const aiFace& face = mesh->mFaces[f];
-            if (face.mNumIndices != 3) continue;
-            ImportTriangle t;
-            // Counter-clockwise becomes clockwise: the second and third corners swap.
-            const unsigned order[3] = {face.mIndices[0], face.mIndices[2], face.mIndices[1]};
-            for (int k = 0; k < 3; ++k) {
-                const aiVector3D& v = mesh->mVertices[order[k]];
-                t.P[k] = TVector3{v.x * scale, v.y * scale, v.z * scale};
+        Put(out, static_cast<std::uint32_t>(mesh->mNumVertices));
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v)
+            for (const float c : {mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z})
+                Put(out, c);
+        std::uint32_t triangles = 0;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+            triangles += mesh->mFaces[f].mNumIndices == 3;
+        Put(out, triangles);
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+            if (mesh->mFaces[f].mNumIndices == 3)
+                for (int k = 0; k < 3; ++k)
+                    Put(out, static_cast<std::uint32_t>(mesh->mFaces[f].mIndices[k]));
+    }
+    return out;
+}
+
+bool WriteAllTo(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Runs `read` with a fresh importer in a child process and returns its answer ('S' ...). Assimp
+// reads a great many formats from anywhere and is not ours to mend: a crash inside it (one
+// found: a material library with a map line before any material) must be a refusal of the model,
+// not the end of the tool. Only Assimp and the plain copy above run in the child; the answer is
+// checked and turned into triangles here.
+std::string ReadInChild(const std::function<const aiScene*(Assimp::Importer&)>& read,
+                        const std::string& name) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw ImportError(name + ": the model reader cannot be started (" + std::strerror(errno) + ")");
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(fds[0]);
+        close(fds[1]);
+        throw ImportError(name + ": the model reader cannot be started (" + std::strerror(error) + ")");
+    }
+    if (child == 0) {
+        close(fds[0]);
+        const rlimit noCore{0, 0}; // a crash here is reported, not left on the disk
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::string answer;
+        try {
+            Assimp::Importer importer;
+            const aiScene* scene = read(importer);
+            answer = scene ? MeshAnswer(scene) : "E" + std::string(importer.GetErrorString());
+        } catch (const std::exception& e) {
+            answer = std::string("E") + e.what();
+        }
+        _exit(WriteAllTo(fds[1], answer) ? 0 : 3); // no exit handlers: they belong to the parent
+    }
+    close(fds[1]);
+    std::string answer;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (WIFSIGNALED(status))
+        throw ImportError(name + ": the model reader (Assimp) crashed on this file (" +
+                          strsignal(WTERMSIG(status)) + "); it cannot be imported as it is");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty())
+        throw ImportError(name +
+                          ": the model reader (Assimp) stopped on this file without an answer (exit status " +
+                          std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+    // Assimp's message may quote the file's bytes.
+    if (answer[0] == 'E')
+        throw ImportError(name + ": the model cannot be read (" + EscapeControlBytes(answer.substr(1)) + ")");
+    return answer;
+}
+
+// Reads the child's answer; every count and index is checked, since the bytes came from outside
+// this process.
+class AnswerReader {
+  public:
+    AnswerReader(const std::string& bytes, const std::string& name) : Bytes(bytes), Name(name) {}
+    template <typename T> T Take() {
+        T value;
+        if (Bytes.size() - At < sizeof value)
+            throw ImportError(Name + ": the model reader's answer is cut short");
+        std::memcpy(&value, Bytes.data() + At, sizeof value);
+        At += sizeof value;
+        return value;
+    }
+    bool AtEnd() const { return At == Bytes.size(); }
+
+  private:
+    const std::string& Bytes;
+    const std::string& Name;
+    std::size_t At = 1; // after 'S'
+};
+
+std::vector<ImportTriangle> TrianglesOf(const std::string& answer, const std::string& name, float scale) {
+    AnswerReader in(answer, name);
+    std::vector<ImportTriangle> triangles;
+    std::vector<TVector3> vertices;
+    const std::uint32_t meshes = in.Take<std::uint32_t>();
+    for (std::uint32_t m = 0; m < meshes; ++m) {
+        vertices.clear();
+        const std::uint32_t vertexCount = in.Take<std::uint32_t>();
+        for (std::uint32_t v = 0; v < vertexCount; ++v) {
+            const float x = in.Take<float>(), y = in.Take<float>(), z = in.Take<float>();
+            vertices.push_back(TVector3{x * scale, y * scale, z * scale});
+        }
+        const std::uint32_t triangleCount = in.Take<std::uint32_t>();
+        for (std::uint32_t f = 0; f < triangleCount; ++f) {
+            std::uint32_t corners[3];
+            for (std::uint32_t& corner : corners) {
+                corner = in.Take<std::uint32_t>();
+                if (corner >= vertexCount)
+                    throw ImportError(name + ": the model reader named a corner that does not exist");
             }
+            // Counter-clockwise becomes clockwise: the second and third corners swap.
+            const ImportTriangle t{{vertices[corners[0]], vertices[corners[2]], vertices[corners[1]]}};
             const D3 n = Cross(Sub(ToD(t.P[1]), ToD(t.P[0])), Sub(ToD(t.P[2]), ToD(t.P[0])));
             if (Length(n) > 0 && std::isfinite(Length(n))) triangles.push_back(t);
         }
     }
-    aiReleaseImport(scene);
-    if (triangles.empty()) throw ImportError(path + ": the model has no triangles with an area");
+    if (!in.AtEnd()) throw ImportError(name + ": the model reader's answer has bytes left over");
+    if (triangles.empty()) throw ImportError(name + ": the model has no triangles with an area");
     return triangles;
+}
+
+} // namespace
+
+std::vector<ImportTriangle> ReadModelTriangles(const std::string& path, float scale) {
+    const std::string answer =
+        ReadInChild([&](Assimp::Importer& importer) { return importer.ReadFile(path, ReadFlags); }, path);
+    return TrianglesOf(answer, path, scale);
+}
+
+std::vector<ImportTriangle> ReadModelTrianglesFromMemory(std::string_view bytes, const std::string& format,
+                                                         const std::string& name, float scale) {
+    // Assimp picks its reader by the name's extension.
+    const std::string file = "model." + format;
+    const std::string answer = ReadInChild(
+        [&](Assimp::Importer& importer) {
+            importer.SetIOHandler(new OneFileInMemory(file, bytes)); // the importer owns it
+            return importer.ReadFile(file, ReadFlags);
+        },
+        name);
+    return TrianglesOf(answer, name, scale);
 }
 
 ImportedMesh QuadsFromTriangles(const std::vector<ImportTriangle>& triangles, float tile) {
@@ -258,24 +481,45 @@ std::string QuadLine(const ImportedQuad& q, int texture) {
     return line;
 }
 
+std::string ObjectFileText(const std::string& modelName, const std::string& source, const ImportedMesh& mesh,
+                           int texture) {
+    std::ostringstream file;
+    file << modelName << "\n"
+         << "imported by drask-import from " << Utf8ToCp1251(source) << ": " << mesh.MergedPairs
+         << " quads of two triangles, " << mesh.LoneTriangles << " single triangles\n"
+         << mesh.Quads.size() << "\n";
+    for (const ImportedQuad& q : mesh.Quads)
+        file << QuadLine(q, texture) << "\n";
+    return file.str();
+}
+
 void RunImport(const ImportOptions& o, std::ostream& out) {
-    if (o.Name.empty() || o.Name.find_first_of(" \t\r\n\\/:") != std::string::npos)
-        throw ImportError(
-            "--name \"" + o.Name +
-            "\": a model name must be one word without spaces or folders, so a map can place it");
+    CheckName("--name " + Quoted(o.Name), o.Name, true);
     if (!(o.Tile > 0) || !std::isfinite(o.Tile)) throw ImportError("--tile must be a number above 0");
     if (!(o.Scale != 0) || !std::isfinite(o.Scale))
         throw ImportError("--scale must be a number other than 0");
+    if (o.Texture.empty() && (!o.TextureName.empty() || o.RenameTexture))
+        throw ImportError(std::string(o.RenameTexture ? "--rename-texture" : "--texture-name") +
+                          " names the copy of a texture: give the image with --texture FILE");
 
     const ImportedMesh mesh = QuadsFromTriangles(ReadModelTriangles(o.Model, o.Scale), o.Tile);
 
     // The texture is read and decoded before anything is written, as the engine will read it.
     std::string textureBytes;
-    const std::string textureName = fs::path(o.Texture).filename().string();
+    std::string textureName = o.TextureName.empty() ? fs::path(o.Texture).filename().string() : o.TextureName;
     if (!o.Texture.empty()) {
         const ImageFormat format = FormatOfPath(o.Texture);
         if (format == ImageFormat::None)
             throw ImportError(o.Texture + ": the engine reads only .bmp, .jpg, .tga, .png and .gif images");
+        const std::string what = o.TextureName.empty() ? o.Texture + ": the name " + Quoted(textureName)
+                                                       : "--texture-name " + Quoted(textureName);
+        CheckName(what, textureName, false,
+                  o.TextureName.empty() ? "; give the copy a name with --texture-name NAME" : "");
+        // The engine picks the decoder by the name's extension.
+        if (FormatOfPath(textureName) != format)
+            throw ImportError("--texture-name " + Quoted(textureName) + ": the copy of " + o.Texture +
+                              " must end in " + fs::path(o.Texture).extension().string() +
+                              ", since the engine reads an image by its extension");
         textureBytes = ReadWhole(o.Texture);
         PixelImage image;
         const DecodeStatus status = DecodeImage(
@@ -288,13 +532,18 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
     fs::create_directories(o.OutDir, ec);
     if (ec) throw ImportError(o.OutDir + ": cannot be made a folder (" + ec.message() + ")");
     CurrentFolder inGame(o.OutDir);
+    // Files named for the user: as given from where the tool was started.
+    const auto shown = [&](const fs::path& inGameFolder) {
+        return (fs::path(o.OutDir) / inGameFolder).string();
+    };
     const std::string modelName = Utf8ToCp1251(o.Name);
     const std::string listData = std::string(ObjectListBase) + ObjectListExtension;
     const std::string texListData = "Sys\\Saves\\textures.drasktex";
+    const std::string imageFolderData = TextureListImageFolder(texListData);
 
-    // The lists as they are; a broken one is reported, never rewritten.
     const fs::path savesFolder = ResolvePath("Sys\\Saves");
-    fs::create_directories(savesFolder, ec);
+    MakeFolder(savesFolder, shown(savesFolder));
+    // The lists as they are; a broken one is reported, never rewritten.
     const fs::path listPath = ResolvePath(listData);
     const bool listExists = FileExists(listPath.string());
     TObjectListData list;
@@ -306,31 +555,81 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
             throw ImportError(std::string(e.what()) + " (the object list is left as it is)");
         }
     }
-    int texture = -1;
-    int textureCount = 0;
+    std::vector<std::string> listedTextures; // each entry's file as the engine finds it
     const fs::path texListPath = ResolvePath(texListData);
     const bool texListExists = FileExists(texListPath.string());
-    const std::string listedTexture = Utf8ToCp1251(textureName);
     if (!o.Texture.empty() && texListExists) {
         try {
             DataFile file = DataFile::Open(texListData);
-            ReadTextureList(file, "", [&](const std::string& path, bool) {
-                if (path == listedTexture) texture = textureCount; // the last equal entry, as lookups do
-                ++textureCount;
+            ReadTextureList(file, imageFolderData, [&](const std::string& path, bool) {
+                listedTextures.push_back(ResolvePath(path));
             });
         } catch (const DataError& e) {
             throw ImportError(std::string(e.what()) + " (the texture list is left as it is)");
         }
     }
 
+    // Where the texture goes: its name unless another picture has it. Nothing is written yet,
+    // so a refusal here or at the object file leaves the game folder as it was.
+    int texture = -1;
+    bool writeTexture = false;
+    fs::path texturePath;
+    const std::string wantedName = textureName;
     if (!o.Texture.empty()) {
-        const fs::path imageFolder = ResolvePath("Sys\\Saves\\textures");
-        fs::create_directories(imageFolder, ec);
-        WriteWhole(imageFolder / textureName, textureBytes);
-        if (texture < 0) {
+        MakeFolder(ResolvePath(imageFolderData), shown(ResolvePath(imageFolderData)));
+        const fs::path wanted(wantedName);
+        for (int attempt = 1;; ++attempt) {
+            const std::string name = attempt == 1 ? wanted.string()
+                                                  : wanted.stem().string() + "-" + std::to_string(attempt) +
+                                                        wanted.extension().string();
+            const std::string resolved = ResolvePath(imageFolderData + Utf8ToCp1251(name));
+            const auto listed = std::find(listedTextures.rbegin(), listedTextures.rend(), resolved);
+            const Holder holder = WhatHolds(resolved, textureBytes);
+            // A listed name whose file is missing belongs to a picture the list expects; a
+            // picked name stays clear of it.
+            const bool free = holder == Holder::Nothing && (attempt == 1 || listed == listedTextures.rend());
+            if (holder == Holder::SameBytes || free) {
+                textureName = name;
+                texturePath = resolved;
+                writeTexture = holder == Holder::Nothing;
+                if (listed != listedTextures.rend())
+                    texture = static_cast<int>(listedTextures.rend() - listed) - 1; // the last, as lookups do
+                break;
+            }
+            if (!o.RenameTexture)
+                throw ImportError(shown(fs::relative(resolved)) + " already exists with other content than " +
+                                  o.Texture +
+                                  " and is left as it is; give the copy another name with --texture-name "
+                                  "NAME, or let drask-import pick a free one with --rename-texture");
+        }
+    }
+    const bool addTexture = !o.Texture.empty() && texture < 0;
+    if (addTexture) texture = static_cast<int>(listedTextures.size());
+
+    const std::string objectBytes =
+        ObjectFileText(modelName, fs::path(o.Model).filename().string(), mesh, texture);
+    const fs::path objectPath = ResolvePath(ObjectFilePath("Sys\\Saves\\", modelName));
+    const Holder objectHolder = WhatHolds(objectPath, objectBytes);
+    if (objectHolder == Holder::Other)
+        throw ImportError(shown(fs::relative(objectPath)) + " already exists with other content than " +
+                          o.Model +
+                          " gives it and is left as it is; give the model another name with --name " +
+                          "NAME, or remove the old file first if it is to be replaced");
+
+    if (!o.Texture.empty()) {
+        const std::string inGame = fs::relative(texturePath).string();
+        if (writeTexture) {
+            WriteNew(texturePath, textureBytes);
+            out << "copied " << o.Texture << " to " << inGame << "\n";
+        } else {
+            out << inGame << " is the same picture as " << o.Texture << ": used as it is\n";
+        }
+        if (textureName != wantedName)
+            out << wantedName << " is another picture, so the copy is named " << textureName << "\n";
+        if (addTexture) {
             const std::string text = texListExists ? ReadWhole(texListPath) : std::string("0\n");
-            WriteWhole(texListPath, WithEntryAdded(text, textureCount, listedTexture + "0"));
-            texture = textureCount;
+            WriteWhole(texListPath, WithEntryAdded(text, static_cast<int>(listedTextures.size()),
+                                                   Utf8ToCp1251(textureName) + "0"));
             out << "added " << textureName << " to Sys/Saves/textures.drasktex as texture " << texture
                 << "\n";
         } else {
@@ -338,17 +637,15 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
         }
     }
 
-    std::ostringstream file;
-    file << modelName << "\n"
-         << "imported by drask-import from " << Utf8ToCp1251(fs::path(o.Model).filename().string()) << ": "
-         << mesh.MergedPairs << " quads of two triangles, " << mesh.LoneTriangles << " single triangles\n"
-         << mesh.Quads.size() << "\n";
-    for (const ImportedQuad& q : mesh.Quads)
-        file << QuadLine(q, texture) << "\n";
-    const fs::path objectPath = ResolvePath(ObjectFilePath("Sys\\Saves\\", modelName));
-    WriteWhole(objectPath, file.str());
-    out << "wrote " << fs::relative(objectPath).string() << ": " << mesh.Quads.size() << " quads ("
-        << mesh.MergedPairs << " of two triangles, " << mesh.LoneTriangles << " single triangles)\n";
+    const std::string objectShown = fs::relative(objectPath).string();
+    if (objectHolder == Holder::Nothing) {
+        WriteNew(objectPath, objectBytes);
+        out << "wrote " << objectShown << ": ";
+    } else {
+        out << objectShown << " already holds this model, left as it is: ";
+    }
+    out << mesh.Quads.size() << " quads (" << mesh.MergedPairs << " of two triangles, " << mesh.LoneTriangles
+        << " single triangles)\n";
 
     if (FindModelIn(list.ModelNames, modelName) < 0) {
         const std::string text = listExists ? ReadWhole(listPath) : std::string("0\n");

@@ -1,0 +1,73 @@
+// The --script reader on arbitrary text: events sorted by frame, each one the reader can make
+// (a known message, a key code that fits a byte, a pointer position in the range it takes); or
+// one message naming the file and a line it has. A failure leaves the events handed in alone.
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+const char* const FileName = "fuzz.script";
+
+bool Valid(const Platform::ScriptEvent& e) {
+    using namespace Platform;
+    if (e.Frame < 1 || e.Frame > 0x7FFFFFFF) return false;
+    if (e.Message.Window != 0 || e.Message.LongParam != 0) return false; // filled in when queued
+    const bool moves = e.Message.Id == MsgMouseMove;
+    if (e.MovesPointer != moves) return false;
+    if (moves)
+        return e.X >= -32768 && e.X <= 65535 && e.Y >= -32768 && e.Y <= 65535 && e.Message.WordParam == 0;
+    if (e.X != 0 || e.Y != 0) return false;
+    switch (e.Message.Id) {
+    case MsgKeyDown:
+    case MsgKeyUp:
+        return e.Message.WordParam <= 255;
+    case MsgLButtonDown:
+    case MsgLButtonUp:
+    case MsgRButtonDown:
+    case MsgRButtonUp:
+    case MsgMButtonDown:
+    case MsgMButtonUp:
+    case MsgClose:
+        return e.Message.WordParam == 0;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    // Lines as the reader counts them: each ends at '\n', and text after the last one is a line.
+    std::size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    if (!text.empty() && text.back() != '\n') ++lines;
+
+    std::vector<Platform::ScriptEvent> events(1);
+    events[0].Frame = 12345; // a marker a failed parse must leave
+    std::string error;
+    if (Platform::ParseScript(text, FileName, events, error)) {
+        if (events.size() > lines) std::abort();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (!Valid(events[i])) std::abort();
+            if (i > 0 && events[i - 1].Frame > events[i].Frame) std::abort();
+        }
+        return 0;
+    }
+    if (events.size() != 1 || events[0].Frame != 12345) std::abort();
+    // "fuzz.script:<line>: <what> in "<the line>"", one visible line.
+    const std::string prefix = std::string(FileName) + ":";
+    if (error.compare(0, prefix.size(), prefix) != 0) std::abort();
+    const char* rest = error.c_str() + prefix.size();
+    char* end = nullptr;
+    const long line = std::strtol(rest, &end, 10);
+    if (end == rest || line < 1 || static_cast<std::size_t>(line) > lines || std::strncmp(end, ": ", 2) != 0)
+        std::abort();
+    for (unsigned char c : error)
+        if (c < 0x20 || c == 0x7F) std::abort();
+    return 0;
+}
