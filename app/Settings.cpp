@@ -75,6 +75,17 @@ const Key Keys[] = {
          s.Video.Scale = scale;
          return true;
      }},
+    {"video", "display", "a display number from 0 to 63, or origin", "origin",
+     [](const std::string& v, Settings& s) {
+         int display = 0;
+         if (Lower(v) == "origin") {
+             s.Video.Display = DisplayAtOrigin;
+             return true;
+         }
+         if (!ParseInt(v, display) || display < 0 || display > MaxDisplay) return false;
+         s.Video.Display = display;
+         return true;
+     }},
     {"video", "vsync", "true or false", "false",
      [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Vsync); }},
     {"video", "texture_compression", "auto, on or off", "auto",

@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+// The window opens at the desktop's (0, 0), whichever display holds it.
+constexpr int DisplayAtOrigin = -1;
+// The largest display number accepted: more displays than any desk holds.
+constexpr int MaxDisplay = 63;
+
 struct Settings {
     struct VideoSettings {
         bool Fullscreen = false;
-        int Scale = 1; // whole multiple of the 800 x 600 screen; 0 means "auto"
+        int Scale = 1;                 // whole multiple of the 800 x 600 screen; 0 means "auto"
+        int Display = DisplayAtOrigin; // or the display whose top-left the window opens at
         bool Vsync = false;
         // Only carried to the textures unit, which acts on it.
         TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     options.Platform.Video.Scale = settings.Video.Scale;
     options.Platform.Video.Fullscreen = settings.Video.Fullscreen;
     options.Platform.Video.Vsync = settings.Video.Vsync;
+    options.Platform.Video.Display =
+        settings.Video.Display == DisplayAtOrigin ? Platform::OriginDisplay : settings.Video.Display;
     Engine().Mouse = settings.Mouse;
     SetTextureCompressionMode(settings.Video.TextureCompression);
 

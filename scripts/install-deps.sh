@@ -14,6 +14,8 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool
+  openbox x11-apps x11-xserver-utils
+  sway wtype
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbullet-dev)

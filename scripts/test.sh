@@ -13,6 +13,9 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_supp
 # Everything the tests write to a temporary folder goes into one folder of this run, removed after
 # it, so runs leave nothing behind in /tmp (test frameworks and our programs honour TMPDIR).
 TMPDIR=$(mktemp -d -t drask-tests-XXXXXX)
+# The Wayland tests' compositor runs as the unprivileged user nobody and keeps its runtime folder in
+# here: others may pass through (not list) this folder.
+chmod 711 "$TMPDIR"
 export TMPDIR
 cd "${BUILD_DIR:-build}"
 status=0

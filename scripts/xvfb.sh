@@ -3,10 +3,11 @@
 # it accepts connections (-displayfd), so parallel runs never race for one display number. When
 # it does not come up, says so and returns 1. -noreset: by default the server resets whenever its
 # last client leaves, and a test opening its window in that moment is refused ("Unable to create
-# window!"), which happens between parallel tests.
+# window!"), which happens between parallel tests. The screen is large enough for a window at twice
+# the 800 x 600 screen: a scale that does not fit the display is lowered.
 if [ -z "${DISPLAY:-}" ]; then
   drask_xvfb_number=$(mktemp)
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3> "$drask_xvfb_number" > /dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1440x24 -nolisten tcp 3> "$drask_xvfb_number" > /dev/null 2>&1 &
   drask_xvfb_pid=$!
   trap 'kill "$drask_xvfb_pid" 2>/dev/null; wait "$drask_xvfb_pid" 2>/dev/null || true; rm -f "$drask_xvfb_number"' EXIT
   for _ in $(seq 1 100); do

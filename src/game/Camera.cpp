@@ -9,22 +9,14 @@
 TCamera::TCamera() = default;
 
 void TCamera::UpdateView(const MouseSettings& mouse) {
-    // Sampled before recentring, so a frame turns by the travel since the last recentring.
+    // The travel since the last recentring, in screen pixels, from whichever source the window
+    // system offers; nothing while another window has the focus or just after the window changed.
     double pointerX = CenterX, pointerY = CenterY;
     if (MouseLook) {
-        if (Platform::CanWarpPointer()) {
-            double x = 0, y = 0;
-            Platform::GetCursorPosExact(x, y);
-            Platform::SetCursorPos(CenterX, CenterY);
-            pointerX = x;
-            pointerY = y;
-        } else {
-            // Where the pointer cannot be put back, its relative motion is the same displacement.
-            int dx = 0, dy = 0;
-            Platform::TakePointerMotion(dx, dy);
-            pointerX += dx;
-            pointerY += dy;
-        }
+        double dx = 0, dy = 0;
+        Platform::TakeLookMotion(CenterX, CenterY, dx, dy);
+        pointerX += dx;
+        pointerY += dy;
     }
 
     glTranslatef(-Position.x, -(Position.y + EyeHeight), -Position.z);

@@ -126,13 +126,37 @@ struct ScriptEvent {
     bool MovesPointer = false;
     int X = 0, Y = 0;
 };
-// The window's size and mode. The engine always draws an 800 x 600 screen; a larger window
-// shows it scaled up and letterboxed.
+// The window's size, mode and display. The engine always draws an 800 x 600 screen; a window of
+// any other size shows it scaled and letterboxed.
+constexpr int OriginDisplay = -1; // the window opens at the desktop's (0, 0)
 struct VideoOptions {
-    int Scale = 1;           // whole multiple of the screen size; 0: the largest that fits the desktop
-    bool Fullscreen = false; // the desktop's full-screen mode, never a video mode change
-    bool Vsync = false;      // false leaves the driver's own choice, as without settings
+    int Scale = 1;               // whole multiple of the screen size; 0: the largest that fits the display
+    bool Fullscreen = false;     // the desktop's full-screen mode, never a video mode change
+    bool Vsync = false;          // false leaves the driver's own choice, as without settings
+    int Display = OriginDisplay; // or the number of the display whose top-left the window opens at
 };
+
+// A display as the window system reports it, in desktop pixels: its whole area and the part
+// windows may use (without panels and docks).
+struct Rect {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+struct DisplayArea {
+    Rect Bounds, Usable;
+};
+struct WindowPlacement {
+    int X = 0, Y = 0;
+    int Scale = 1;       // the window opens at Scale times the screen's size
+    int Display = -1;    // the display it opens on; -1 when none is known
+    std::string Warning; // empty, or why the settings were not followed
+};
+// Where the window opens and at what size: at (originX, originY) unless `video.Display` names a
+// display, then at that display's top-left; a display that does not exist is a warning and the
+// origin is used. Scale 0 takes the largest multiple of the screen that fits the usable area of
+// the display the window opens on; a scale that does not fit it is lowered to the largest that
+// does (never below 1), with a warning. Pure: the window layer hands it what SDL reports.
+WindowPlacement PlaceWindow(const std::vector<DisplayArea>& displays, const VideoOptions& video, int originX,
+                            int originY);
 struct Options {
     VideoOptions Video;
     bool NoDialogs = false;
@@ -172,7 +196,9 @@ void* GetGLProcAddress(const char* name);
 // "GL_EXT_foo" for "GL_EXT_foo_bar". A null string names nothing.
 bool HasGLExtension(const char* extensions, const char* name);
 
-// Messages and timers.
+// Messages and timers. While the window is minimised (or hidden) and no script runs, PeekMessage
+// waits for the window system instead of reporting an empty queue, so no frame is drawn and no
+// core is kept busy; due timers still arrive.
 bool PeekMessage(WindowMessage& message); // removes the next waiting message; false if none
 void DispatchMessage(const WindowMessage& message);
 void PostQuitMessage(int exitCode);
@@ -197,8 +223,15 @@ void SetCursorPos(int x, int y);
 // False where the window system refuses to move the pointer (Wayland sessions); mouse look then
 // turns by the pointer's relative motion instead of recentring it.
 bool CanWarpPointer();
-// Pointer travel in pixels since the previous call; right and down are positive.
-void TakePointerMotion(int& dx, int& dy);
+// Mouse look's one source: the pointer's travel in screen pixels since the previous call (right
+// and down positive, fractions kept), with the pointer put back at (centerX, centerY). Where
+// warping is refused the travel is the relative motion, and the pointer is held in the window
+// (relative mode) from this call until a frame is presented without one, or the focus is lost.
+// Zero, and the pointer left alone, while another window has the focus. Zero in the first frame
+// after the focus came back or the window's size, position or mode changed, and in the first
+// frame that holds the pointer: each of those moves the pointer against the window without the
+// player moving the mouse.
+void TakeLookMotion(int centerX, int centerY, double& dx, double& dy);
 
 // The viewport that shows the 800 x 600 screen: (0, 0, 800, 600) on a default window, otherwise
 // the largest centred 4:3 rectangle of the window (sides in steps of 8 x 6 pixels, so the

@@ -14,6 +14,8 @@ void Configure(const Options& options) {
     Data.Settings = options;
     Data.NextScriptEvent = 0;
     Data.ScriptQueuedFor = 0;
+    for (bool& held : Data.ScriptKeysHeld)
+        held = false;
     if (options.NoDialogs) Data.DialogsSuppressed = true;
 }
 

@@ -59,11 +59,24 @@ struct PlatformState {
     std::uint32_t ScriptQueuedFor = 0; // frame whose script events are already queued
     int PointerX = 0, PointerY = 0;    // the virtual pointer while a script runs, in window pixels
 
-    // Off on a default window: the viewport stays 800 x 600 whatever the window's size, as the
-    // engine always did. On once a scale or full screen is asked for.
-    bool FollowWindow = false;
     ScreenMapping Mapping;
     int WindowedWidth = 0, WindowedHeight = 0; // the size to go back to from full screen
+
+    // The window as the window system sees it (Focus.cpp); real input only, a script ignores it.
+    bool Focused = true;          // has the keyboard: mouse look may read and move the pointer
+    bool Minimised = false;       // minimised or hidden: no frames, the queue waits for events
+    bool DiscardLook = false;     // the window's size, position, mode or focus changed since the last frame
+    bool LookRead = false;        // mouse look read the pointer in the frame being drawn
+    bool LookReadBefore = false;  // ... and in the frame presented before it
+    int WarpedX = 0, WarpedY = 0; // where mouse look's last warp put the pointer on the desktop
+    bool PointerHeld = false;     // relative mode on, where warping is refused
+    double RelativeX = 0, RelativeY = 0; // relative motion in window pixels since mouse look took it
+    // What real input holds down, so that losing the focus can let go of it: keys by physical key
+    // (both Shift keys are one virtual key), buttons as SDL's button mask.
+    bool RealKeysHeld[SDL_NUM_SCANCODES] = {};
+    std::uint32_t RealButtonsHeld = 0;
+    int LastX = 0, LastY = 0;      // the last position real pointer input carried, window pixels
+    bool ScriptKeysHeld[256] = {}; // a script's keys, by virtual key
 
     bool CaptureRequested = false; // a picture of the next presented frame is wanted
     bool HaveCapture = false;      // ... and was taken, waiting for TakeFrameCapture
@@ -89,12 +102,30 @@ std::intptr_t PackWindowPosition(int x, int y);
 
 // Gives the X window the geometry SDL reports, where no window manager did (X11Geometry.cpp).
 void MatchWindowSystemGeometry();
+// The pointer as the X server has it now: on the desktop and against the window. False when the
+// window is not an X window.
+bool QueryX11Pointer(int& desktopX, int& desktopY, int& windowX, int& windowY);
 
 // Translates every waiting SDL event into queued messages (Events.cpp).
 void PumpEvents();
 
 // Puts a message for the one window at the end of the queue (Queue.cpp).
 void QueueMessage(std::uint32_t id, std::uintptr_t wordParam = 0, std::intptr_t longParam = 0);
+
+// Focus and visibility (Focus.cpp), from the window events of real input: losing the focus lets go
+// of the pointer and of every key and button real input holds (as releases through the queue).
+void FocusLost();
+void FocusGained();
+void VisibilityChanged(bool visible);
+// The window's size, position or mode changed: the next frame's mouse look reads no travel.
+void WindowChanged();
+
+// Pointer (Pointer.cpp): lets go of the capture and of relative mode; called on focus loss and
+// after a frame that did not read mouse look.
+void ReleasePointerHold();
+// Called at every presented frame: the frame after a change has been drawn, and a frame that did
+// not read mouse look lets the pointer go.
+void PointerFrameEnded();
 
 // Reads the pictures asked of frame `frame` from the back buffer, before it is presented
 // (Screenshot.cpp).

@@ -1,7 +1,8 @@
 // The pointer: capture, the cursor's visibility, its position in screen space (read and warped
-// through the screen mapping), and relative motion where warping is refused. While a script runs
-// the pointer is virtual: the script's moves and the engine's warps set it, and the real one is
-// left alone.
+// through the screen mapping), and mouse look's travel: recentring where the window system lets
+// the pointer be moved, relative motion (with the pointer held in the window) where it does not.
+// While a script runs the pointer is virtual: the script's moves and the engine's warps set it,
+// and the real one is left alone.
 #include "platform/Platform.h"
 
 #include "platform/PlatformState.h"
@@ -59,10 +60,75 @@ bool CanWarpPointer() {
     return !(driver && std::strcmp(driver, "wayland") == 0);
 }
 
-void TakePointerMotion(int& dx, int& dy) {
+void TakeLookMotion(int centerX, int centerY, double& dx, double& dy) {
+    PlatformState& s = State();
     dx = dy = 0;
-    if (ScriptRunning() || !State().Window) return;
-    SDL_GetRelativeMouseState(&dx, &dy);
+    s.LookRead = true;
+    // Another window's pointer is not ours to read or move.
+    if (!ScriptRunning() && !s.Focused) return;
+    const bool discard = s.DiscardLook;
+    s.DiscardLook = false;
+    int desktopX = 0, desktopY = 0, windowX = 0, windowY = 0;
+    if (!ScriptRunning() && QueryX11Pointer(desktopX, desktopY, windowX, windowY)) {
+        // Frame to frame, the travel is measured on the desktop from where the last warp put the
+        // pointer, so a window that moves under a still pointer turns nothing. The first frame
+        // after others that did not look (the menu) turns by the pointer's distance from the centre.
+        const bool continued = s.LookReadBefore;
+        const int lastX = s.WarpedX, lastY = s.WarpedY;
+        SetCursorPos(centerX, centerY);
+        int ignoredX = 0, ignoredY = 0;
+        QueryX11Pointer(s.WarpedX, s.WarpedY, ignoredX, ignoredY);
+        if (discard) return;
+        if (continued) {
+            dx = (desktopX - lastX) / s.Mapping.Scale;
+            dy = (desktopY - lastY) / s.Mapping.Scale;
+        } else {
+            dx = ScreenX(windowX) - centerX;
+            dy = ScreenY(windowY) - centerY;
+        }
+        return;
+    }
+    if (CanWarpPointer()) {
+        double x = 0, y = 0;
+        GetCursorPosExact(x, y);
+        SetCursorPos(centerX, centerY);
+        if (discard) return;
+        dx = x - centerX;
+        dy = y - centerY;
+        return;
+    }
+    // Relative motion: the pointer stays where the player left it, held in the window, so the
+    // first frame that holds it has no travel to read yet.
+    const bool holding = s.PointerHeld;
+    if (!holding) {
+        SDL_SetRelativeMouseMode(SDL_TRUE);
+        s.PointerHeld = true;
+    }
+    const double travelX = s.RelativeX, travelY = s.RelativeY;
+    s.RelativeX = s.RelativeY = 0;
+    if (discard || !holding) return;
+    dx = travelX / s.Mapping.Scale;
+    dy = travelY / s.Mapping.Scale;
+}
+
+void ReleasePointerHold() {
+    PlatformState& s = State();
+    if (!s.Window || ScriptRunning()) return;
+    SDL_CaptureMouse(SDL_FALSE);
+    if (s.PointerHeld) SDL_SetRelativeMouseMode(SDL_FALSE);
+    s.PointerHeld = false;
+}
+
+void PointerFrameEnded() {
+    PlatformState& s = State();
+    // The menu, or any frame without mouse look, gives the pointer back to the player.
+    if (s.PointerHeld && !s.LookRead) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        s.PointerHeld = false;
+    }
+    s.LookReadBefore = s.LookRead;
+    s.LookRead = false;
+    s.DiscardLook = false;
 }
 
 } // namespace Platform

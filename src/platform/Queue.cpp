@@ -5,6 +5,8 @@
 
 #include "platform/PlatformState.h"
 
+#include <algorithm>
+
 namespace Platform {
 namespace {
 
@@ -29,6 +31,13 @@ void QueueScriptEvents() {
             message.Id == MsgRButtonDown || message.Id == MsgRButtonUp || message.Id == MsgMButtonDown ||
             message.Id == MsgMButtonUp)
             message.LongParam = PackWindowPosition(s.PointerX, s.PointerY);
+        // A script has no auto-repeat; a key-down of a key it holds already is no new press, as
+        // with real keys.
+        const bool keyDown = message.Id == MsgKeyDown || message.Id == MsgSysKeyDown;
+        const bool keyUp = message.Id == MsgKeyUp || message.Id == MsgSysKeyUp;
+        bool& held = s.ScriptKeysHeld[message.WordParam & 0xFF];
+        if (keyDown && held) continue;
+        if (keyDown || keyUp) held = keyDown;
         s.Queue.push_back(message);
     }
 }
@@ -44,6 +53,19 @@ void QueueDueTimers() {
     }
 }
 
+// A minimised window draws nothing: sleep until the window system has an event or the next
+// timer is due, instead of spinning through empty frames.
+void WaitWhileMinimised() {
+    constexpr std::uint32_t LongestWaitMs = 1000;
+    std::uint32_t wait = LongestWaitMs;
+    const std::uint32_t now = GetTickCount();
+    for (const Timer& timer : State().Timers) {
+        const std::int32_t left = static_cast<std::int32_t>(timer.Due - now);
+        wait = std::min(wait, static_cast<std::uint32_t>(std::max(left, 0)));
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+}
+
 } // namespace
 
 void QueueMessage(std::uint32_t id, std::uintptr_t wordParam, std::intptr_t longParam) {
@@ -52,10 +74,14 @@ void QueueMessage(std::uint32_t id, std::uintptr_t wordParam, std::intptr_t long
 
 bool PeekMessage(WindowMessage& message) {
     PlatformState& s = State();
-    PumpEvents();
-    if (s.Queue.empty()) QueueScriptEvents();
-    if (s.Queue.empty()) QueueDueTimers();
-    if (s.Queue.empty()) return false;
+    for (;;) {
+        PumpEvents();
+        if (s.Queue.empty()) QueueScriptEvents();
+        if (s.Queue.empty()) QueueDueTimers();
+        if (!s.Queue.empty()) break;
+        if (!s.Minimised || ScriptRunning() || !s.Window) return false;
+        WaitWhileMinimised();
+    }
     message = s.Queue.front();
     s.Queue.pop_front();
     return true;

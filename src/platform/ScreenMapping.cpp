@@ -1,5 +1,8 @@
 // Where the 800 x 600 screen lies in the window: the letterboxed viewport, the mapping of window
 // pixels to screen pixels that pointer positions go through, and the fonts' scale that follows it.
+// Whatever the window's size (the player's scale, full screen, a window manager's resize, a
+// high-density display), the picture fills the largest centred 4:3 rectangle of the drawable; an
+// 800 x 600 window is the identity.
 #include "platform/Platform.h"
 
 #include "platform/BitmapFont.h"
@@ -18,30 +21,29 @@ constexpr int ViewportStep = 2;
 void UpdateScreenMapping() {
     PlatformState& s = State();
     if (!s.Window) return;
+    int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
+    SDL_GetWindowSize(s.Window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(s.Window, &width, &height);
+    if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0) return;
     ScreenMapping m;
-    if (s.FollowWindow) {
-        int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
-        SDL_GetWindowSize(s.Window, &windowWidth, &windowHeight);
-        SDL_GL_GetDrawableSize(s.Window, &width, &height);
-        if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0) return;
-        int units = std::min(width / 4, height / 3);
-        units -= units % ViewportStep;
-        units = std::max(units, ViewportStep);
-        m.ViewWidth = 4 * units;
-        m.ViewHeight = 3 * units;
-        m.ViewX = (width - m.ViewWidth) / 2;
-        m.ViewY = (height - m.ViewHeight) / 2;
-        m.DrawableWidth = width;
-        m.DrawableHeight = height;
-        // The pointer comes in window units, which a high-density display may make coarser.
-        const double perPixel = static_cast<double>(windowWidth) / width;
-        m.Left = m.ViewX * perPixel;
-        m.Top = (height - m.ViewY - m.ViewHeight) * perPixel;
-        m.Scale = m.ViewWidth * perPixel / ScreenWidth;
-        const double fontScale = static_cast<double>(m.ViewHeight) / ScreenHeight;
-        SetFontScale(fontScale, s.Context != nullptr && s.CurrentDC != 0);
-    }
+    int units = std::min(width / 4, height / 3);
+    units -= units % ViewportStep;
+    units = std::max(units, ViewportStep);
+    m.ViewWidth = 4 * units;
+    m.ViewHeight = 3 * units;
+    m.ViewX = (width - m.ViewWidth) / 2;
+    m.ViewY = (height - m.ViewHeight) / 2;
+    m.DrawableWidth = width;
+    m.DrawableHeight = height;
+    // The pointer comes in window units, which a high-density display makes coarser than the
+    // drawable's pixels.
+    const double perPixel = static_cast<double>(windowWidth) / width;
+    m.Left = m.ViewX * perPixel;
+    m.Top = (height - m.ViewY - m.ViewHeight) * perPixel;
+    m.Scale = m.ViewWidth * perPixel / ScreenWidth;
     s.Mapping = m;
+    const double fontScale = static_cast<double>(m.ViewHeight) / ScreenHeight;
+    SetFontScale(fontScale, s.Context != nullptr && s.CurrentDC != 0);
 }
 
 double ScreenX(double windowX) {

@@ -123,11 +123,9 @@ void CaptureAtSwap(std::uint32_t frame) {
     for (const Screenshot& shot : s.Settings.Screenshots)
         commandLineShot = commandLineShot || shot.Frame == frame;
     if (!commandLineShot && !s.CaptureRequested) return;
-    // The window as the player sees it: the whole drawable, bars included, once it follows the
-    // window; the 800 x 600 screen otherwise.
-    const FramePicture picture = s.FollowWindow
-                                     ? ReadBackBuffer(s.Mapping.DrawableWidth, s.Mapping.DrawableHeight)
-                                     : ReadBackBuffer(ScreenWidth, ScreenHeight);
+    // The window as the player sees it: the whole drawable, bars included (800 x 600 on a
+    // default window).
+    const FramePicture picture = ReadBackBuffer(s.Mapping.DrawableWidth, s.Mapping.DrawableHeight);
     for (const Screenshot& shot : s.Settings.Screenshots) {
         if (shot.Frame != frame) continue;
         WriteFailure failure;

@@ -7,8 +7,11 @@
 #include "platform/PlatformState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -28,11 +31,33 @@ bool RealVideoDriver() {
     return asked && std::strcmp(asked, driver) == 0 && std::strcmp(driver, "offscreen") == 0;
 }
 
-// A whole multiple of the screen that fits the desktop's usable area, at least 1.
-int AutoScale() {
-    SDL_Rect bounds{};
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
-    return std::max(1, std::min(bounds.w / ScreenWidth, bounds.h / ScreenHeight));
+// The displays as SDL reports them, for the window's placement.
+std::vector<DisplayArea> Displays() {
+    std::vector<DisplayArea> displays;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds{}, usable{};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) break;
+        if (SDL_GetDisplayUsableBounds(i, &usable) != 0) usable = bounds;
+        displays.push_back(DisplayArea{Rect{bounds.x, bounds.y, bounds.w, bounds.h},
+                                       Rect{usable.x, usable.y, usable.w, usable.h}});
+    }
+    return displays;
+}
+
+// A new or closed window starts with nothing held and the focus it was given.
+void ResetWindowInput() {
+    PlatformState& s = State();
+    s.Focused = true;
+    s.Minimised = false;
+    s.DiscardLook = false;
+    s.LookRead = s.LookReadBefore = false;
+    s.PointerHeld = false;
+    s.RelativeX = s.RelativeY = 0;
+    std::fill(std::begin(s.RealKeysHeld), std::end(s.RealKeysHeld), false);
+    std::fill(std::begin(s.ScriptKeysHeld), std::end(s.ScriptKeysHeld), false);
+    s.RealButtonsHeld = 0;
+    s.LastX = s.LastY = 0;
 }
 
 } // namespace
@@ -84,15 +109,17 @@ Handle CreateEngineWindow(const char* className, const char* title, int x, int y
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     const VideoOptions& video = s.Settings.Video;
-    const int scale = video.Scale > 0 ? video.Scale : AutoScale();
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    const WindowPlacement place = PlaceWindow(Displays(), video, x, y);
+    if (!place.Warning.empty()) std::fprintf(stderr, "drask: warning: %s\n", place.Warning.c_str());
+    // High-density displays get a drawable of their own pixels; the screen mapping follows it.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (video.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s.Window = SDL_CreateWindow(title, x, y, width * scale, height * scale, flags);
+    s.Window = SDL_CreateWindow(title, place.X, place.Y, width * place.Scale, height * place.Scale, flags);
     if (!s.Window) return 0;
-    s.FollowWindow = scale != 1 || video.Fullscreen;
-    s.WindowedWidth = width * scale;
-    s.WindowedHeight = height * scale;
+    s.WindowedWidth = width * place.Scale;
+    s.WindowedHeight = height * place.Scale;
     UpdateScreenMapping();
+    ResetWindowInput();
     s.Queue.clear();
     s.Presented = 0;
     s.ScriptQueuedFor = 0;
@@ -108,7 +135,7 @@ bool DestroyEngineWindow(Handle window) {
     s.Window = nullptr;
     s.Timers.clear();
     s.Queue.clear();
-    s.FollowWindow = false;
+    ResetWindowInput();
     s.Mapping = ScreenMapping{};
     SetFontScale(1.0, false);
     return true;
@@ -186,10 +213,8 @@ void ShowEngineWindow(Handle window) {
     if (window != WindowToken || !s.Window) return;
     SDL_ShowWindow(s.Window);
     // Full screen takes effect when the window is shown.
-    if (s.FollowWindow) {
-        MatchWindowSystemGeometry();
-        UpdateScreenMapping();
-    }
+    MatchWindowSystemGeometry();
+    UpdateScreenMapping();
     SDL_RaiseWindow(s.Window);
     SDL_SetWindowInputFocus(s.Window);
 }
@@ -201,6 +226,7 @@ void SwapBuffers(Handle dc) {
     CaptureAtSwap(frame);
     SDL_GL_SwapWindow(s.Window);
     s.Presented = frame;
+    PointerFrameEnded();
     if (s.Settings.QuitAfterFrame != 0 && frame == s.Settings.QuitAfterFrame) PostQuitMessage(0);
 }
 
@@ -232,8 +258,8 @@ void ToggleFullscreen() {
     // Without a window manager SDL takes the full-screen size for the window's own; put it back.
     if (full && s.WindowedWidth > 0) SDL_SetWindowSize(s.Window, s.WindowedWidth, s.WindowedHeight);
     MatchWindowSystemGeometry();
-    s.FollowWindow = true; // from now on the picture follows the window
     UpdateScreenMapping();
+    WindowChanged();
 }
 
 bool IsFullscreen() {

@@ -44,6 +44,14 @@ void ReleaseButtonOnceSeen() {
         ReleaseButton();
 }
 
+// Every mouse message carries where the pointer was: a press right after the window moved or
+// changed size, before any motion, acts where it happened, not at the last motion's spot.
+void NotePosition(std::intptr_t longParam) {
+    InputState& input = Input();
+    input.MouseX = static_cast<float>(static_cast<std::uint32_t>(longParam) & 0xFFFFu);
+    input.MouseY = static_cast<float>((static_cast<std::uint32_t>(longParam) >> 16) & 0xFFFFu);
+}
+
 void ShowFramesPerSecond(Platform::Handle window) {
     ShellState& shell = Shell();
     const std::int32_t fps = static_cast<std::int32_t>(
@@ -55,7 +63,6 @@ void ShowFramesPerSecond(Platform::Handle window) {
 
 std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, std::uintptr_t wordParam,
                               std::intptr_t longParam) {
-    InputState& input = Input();
     switch (message) {
     case Platform::MsgCreate:
     case Platform::MsgSize:
@@ -72,21 +79,24 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         ReleaseKey(static_cast<std::uint8_t>(wordParam & 0xFF));
         return 0;
     case Platform::MsgMouseMove:
-        input.MouseX = static_cast<float>(static_cast<std::uint32_t>(longParam) & 0xFFFFu);
-        input.MouseY = static_cast<float>((static_cast<std::uint32_t>(longParam) >> 16) & 0xFFFFu);
+        NotePosition(longParam);
         return 0;
     case Platform::MsgLButtonDown:
+        NotePosition(longParam);
         PressButton(window, ButtonLeft);
         return 0;
     case Platform::MsgRButtonDown:
+        NotePosition(longParam);
         PressButton(window, ButtonRight);
         return 0;
     case Platform::MsgMButtonDown:
+        NotePosition(longParam);
         PressButton(window, ButtonMiddle);
         return 0;
     case Platform::MsgLButtonUp:
     case Platform::MsgRButtonUp:
     case Platform::MsgMButtonUp:
+        NotePosition(longParam);
         ReleaseButtonOnceSeen();
         return 0;
     case Platform::MsgTimer:

@@ -213,4 +213,35 @@ TEST(Settings, TheDefaultFileFollowsTheConfigurationHome) {
     }
 }
 
+TEST(Settings, TheDisplayIsANumberOrTheOrigin) {
+    const struct {
+        const char* Value;
+        int Expected;
+        bool Warns;
+    } cases[] = {
+        {"origin", DisplayAtOrigin, false},
+        {"0", 0, false},
+        {"1", 1, false},
+        {"63", 63, false},
+        {"ORIGIN", DisplayAtOrigin, false},
+        {"64", DisplayAtOrigin, true},
+        {"-1", DisplayAtOrigin, true},
+        {"second", DisplayAtOrigin, true},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.Video.Display = 5; // a bad value puts the default back
+        const std::string warning = ApplySetting(std::string("video.display=") + c.Value, s);
+        EXPECT_EQ(s.Video.Display, c.Expected) << c.Value;
+        if (c.Warns)
+            EXPECT_EQ(warning,
+                      std::string("--set video.display=") + c.Value +
+                          ": video.display: expected a display number from 0 to 63, or origin, found \"" +
+                          c.Value + "\"; using origin");
+        else
+            EXPECT_EQ(warning, "") << c.Value;
+    }
+    EXPECT_EQ(Settings{}.Video.Display, DisplayAtOrigin) << "without settings the window opens at (0, 0)";
+}
+
 } // namespace

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
 #include <cstdio> // jpeglib.h needs FILE declared first
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <jpeglib.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -169,12 +172,12 @@ std::string GameCommand(const std::string& script, const std::string& extra, int
            Quote(err);
 }
 
-GameRun RunGame(const std::string& script, const std::string& extra, int frameTime,
-                const std::string& world) {
+GameRun RunGame(const std::string& script, const std::string& extra, int frameTime, const std::string& world,
+                const std::string& prefix) {
     const std::string trace = TempFile("trace.csv"), out = TempFile("out.txt"), err = TempFile("err.txt");
     std::remove(trace.c_str());
     GameRun run;
-    run.Status = Shell(GameCommand(script, extra, frameTime, world, trace, out, err));
+    run.Status = Shell(prefix + " " + GameCommand(script, extra, frameTime, world, trace, out, err));
     run.Stdout = ReadText(out);
     run.Stderr = ReadText(err);
     run.Trace = ReadTrace(trace);
@@ -271,4 +274,80 @@ std::string FindWindow(const std::string& display, const std::string& criteria) 
     }
     ADD_FAILURE() << "xdotool search --sync " << criteria << " failed " << Attempts << " times: " << output;
     return "";
+}
+
+// Starts a program with extra environment entries ("NAME=value", or "NAME" to remove it),
+// standard output and error going to files.
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& out, const std::string& err) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& entry : environment) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos)
+            unsetenv(entry.c_str());
+        else
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outFd >= 0) dup2(outFd, 1);
+    if (errFd >= 0) dup2(errFd, 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// The exit status, or -1 when the process had to be killed (it did not end in time, or a
+// signal ended it).
+int WaitForExit(pid_t pid, Clock::duration patience) {
+    const auto deadline = Clock::now() + patience;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Polls the trace of a running engine until `done` holds for its rows; false on timeout.
+bool WaitForTrace(const std::string& trace, const std::function<bool(const std::vector<TraceRow>&)>& done) {
+    const auto deadline = Clock::now() + Patience;
+    while (Clock::now() < deadline) {
+        if (done(ReadTrace(trace, true))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    WaitForExit(pid, std::chrono::seconds(20)); // killed outright when it does not end by then
+}
+
+PrivateDisplay::PrivateDisplay(const std::string& screen) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    // -displayfd: the server picks a free display number and writes it once it is ready.
+    Pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                {}, "/dev/null", TempFile("xvfb.err"));
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (!number.empty()) Name = ":" + number;
+}
+
+PrivateDisplay::~PrivateDisplay() {
+    Stop(Pid);
 }

@@ -1,8 +1,11 @@
 // Running the drask binary on the demo world with a script, and reading what it left behind.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct TraceRow {
@@ -46,10 +49,40 @@ std::string Xdotool(const std::string& display, const std::string& arguments);
 // and drops helper windows while it starts), so a failed search is asked again, a few times.
 std::string FindWindow(const std::string& display, const std::string& criteria);
 
+// Programs the tests run side by side with the engine (X servers, window managers, the engine
+// itself under real input).
+using Clock = std::chrono::steady_clock;
+constexpr auto Patience = std::chrono::seconds(60); // a loaded CI machine renders slowly
+
+// Starts a program with extra environment entries ("NAME=value", or "NAME" to remove it),
+// standard output and error going to files. The process id, or -1.
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& out, const std::string& err);
+// The exit status, or -1 when the process had to be killed (it did not end in time, or a
+// signal ended it).
+int WaitForExit(pid_t pid, Clock::duration patience = Patience);
+// Ends a program the test started and waits for it, so nothing it held outlives the test.
+void Stop(pid_t pid);
+// Polls the trace of a running engine until `done` holds for its rows; false on timeout.
+bool WaitForTrace(const std::string& trace, const std::function<bool(const std::vector<TraceRow>&)>& done);
+
+// An X server of its own (Xvfb picks a free display and says which, -displayfd), so nothing else
+// takes its pointer or its focus; stopped, by its process id, when the test ends.
+class PrivateDisplay {
+  public:
+    explicit PrivateDisplay(const std::string& screen = "1024x768x24");
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    pid_t Pid = -1;
+    std::string Name; // empty when the server did not come up
+};
+
 // Runs drask with --no-dialogs --fixed-frame-time, the script text, a trace and the extra
 // options, in `world`. Screenshots go where the extra options say.
+// `prefix` goes before the command (an environment for the run, such as another video driver).
 GameRun RunGame(const std::string& script, const std::string& extra = "", int frameTime = 16,
-                const std::string& world = DemoWorld());
+                const std::string& world = DemoWorld(), const std::string& prefix = "");
 // The command line RunGame would use, writing its outputs to the given files.
 std::string GameCommand(const std::string& script, const std::string& extra, int frameTime,
                         const std::string& world, const std::string& trace, const std::string& out,

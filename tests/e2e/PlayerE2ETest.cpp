@@ -228,35 +228,11 @@ TEST(PlayerE2E, ACorruptSaveIsReportedKeptAsBadAndTheSceneStartsAtItsStartPoint)
 }
 
 // A display of its own, wider than 4:3, for the full-screen window.
-class WideDisplay {
-  public:
-    WideDisplay() {
-        for (int n = 160; n < 200 && Pid == 0; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (Exists(socket) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            const std::string command = "Xvfb :" + std::to_string(n) +
-                                        " -screen 0 1280x720x24 -nolisten tcp > /dev/null 2>&1 & echo $!";
-            FILE* out = popen(command.c_str(), "r");
-            if (!out || std::fscanf(out, "%d", &Pid) != 1) Pid = 0;
-            if (out) pclose(out);
-            // The server is up once its socket exists.
-            for (int i = 0; i < 200 && Pid != 0 && !Exists(socket); ++i)
-                usleep(50000);
-            if (Pid != 0 && Exists(socket)) Display = ":" + std::to_string(n);
-        }
-    }
-    ~WideDisplay() {
-        if (Pid != 0) std::system(("kill " + std::to_string(Pid)).c_str());
-    }
-    std::string Display;
-
-  private:
-    int Pid = 0;
-};
+constexpr const char* WideScreen = "1280x720x24";
 
 TEST(PlayerE2E, FullScreenLetterboxesTheScreenAndAClickOnABarHitsNothing) {
-    WideDisplay wide;
-    ASSERT_FALSE(wide.Display.empty()) << "no Xvfb for the wide display";
+    const PrivateDisplay wide(WideScreen);
+    ASSERT_FALSE(wide.Name.empty()) << "no Xvfb for the wide display: " << ReadText(TempFile("xvfb.err"));
     // 1280 x 720 shows the screen as 960 x 720 from x = 160, 1.2 window pixels per screen pixel.
     // Window (80, 414) is left of the screen on New game's row; (640, 414) is New game itself.
     const std::string shot = TempFile("fullscreen.png");
@@ -266,7 +242,7 @@ TEST(PlayerE2E, FullScreenLetterboxesTheScreenAndAClickOnABarHitsNothing) {
     const std::string trace = TempFile("fullscreen.csv"), out = TempFile("fullscreen.out"),
                       err = TempFile("fullscreen.err");
     const std::string command =
-        "DISPLAY=" + wide.Display + " " +
+        "DISPLAY=" + wide.Name + " " +
         GameCommand(script, "--set video.fullscreen=true --frames 9 --screenshot 4:" + shot, 16, DemoWorld(),
                     trace, out, err);
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(err);
@@ -287,23 +263,18 @@ TEST(PlayerE2E, FullScreenLetterboxesTheScreenAndAClickOnABarHitsNothing) {
 // Real X input: Alt+Enter switches a default window to the desktop's full screen and back,
 // and F12 takes the picture as the player sees it each time.
 TEST(PlayerE2E, AltEnterTogglesFullScreenAndF12PicturesTheWholeWindow) {
-    WideDisplay wide;
-    ASSERT_FALSE(wide.Display.empty()) << "no Xvfb for the wide display";
+    const PrivateDisplay wide(WideScreen);
+    ASSERT_FALSE(wide.Name.empty()) << "no Xvfb for the wide display: " << ReadText(TempFile("xvfb.err"));
     const std::string trace = TempFile("toggle.csv"), out = TempFile("toggle.out"),
                       err = TempFile("toggle.err");
-    const std::string env = "DISPLAY=" + wide.Display + " XDG_CONFIG_HOME='" + ConfigHomeFolder() +
-                            "' XDG_DATA_HOME='" + DataHomeFolder() + "' ";
     std::remove(trace.c_str());
-    const std::string command = env + "timeout -s KILL 300 " + std::string(DRASK_BINARY) + " --data '" +
-                                DemoWorld() + "' --no-dialogs --trace '" + trace + "' > '" + out + "' 2> '" +
-                                err + "' & echo $!";
-    FILE* started = popen(command.c_str(), "r");
-    ASSERT_NE(started, nullptr);
-    int pid = 0;
-    ASSERT_EQ(std::fscanf(started, "%d", &pid), 1);
-    pclose(started);
-    const auto xdotool = [&](const std::string& args) { Xdotool(wide.Display, args); };
-    ASSERT_FALSE(FindWindow(wide.Display, "--name 'Drask 3D'").empty());
+    const pid_t pid = Start({DRASK_BINARY, "--data", DemoWorld(), "--no-dialogs", "--trace", trace},
+                            {"DISPLAY=" + wide.Name, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
+                             "XDG_CONFIG_HOME=" + ConfigHomeFolder(), "XDG_DATA_HOME=" + DataHomeFolder()},
+                            out, err);
+    ASSERT_GT(pid, 0);
+    const auto xdotool = [&](const std::string& args) { Xdotool(wide.Name, args); };
+    ASSERT_FALSE(FindWindow(wide.Name, "--name 'Drask 3D'").empty());
     // Each step waits for the engine to draw a few more frames, however slow the machine.
     const auto framesLater = [&](std::size_t more) {
         const std::size_t target = ReadTrace(trace, true).size() + more;
@@ -331,8 +302,7 @@ TEST(PlayerE2E, AltEnterTogglesFullScreenAndF12PicturesTheWholeWindow) {
     framesLater(3);
     const Picture window = shotAfterF12(2);
     kill(pid, SIGTERM); // a close request, as the engine reads SIGTERM
-    for (int i = 0; i < 200 && kill(pid, 0) == 0; ++i)
-        usleep(50000);
+    EXPECT_EQ(WaitForExit(pid), 0) << ReadText(err);
 
     ASSERT_EQ(full.Width, 1280) << ReadText(err);
     ASSERT_EQ(full.Height, 720);

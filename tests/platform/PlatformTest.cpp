@@ -110,4 +110,62 @@ TEST(MessageBox, AlwaysReachesStandardErrorAndNeverBlocksWhenSuppressed) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Unable to create window!\n");
 }
 
+// Desktops as the window system reports them (whole area, usable area) and the settings, to the
+// window's place, scale and warning. Under Xvfb SDL sees one display, so this is where several are
+// tested.
+TEST(WindowPlacement, OpensWhereTheSettingsSayAndFitsTheDisplay) {
+    using Platform::DisplayArea;
+    using Platform::Rect;
+    const DisplayArea laptop{Rect{0, 0, 1920, 1080}, Rect{0, 32, 1920, 1048}};
+    const DisplayArea big{Rect{1920, -400, 3840, 2160}, Rect{1920, -400, 3840, 2160}};
+    const DisplayArea small{Rect{-1024, 0, 1024, 768}, Rect{-1024, 0, 1024, 740}};
+    const DisplayArea tiny{Rect{0, 0, 640, 480}, Rect{0, 0, 640, 480}};
+    const std::vector<DisplayArea> two{laptop, big}, leftOfOrigin{small, laptop};
+    const struct {
+        const char* Name;
+        std::vector<DisplayArea> Displays;
+        int Display, Scale;
+        int X, Y, ExpectedScale, OnDisplay;
+        const char* Warning;
+    } cases[] = {
+        {"the defaults: (0, 0), scale 1", two, -1, 1, 0, 0, 1, 0, ""},
+        {"auto measures the display at (0, 0), not the first", leftOfOrigin, -1, 0, 0, 0, 1, 1, ""},
+        {"auto on the usable area: 1048 rows hold one screen", two, -1, 0, 0, 0, 1, 0, ""},
+        {"a display's top-left", two, 1, 1, 1920, -400, 1, 1, ""},
+        {"auto on the display named", two, 1, 0, 1920, -400, 3, 1, ""},
+        {"a scale that fits stays", two, 1, 3, 1920, -400, 3, 1, ""},
+        {"a scale too large is lowered, with a warning", two, 1, 16, 1920, -400, 3, 1,
+         "video.scale = 16 does not fit display 1 (3840 x 2160 usable); using 3"},
+        {"the first display is measured too", two, 0, 2, 0, 0, 1, 0,
+         "video.scale = 2 does not fit display 0 (1920 x 1048 usable); using 1"},
+        {"a display left of the origin", leftOfOrigin, 0, 1, -1024, 0, 1, 0, ""},
+        {"no such display: the origin, with a warning", two, 2, 1, 0, 0, 1, 0,
+         "video.display = 2: there is no such display (2 displays, 0 to 1); the window opens at (0, 0)"},
+        {"no such display and a scale too large",
+         {laptop},
+         5,
+         4,
+         0,
+         0,
+         1,
+         0,
+         "video.display = 5: there is no such display (one display, number 0); the window opens at (0, 0); "
+         "video.scale = 4 does not fit display 0 (1920 x 1048 usable); using 1"},
+        {"a display smaller than the screen keeps scale 1 silently", {tiny}, -1, 1, 0, 0, 1, 0, ""},
+        {"auto on a display smaller than the screen is 1", {tiny}, -1, 0, 0, 0, 1, 0, ""},
+        {"no display known: the asked-for scale, auto as 1", {}, -1, 0, 0, 0, 1, -1, ""},
+    };
+    for (const auto& c : cases) {
+        Platform::VideoOptions video;
+        video.Display = c.Display;
+        video.Scale = c.Scale;
+        const Platform::WindowPlacement place = Platform::PlaceWindow(c.Displays, video, 0, 0);
+        EXPECT_EQ(place.X, c.X) << c.Name;
+        EXPECT_EQ(place.Y, c.Y) << c.Name;
+        EXPECT_EQ(place.Scale, c.ExpectedScale) << c.Name;
+        EXPECT_EQ(place.Display, c.OnDisplay) << c.Name;
+        EXPECT_EQ(place.Warning, c.Warning) << c.Name;
+    }
+}
+
 } // namespace

@@ -134,6 +134,21 @@ TEST_F(WindowProc, MousePositionIsReadAsUnsignedSixteenBitFields) {
     EXPECT_EQ(Input().MouseY, 12.0f);
 }
 
+TEST_F(WindowProc, AButtonMessageActsWhereItHappenedNotAtTheLastMotion) {
+    // After the window moved or changed size no motion need come before the press.
+    Send(Platform::MsgMouseMove, 0, Position(400, 300));
+    Send(Platform::MsgLButtonDown, 0, Position(400, 445));
+    EXPECT_EQ(Input().MouseX, 400.0f);
+    EXPECT_EQ(Input().MouseY, 445.0f);
+    EXPECT_EQ(Input().MouseButton, ButtonLeft);
+    Send(Platform::MsgLButtonUp, 0, Position(420, 450));
+    EXPECT_EQ(Input().MouseX, 420.0f);
+    EXPECT_EQ(Input().MouseY, 450.0f);
+    Send(Platform::MsgRButtonDown, 0, Position(0xFFFB, 12)); // captured, left of the window
+    EXPECT_EQ(Input().MouseX, 65531.0f);
+    EXPECT_EQ(Input().MouseY, 12.0f);
+}
+
 TEST_F(WindowProc, CloseAsksTheLoopToQuit) {
     Platform::WindowMessage message;
     while (Platform::PeekMessage(message)) {}

@@ -1,0 +1,228 @@
+// What the window system says about the window (focus, visibility, geometry) and key repeat, as the
+// engine's messages and mouse look see them: SDL events pushed into SDL's own queue, with a real
+// window and the real pointer. Run on an X server of its own (scripts/own-display.sh), so nothing
+// else moves the pointer or takes the focus.
+#include "platform/Platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::int32_t IgnoreMessages(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
+    return 0;
+}
+
+SDL_Event Key(Uint32 type, SDL_Scancode scancode, bool repeat = false) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+SDL_Event Button(Uint32 type, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event Motion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event WindowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(id);
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    return event;
+}
+
+std::intptr_t Packed(unsigned x, unsigned y) {
+    return static_cast<std::intptr_t>(x | (y << 16));
+}
+
+struct Message {
+    std::uint32_t Id;
+    std::uintptr_t Word;
+    std::intptr_t Long;
+};
+
+// One frame's mouse look: the pointer is put at (X, Y), then read; the turn it gives and where
+// the pointer is afterwards.
+struct Look {
+    int X, Y;
+    double Dx, Dy;
+    int AfterX, AfterY;
+};
+
+class WindowEvents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Platform::SetDialogsSuppressed(true);
+        Platform::Configure(Platform::Options{}); // real input: no script
+        ASSERT_TRUE(Platform::RegisterWindowClass("DraskWindowEvents", IgnoreMessages));
+        Window = Platform::CreateEngineWindow("DraskWindowEvents", "window events", 0, 0, 800, 600);
+        ASSERT_NE(Window, 0u);
+        Dc = Platform::GetDeviceContext(Window);
+        Platform::ShowEngineWindow(Window);
+        // The window system's own news of the new window (shown, focused) first, so that nothing
+        // real arrives between a case's pushed events.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!SDL_GetKeyboardFocus() && std::chrono::steady_clock::now() < deadline) {
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(SDL_GetKeyboardFocus(), nullptr) << "the window never had the focus";
+        Settle();
+    }
+    void TearDown() override {
+        Platform::DestroyEngineWindow(Window);
+        Platform::UnregisterWindowClass("DraskWindowEvents");
+    }
+    // Key, button and size messages waiting now; motion (the warps of mouse look make some) and
+    // timers are not the subject.
+    static std::vector<Message> Drain() {
+        std::vector<Message> messages;
+        Platform::WindowMessage m;
+        while (Platform::PeekMessage(m))
+            if (m.Id != Platform::MsgMouseMove && m.Id != Platform::MsgTimer)
+                messages.push_back(Message{m.Id, m.WordParam, m.LongParam});
+        return messages;
+    }
+    // Focused, nothing pending, a frame drawn since.
+    void Settle() {
+        SDL_Event gained = WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        SDL_PushEvent(&gained);
+        Drain();
+        Platform::SwapBuffers(Dc);
+    }
+    Platform::Handle Window = 0, Dc = 0;
+};
+
+TEST_F(WindowEvents, RepeatFocusVisibilityAndGeometryReachTheQueueAndMouseLookAsTheyShould) {
+    using namespace Platform;
+    const Look normal{425, 290, 25, -10, 400, 300}; // a frame as usual: the travel, then the centre
+    const Look nothing{425, 290, 0, 0, 400, 300};   // the frame after a change: recentred, no turn
+    const Look untouched{425, 290, 0, 0, 425, 290}; // another window's pointer: neither read nor moved
+    const struct {
+        const char* Name;
+        std::vector<SDL_Event> Events;
+        std::vector<Message> Expected;
+        std::vector<Look> Frames;
+    } cases[] = {
+        {"a held key's repeats are no new press",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true),
+          Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true), Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE)},
+         {{MsgKeyDown, VkEscape, 0}, {MsgKeyUp, VkEscape, 0}},
+         {normal}},
+        {"a key-down of a key already down, repeat flag or not, is no new press",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_F5), Key(SDL_KEYDOWN, SDL_SCANCODE_F5),
+          Key(SDL_KEYUP, SDL_SCANCODE_F5), Key(SDL_KEYDOWN, SDL_SCANCODE_F5),
+          Key(SDL_KEYUP, SDL_SCANCODE_F5)},
+         {{MsgKeyDown, 116, 0}, {MsgKeyUp, 116, 0}, {MsgKeyDown, 116, 0}, {MsgKeyUp, 116, 0}},
+         {normal}},
+        {"focus lost lets go of every key and button held, and of the pointer",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_W), Key(SDL_KEYDOWN, SDL_SCANCODE_LALT),
+          Button(SDL_MOUSEBUTTONDOWN, 300, 200), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+         {{MsgKeyDown, 'W', 0},
+          {MsgSysKeyDown, VkMenu, 0},
+          {MsgLButtonDown, 0, Packed(300, 200)},
+          {MsgKeyUp, 'W', 0},
+          {MsgSysKeyUp, VkMenu, 0},
+          {MsgLButtonUp, 0, Packed(300, 200)}},
+         {untouched, {500, 400, 0, 0, 500, 400}}},
+        {"keys released before the focus went are not released again",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_W), Key(SDL_KEYUP, SDL_SCANCODE_W),
+          WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+         {{MsgKeyDown, 'W', 0}, {MsgKeyUp, 'W', 0}},
+         {untouched}},
+        {"focus back: one frame reads nothing, then mouse look turns again",
+         {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {},
+         {nothing, normal}},
+        {"minimised and restored: one frame reads nothing",
+         {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_RESTORED)},
+         {},
+         {nothing, normal}},
+        {"a size change: one frame reads nothing",
+         {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600)},
+         {{MsgSize, 0, Packed(800, 600)}},
+         {nothing, normal}},
+        {"a move: one frame reads nothing",
+         {WindowEvent(SDL_WINDOWEVENT_MOVED, 40, 30)},
+         {},
+         {nothing, normal}},
+        {"a button carries its own position, not the last motion's",
+         {Motion(100, 100), Button(SDL_MOUSEBUTTONDOWN, 400, 345), Button(SDL_MOUSEBUTTONUP, 401, 346)},
+         {{MsgLButtonDown, 0, Packed(400, 345)}, {MsgLButtonUp, 0, Packed(401, 346)}},
+         {normal}},
+    };
+    for (const auto& c : cases) {
+        for (SDL_Event event : c.Events)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << c.Name << ": " << SDL_GetError();
+        const std::vector<Message> messages = Drain();
+        ASSERT_EQ(messages.size(), c.Expected.size()) << c.Name;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            EXPECT_EQ(messages[i].Id, c.Expected[i].Id) << c.Name << ", message " << i;
+            EXPECT_EQ(messages[i].Word, c.Expected[i].Word) << c.Name << ", message " << i;
+            EXPECT_EQ(messages[i].Long, c.Expected[i].Long) << c.Name << ", message " << i;
+        }
+        for (std::size_t f = 0; f < c.Frames.size(); ++f) {
+            const Look& look = c.Frames[f];
+            SetCursorPos(look.X, look.Y);
+            double dx = -1, dy = -1;
+            TakeLookMotion(400, 300, dx, dy);
+            EXPECT_DOUBLE_EQ(dx, look.Dx) << c.Name << ", frame " << f;
+            EXPECT_DOUBLE_EQ(dy, look.Dy) << c.Name << ", frame " << f;
+            int x = 0, y = 0;
+            GetCursorPos(x, y);
+            EXPECT_EQ(x, look.AfterX) << c.Name << ", frame " << f;
+            EXPECT_EQ(y, look.AfterY) << c.Name << ", frame " << f;
+            SwapBuffers(Dc);
+        }
+        Settle();
+    }
+}
+
+TEST_F(WindowEvents, AMinimisedWindowWaitsForTheWindowSystemAndStillGetsItsTimers) {
+    SDL_Event minimised = WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    ASSERT_EQ(SDL_PushEvent(&minimised), 1);
+    Platform::SetTimer(Window, 10, 100);
+    // Not an empty queue (which would draw a frame): the call waits until the timer is due.
+    Platform::WindowMessage message;
+    ASSERT_TRUE(Platform::PeekMessage(message));
+    EXPECT_EQ(message.Id, Platform::MsgTimer);
+    Platform::SetTimer(Window, 10, 1000000); // no more of it
+
+    std::atomic<bool> restored{false};
+    std::thread restorer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        restored = true;
+        SDL_Event event = WindowEvent(SDL_WINDOWEVENT_RESTORED);
+        SDL_PushEvent(&event);
+    });
+    // The first empty queue, the one a frame would be drawn after, comes only once restored.
+    while (Platform::PeekMessage(message)) {}
+    EXPECT_TRUE(restored);
+    restorer.join();
+}
+
+} // namespace
