@@ -260,7 +260,4 @@ std::uint32_t PresentedFrames();
 // Screenshots of the command line that could not be written; each was reported on standard error.
 std::uint32_t FailedScreenshots();
 
-// Releases the video system; for tests that open and close windows repeatedly.
-void Shutdown();
-
 } // namespace Platform

@@ -277,14 +277,4 @@ std::string GetWindowText(Handle window) {
     return SDL_GetWindowTitle(State().Window);
 }
 
-void Shutdown() {
-    PlatformState& s = State();
-    if (s.Context) SDL_GL_DeleteContext(s.Context);
-    if (s.Window) SDL_DestroyWindow(s.Window);
-    if (s.VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    const bool suppressed = s.DialogsSuppressed;
-    s = PlatformState{};
-    s.DialogsSuppressed = suppressed;
-}
-
 } // namespace Platform

@@ -2,6 +2,8 @@
 // queue come out of the platform's message queue translated, with a real window open (Xvfb).
 #include "platform/Platform.h"
 
+#include "SdlEvents.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -12,33 +14,6 @@ namespace {
 
 std::int32_t IgnoreMessages(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
     return 0;
-}
-
-SDL_Event Key(Uint32 type, SDL_Scancode scancode, SDL_Keycode symbol = SDLK_UNKNOWN) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = symbol;
-    return event;
-}
-
-SDL_Event Button(Uint32 type, Uint8 button, int x, int y) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = button;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
-SDL_Event Motion(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
 }
 
 SDL_Event WindowClose() {
@@ -96,8 +71,8 @@ TEST_F(EventQueue, EventsArriveAsTheEngineMessages) {
         {"W down", Key(SDL_KEYDOWN, SDL_SCANCODE_W), Platform::MsgKeyDown, 'W', 0},
         {"W up", Key(SDL_KEYUP, SDL_SCANCODE_W), Platform::MsgKeyUp, 'W', 0},
         // The key under the same finger on any layout: an AZERTY board types 'z' there.
-        {"W position on another layout", Key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_z), Platform::MsgKeyDown, 'W',
-         0},
+        {"W position on another layout", Key(SDL_KEYDOWN, SDL_SCANCODE_W, false, SDLK_z),
+         Platform::MsgKeyDown, 'W', 0},
         {"Space", Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), Platform::MsgKeyDown, 32, 0},
         {"Escape", Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE), Platform::MsgKeyUp, 27, 0},
         {"left Shift", Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT), Platform::MsgKeyDown, 16, 0},

@@ -4,6 +4,8 @@
 // else moves the pointer or takes the focus.
 #include "platform/Platform.h"
 
+#include "SdlEvents.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,33 +19,6 @@ namespace {
 
 std::int32_t IgnoreMessages(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {
     return 0;
-}
-
-SDL_Event Key(Uint32 type, SDL_Scancode scancode, bool repeat = false) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat ? 1 : 0;
-    event.key.keysym.scancode = scancode;
-    return event;
-}
-
-SDL_Event Button(Uint32 type, int x, int y) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
-SDL_Event Motion(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
 }
 
 SDL_Event WindowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
@@ -141,7 +116,7 @@ TEST_F(WindowEvents, RepeatFocusVisibilityAndGeometryReachTheQueueAndMouseLookAs
          {normal}},
         {"focus lost lets go of every key and button held, and of the pointer",
          {Key(SDL_KEYDOWN, SDL_SCANCODE_W), Key(SDL_KEYDOWN, SDL_SCANCODE_LALT),
-          Button(SDL_MOUSEBUTTONDOWN, 300, 200), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 200), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
          {{MsgKeyDown, 'W', 0},
           {MsgSysKeyDown, VkMenu, 0},
           {MsgLButtonDown, 0, Packed(300, 200)},
@@ -171,7 +146,8 @@ TEST_F(WindowEvents, RepeatFocusVisibilityAndGeometryReachTheQueueAndMouseLookAs
          {},
          {nothing, normal}},
         {"a button carries its own position, not the last motion's",
-         {Motion(100, 100), Button(SDL_MOUSEBUTTONDOWN, 400, 345), Button(SDL_MOUSEBUTTONUP, 401, 346)},
+         {Motion(100, 100), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 345),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 401, 346)},
          {{MsgLButtonDown, 0, Packed(400, 345)}, {MsgLButtonUp, 0, Packed(401, 346)}},
          {normal}},
     };
