@@ -105,6 +105,8 @@ void MatchWindowSystemGeometry();
 // The pointer as the X server has it now: on the desktop and against the window. False when the
 // window is not an X window.
 bool QueryX11Pointer(int& desktopX, int& desktopY, int& windowX, int& windowY);
+// Where the server would leave a pointer warped to this desktop position.
+void ClampToX11Desktop(int& desktopX, int& desktopY);
 
 // Translates every waiting SDL event into queued messages (Events.cpp).
 void PumpEvents();

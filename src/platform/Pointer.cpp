@@ -73,11 +73,18 @@ void TakeLookMotion(int centerX, int centerY, double& dx, double& dy) {
         // Frame to frame, the travel is measured on the desktop from where the last warp put the
         // pointer, so a window that moves under a still pointer turns nothing. The first frame
         // after others that did not look (the menu) turns by the pointer's distance from the centre.
+        // Where the warp put the pointer: the centre against the window's origin as the server has
+        // it after the warp (a manager may be moving the window), held on the desktop as the
+        // server holds the pointer. The pointer's own position after the warp would take in, and
+        // so lose, any travel the player made since.
         const bool continued = s.LookReadBefore;
         const int lastX = s.WarpedX, lastY = s.WarpedY;
         SetCursorPos(centerX, centerY);
-        int ignoredX = 0, ignoredY = 0;
-        QueryX11Pointer(s.WarpedX, s.WarpedY, ignoredX, ignoredY);
+        int afterX = 0, afterY = 0, afterWindowX = 0, afterWindowY = 0;
+        QueryX11Pointer(afterX, afterY, afterWindowX, afterWindowY);
+        s.WarpedX = afterX - afterWindowX + s.PointerX;
+        s.WarpedY = afterY - afterWindowY + s.PointerY;
+        ClampToX11Desktop(s.WarpedX, s.WarpedY);
         if (discard) return;
         if (continued) {
             dx = (desktopX - lastX) / s.Mapping.Scale;

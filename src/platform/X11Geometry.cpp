@@ -8,6 +8,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h> // last: its macros (None, Bool, Status) would spoil later headers
+#include <algorithm>
 
 namespace Platform {
 namespace {
@@ -31,6 +32,17 @@ bool QueryX11Pointer(int& desktopX, int& desktopY, int& windowX, int& windowY) {
     ::Window root = 0, child = 0;
     unsigned buttons = 0;
     return XQueryPointer(display, window, &root, &child, &desktopX, &desktopY, &windowX, &windowY, &buttons);
+}
+
+void ClampToX11Desktop(int& desktopX, int& desktopY) {
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    if (!X11Window(display, window)) return;
+    // The server keeps the pointer on the root window, so a warp past its edge stops there.
+    XWindowAttributes root{};
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return;
+    desktopX = std::clamp(desktopX, 0, std::max(0, root.width - 1));
+    desktopY = std::clamp(desktopY, 0, std::max(0, root.height - 1));
 }
 
 void MatchWindowSystemGeometry() {

@@ -122,6 +122,10 @@ TEST_F(Desktop, AnotherWindowsFocusNeitherTurnsTheViewNorMovesThePointerAndComin
         EXPECT_EQ(refocused[i].Yaw, before.Yaw) << "frame " << refocused[i].Frame;
         EXPECT_EQ(refocused[i].Pitch, before.Pitch) << "frame " << refocused[i].Frame;
     }
+    // SDL passes a focus change on only once it has held for 200 ms; until then the engine does
+    // not know it is back, and a first look then reads no travel.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(FramesLater(2));
     X("mousemove --window " + window + " --sync 450 300");
     ASSERT_TRUE(Rows([&](const auto& r) { return !r.empty() && r.back().Yaw != before.Yaw; }, "a turn"));
     EXPECT_NEAR(Now().back().Yaw, before.Yaw + 5, 1e-3) << "50 pixels right turn 5 degrees";
@@ -195,9 +199,10 @@ TEST_F(Desktop, AMinimisedWindowDrawsNothingAndComesBackWithoutAJump) {
     ASSERT_TRUE(EnterGame(window));
     const TraceRow before = Now().back();
     X("windowminimize --sync " + window);
-    ASSERT_TRUE(FramesLater(0));
+    // The manager reports the minimised state after the window is gone from the screen, and a
+    // frame may already be on its way: counted from half a second later, nothing more is drawn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::size_t hidden = Now().size();
-    // Two seconds minimised: a frame already on its way may still be traced, no more.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_LE(Now().size(), hidden + 1) << "frames drawn while minimised";
     // Restored by the manager, which moves the window back into place on the way.

@@ -337,7 +337,10 @@ PrivateDisplay::PrivateDisplay(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     // -displayfd: the server picks a free display number and writes it once it is ready.
-    Pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+    // -noreset: without it the server starts over whenever its last client leaves, and a window
+    // manager connecting just as a short-lived xdotool leaves can lose its connection and quit.
+    Pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", screen,
+                 "-nolisten", "tcp"},
                 {}, "/dev/null", TempFile("xvfb.err"));
     close(fds[1]);
     std::string number;
