@@ -6,9 +6,10 @@
 // window manager moves a window (an animation, a restore) without telling the window each step.
 #include "platform/PlatformState.h"
 
+#include <algorithm>
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h> // last: its macros (None, Bool, Status) would spoil later headers
-#include <algorithm>
 
 namespace Platform {
 namespace {
