@@ -33,6 +33,9 @@ std::string UsageText() {
            "\n"
            "  --set SECTION.KEY=VALUE  override one setting after the file (repeatable)\n"
            "  --no-saves               Save and Load neither write nor read saved games\n"
+           "  --no-sound               play no sound and open no audio device\n"
+           "  --sound-capture FILE.wav write the mix to FILE.wav, each frame's time of it after\n"
+           "                           the frame, instead of playing it\n"
            "\n"
            "Settings (KEY = DEFAULT, then the values taken):\n" +
            SettingsHelpText() +
@@ -66,6 +69,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.TimeDemo = true;
         } else if (arg == "--no-saves") {
             out.NoSaves = true;
+        } else if (arg == "--no-sound") {
+            out.NoSound = true;
+        } else if (arg == "--sound-capture") {
+            if (!value(out.SoundCapture)) return false;
         } else if (arg == "--config") {
             if (!value(out.ConfigFile)) return false;
         } else if (arg == "--set") {

@@ -16,6 +16,8 @@ struct CommandLine {
     std::string ConfigFile;                // --config: another settings file than the default
     std::vector<std::string> SetOverrides; // --set section.key=value, in order
     bool NoSaves = false;                  // Save and Load stay the plain menu commands
+    bool NoSound = false;                  // no device is opened; the game is silent
+    std::string SoundCapture;              // --sound-capture: the mix of each frame into a WAV file
     Platform::Options Platform;
 };
 

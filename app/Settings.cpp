@@ -53,6 +53,13 @@ bool ParseDouble(const std::string& text, double& value) {
     return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
+bool ParseVolume(const std::string& text, float& value) {
+    double volume = 0;
+    if (!ParseDouble(text, volume) || volume < 0 || volume > 1) return false;
+    value = static_cast<float>(volume);
+    return true;
+}
+
 struct Key {
     const char* Section;
     const char* Name;
@@ -101,6 +108,16 @@ const Key Keys[] = {
      }},
     {"mouse", "invert_y", "true or false", "false",
      [](const std::string& v, Settings& s) { return ParseBool(v, s.Mouse.InvertY); }},
+    {"audio", "enabled", "true or false", "true",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Audio.Enabled); }},
+    {"audio", "volume", "a number from 0 to 1", "1.0",
+     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.Volume); }},
+    {"audio", "effects_volume", "a number from 0 to 1", "1.0",
+     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.EffectsVolume); }},
+    {"audio", "ambient_volume", "a number from 0 to 1", "1.0",
+     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.AmbientVolume); }},
+    {"audio", "hrtf", "auto, on or off", "auto",
+     [](const std::string& v, Settings& s) { return ParseHrtfMode(Lower(v), s.Audio.Hrtf); }},
 };
 
 const Key* FindKey(const std::string& section, const std::string& name) {

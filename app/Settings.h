@@ -4,6 +4,7 @@
 // default stays. The engine never writes the file.
 #pragma once
 
+#include "common/AudioSettings.h"
 #include "common/MouseSettings.h"
 #include "common/TextureCompression.h"
 
@@ -25,6 +26,7 @@ struct Settings {
         TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
     } Video;
     MouseSettings Mouse;
+    AudioSettings Audio;
 };
 
 // The largest accepted `scale`: more than any display offers.

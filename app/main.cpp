@@ -3,7 +3,9 @@
 #include "EngineHooks.h"
 #include "GameHooksState.h"
 #include "Settings.h"
+#include "audio/Mixer.h"
 #include "common/UserFolders.h"
+#include "game/GameSound.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "objects/Objects.h"
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
     }
     for (Platform::Screenshot& shot : options.Platform.Screenshots)
         shot.File = FromStartFolder(shot.File);
+    if (!options.SoundCapture.empty()) options.SoundCapture = FromStartFolder(options.SoundCapture);
     if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0) {
         std::fprintf(stderr, "drask: cannot enter the game folder \"%s\"\n", options.DataDir.c_str());
         return 2;
@@ -78,7 +81,21 @@ int main(int argc, char** argv) {
     Platform::Configure(options.Platform);
     SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());
+    // Sound never stops a start: without a device the game is silent after one warning. A
+    // capture renders even with sound off, so its length still follows the frames.
+    const bool soundWanted = settings.Audio.Enabled && !options.NoSound;
+    std::string soundWarning;
+    if (soundWanted || !options.SoundCapture.empty()) {
+        if (!OpenMixer(settings.Audio, options.SoundCapture, soundWarning))
+            std::fprintf(stderr, "drask: warning: %s\n", soundWarning.c_str());
+        StartGameSound(soundWanted && MixerOpen());
+    }
     const bool opened = RunMainLoop();
+    CloseMixer();
+    if (CaptureFailed(error)) {
+        if (error != soundWarning) std::fprintf(stderr, "drask: %s\n", error.c_str());
+        outputFailed = true;
+    }
     automation.Trace.Close();
     if (!automation.Trace.WriteError().empty()) {
         std::fprintf(stderr, "drask: %s\n", automation.Trace.WriteError().c_str());

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a file includes a header of a library its own target does not link.
+"""Fails when a file includes a header of a library its own target does not link, or a header of
+the window system (SDL) outside src/platform or of the audio library (AL/) outside src/audio.
 
 Reads the targets from the CMake files (add_library, add_executable, target_link_libraries) and
 the quoted includes from the sources. An include "folder/Name.h" of an engine or tool folder
@@ -21,6 +22,11 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 CMAKE_TREES = ["src", "tools", "app", "tests", "bench", "fuzz"]
 INCLUDE_ROOTS = ["src", "tools"]  # "geometry/X.h" names src/geometry, "mkworld/X.h" tools/mkworld
 KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "PUBLIC", "PRIVATE"}
+# System libraries only one engine folder may speak to: the window system and the audio library.
+# Tests may include them to drive their folder's code.
+SYSTEM_HOMES = [(re.compile(r"\s*#\s*include\s+<SDL"), "src/platform"),
+                (re.compile(r"\s*#\s*include\s+<AL/"), "src/audio")]
+SYSTEM_TREES = ["src", "tools", "app", "bench", "fuzz"]
 
 
 def cmake_files():
@@ -150,6 +156,19 @@ def main():
                         faults.append(
                             f"{os.path.relpath(path, ROOT)}:{number}: includes \"{match.group(1)}\" but "
                             f"{target} does not link {' or '.join(sorted(wanted))}")
+    for tree in SYSTEM_TREES:
+        for folder, _, names in os.walk(os.path.join(ROOT, tree)):
+            for name in sorted(names):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(folder, name)
+                relative = os.path.relpath(path, ROOT)
+                with open(path, encoding="utf-8") as f:
+                    for number, line in enumerate(f, 1):
+                        for pattern, home in SYSTEM_HOMES:
+                            if pattern.match(line) and not relative.startswith(home + os.sep):
+                                faults.append(f"{relative}:{number}: includes {line.strip()[9:].strip()} "
+                                              f"outside {home}")
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:

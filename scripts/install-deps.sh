@@ -10,6 +10,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libgif-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libinih-dev libxxhash-dev
+  libopenal-dev libsndfile1-dev
   libassimp-dev
   googletest libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

@@ -8,6 +8,10 @@ if [ "${SANITIZE:-0}" = "1" ]; then extra+=(-DDRASK_SANITIZE=ON -DDRASK_BENCH=OF
 scripts/build.sh "${extra[@]}"
 source scripts/xvfb.sh
 export DRASK_NO_DIALOGS=1
+# The engines the tests start play to the audio library's silent null device: never through the
+# machine's speakers, and the same with or without a sound card. The no-device test names a back
+# end of its own.
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 # Everything the tests write to a temporary folder goes into one folder of this run, removed after

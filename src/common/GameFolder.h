@@ -50,3 +50,8 @@ inline constexpr const char* MapBase = "Sys\\Saves\\Map1";
 inline constexpr const char* ObjectListExtension = ".drasklst";
 inline constexpr const char* MapExtension = ".draskmap";
 inline constexpr const char* ObjectFileExtension = ".draskobj";
+
+// The optional sound list; its sound files are named relative to the list's folder. A game folder
+// without it is silent.
+inline constexpr const char* SoundListBase = "Sys\\Saves\\Sounds";
+inline constexpr const char* SoundListExtension = ".drasksnd";

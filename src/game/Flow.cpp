@@ -6,6 +6,7 @@
 #include "common/DataError.h"
 #include "game/Clicks.h"
 #include "game/GameFrame.h"
+#include "game/GameSound.h"
 #include "game/Notice.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
@@ -31,6 +32,8 @@ void SceneWasLoaded() {
     flow.SceneLoaded = true;
     ++flow.ScenesLoaded;
     NoteSceneLoaded();
+    // The sound list belongs to the scene: edited with it, reloaded with it.
+    LoadGameSounds();
 }
 
 SaveRecord PlayerRecord() {
@@ -86,10 +89,12 @@ void ResetGameFlow() {
 
 void RunFrame() {
     GameFlow().FrameTime = Shell().FrameTime;
+    const bool gameFrame = !GameFlow().InMenu && GameFlow().SceneLoaded;
     if (GameFlow().InMenu)
         MenuFrame();
     else
         PlayFrame();
+    GameSoundFrame(gameFrame, GameFlow().InMenu, GameFlow().Mode == PlayMode::Fly, GameFlow().FrameTime);
 }
 
 void MenuFrame() {
@@ -119,8 +124,10 @@ void PressMenuButton(MenuButton button) {
         RequestQuit();
         break;
     case MenuButton::None:
-        break;
+        return;
     }
+    // After the command: New game and Load have loaded the scene's sounds by now.
+    PlayMenuClick();
 }
 
 void ExecuteMenuCommand(const char* name) {

@@ -150,3 +150,48 @@ TEST(DraskCheck, EngineDecodersReadEveryTextureAsMade) {
         }
     EXPECT_GT(holes, 256 * 64);
 }
+
+TEST(DraskCheck, ReadsTheSoundListAndDecodesItsSounds) {
+    const fs::path dir = GenerateTestWorld("drask-check-sounds");
+    const fs::path saves = dir / "Sys" / "Saves";
+    {
+        std::ostringstream report, summary;
+        CheckGameFolder(dir.string(), report, summary);
+        EXPECT_NE(summary.str().find("sounds: 14 files, 6 sets, 2 emitters"), std::string::npos)
+            << summary.str();
+    }
+    // A section for a texture the list does not name, a missing file, a file that is no sound,
+    // and a bad emitter line; the rest of the list is still checked.
+    WriteAll(saves / "sounds" / "noise.wav", "RIFF, but no sound");
+    WriteAll(saves / "Sounds.drasksnd", "[footsteps gras.gif]\r\nsounds\\step_grass1.wav\r\n"
+                                        "[jump]\r\nsounds\\nothing.wav\r\nsounds\\noise.wav\r\n"
+                                        "[emitters]\r\n1 2 3 -4 1 sounds\\hum.wav\r\n"
+                                        "0 18 -80 60 0,7 sounds\\wind.wav\r\n");
+    std::ostringstream report, summary;
+    const CheckResult result = CheckGameFolder(dir.string(), report, summary);
+    const std::string text = report.str();
+    EXPECT_EQ(result.Errors, 4) << text;
+    EXPECT_NE(
+        text.find("Sys/Saves/Sounds.drasksnd:1: footsteps for \"gras.gif\", which the texture list does "
+                  "not name"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("Sys/Saves/Sounds.drasksnd:4: sound \"Sys\\Saves\\sounds\\nothing.wav\" cannot be read"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("Sys/Saves/Sounds.drasksnd:5: sound \"Sys\\Saves\\sounds\\noise.wav\" cannot be decoded"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Sys/Saves/Sounds.drasksnd:7: expected a number above 0 (token 4: emitter radius)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(summary.str().find("sounds: 4 files, 2 sets, 1 emitters"), std::string::npos) << summary.str();
+
+    // Without a list the folder is simply silent.
+    fs::remove(saves / "Sounds.drasksnd");
+    std::ostringstream quiet, quietSummary;
+    EXPECT_EQ(CheckGameFolder(dir.string(), quiet, quietSummary).Errors, 0) << quiet.str();
+    EXPECT_NE(quietSummary.str().find("sounds: no sound list"), std::string::npos) << quietSummary.str();
+}

@@ -2,6 +2,8 @@
 // and keeps going after an error so one run lists every fault of a folder.
 #include "check/Check.h"
 
+#include "audio/SoundDecode.h"
+#include "audio/SoundList.h"
 #include "common/Cp1251.h"
 #include "common/DataText.h"
 #include "common/Files.h"
@@ -11,6 +13,7 @@
 #include "textures/ImageDecoders.h"
 #include "textures/TextureList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -78,6 +81,7 @@ class Checker {
                             [&](const std::string& path, bool) {
                                 ++line;
                                 ++TextureCount;
+                                TextureNames.push_back(path);
                                 CheckImage(path, list.FileName() + ":" + std::to_string(line));
                             });
         } catch (const DataError& e) {
@@ -175,7 +179,69 @@ class Checker {
         Summary << "placements: " << map.Placements.size() << ", placed quads: " << PlacedQuads << "\n";
         if (HaveBounds) Summary << "world bounds: " << Vec(Min) << " .. " << Vec(Max) << "\n";
         if (mapRead) Summary << "start point: " << Vec(map.StartPoint) << "\n";
-        Summary << Result.Errors << " error(s), " << Result.Warnings << " warning(s)\n";
+    }
+
+    void Totals() { Summary << Result.Errors << " error(s), " << Result.Warnings << " warning(s)\n"; }
+
+    // The optional sound list: its lines, its files decoded, its footstep sections' textures.
+    void Sounds() {
+        const std::string dataPath = std::string(SoundListBase) + SoundListExtension;
+        if (!FileExists(ResolvePath(dataPath))) {
+            Summary << "sounds: no sound list (the game is silent)\n";
+            return;
+        }
+        SoundListData list;
+        std::string listName;
+        try {
+            DataFile file = DataFile::Open(dataPath);
+            listName = file.FileName();
+            list = ParseSoundList(file, FolderPart(dataPath));
+        } catch (const DataError& e) {
+            Error(e);
+            return;
+        }
+        for (const std::string& warning : list.Warnings) {
+            Report << warning << "\n";
+            ++Result.Errors;
+        }
+        std::map<std::string, bool> checked;
+        auto checkFile = [&](const SoundFileRef& file) {
+            if (checked.count(file.Path)) return;
+            std::string bytes, reason;
+            PcmSound sound;
+            bool ok = ReadFileBytes(ResolvePath(file.Path), bytes, reason);
+            if (!ok)
+                reason = "cannot be read (" + reason + ")";
+            else if (!(ok = DecodeSound(bytes, sound, reason)))
+                reason = "cannot be decoded (" + reason + ")";
+            if (!ok)
+                Error(listName + ":" + std::to_string(file.Line),
+                      "sound \"" + Cp1251ToUtf8(file.Path) + "\" " + reason);
+            checked[file.Path] = ok;
+        };
+        std::size_t sets = 0;
+        auto checkSet = [&](const SoundSet& set) {
+            sets += !set.Files.empty();
+            for (const SoundFileRef& file : set.Files)
+                checkFile(file);
+        };
+        for (const SoundSet& set : list.Events)
+            checkSet(set);
+        checkSet(list.Footsteps);
+        for (const SurfaceSteps& surface : list.Surfaces) {
+            const bool known =
+                std::any_of(TextureNames.begin(), TextureNames.end(),
+                            [&](const std::string& name) { return SurfaceMatches(surface.Texture, name); });
+            if (!known)
+                Error(listName + ":" + std::to_string(surface.Line),
+                      "footsteps for \"" + Cp1251ToUtf8(surface.Texture) +
+                          "\", which the texture list does not name");
+            checkSet(surface.Steps);
+        }
+        for (const EmitterRecord& e : list.Emitters)
+            checkFile(e.File);
+        Summary << "sounds: " << checked.size() << " files, " << sets << " sets, " << list.Emitters.size()
+                << " emitters\n";
     }
 
     CheckResult Result;
@@ -201,6 +267,7 @@ class Checker {
     std::ostream& Report;
     std::ostream& Summary;
     std::int32_t TextureCount = 0;
+    std::vector<std::string> TextureNames; // as the list names them, with the images' folder
     std::map<std::string, int> Formats;
     std::size_t QuadCount = 0, PlacedQuads = 0;
     bool HaveBounds = false;
@@ -222,6 +289,8 @@ CheckResult CheckGameFolder(const std::string& dir, std::ostream& report, std::o
     checker.TextureList();
     checker.StartupImages();
     checker.Scene();
+    checker.Sounds();
+    checker.Totals();
     std::filesystem::current_path(previous, ec);
     return checker.Result;
 }

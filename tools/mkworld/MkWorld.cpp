@@ -8,6 +8,7 @@
 #include "mkworld/Materials.h"
 #include "mkworld/Noise.h"
 #include "mkworld/Sky.h"
+#include "mkworld/Sounds.h"
 #include "mkworld/TextDraw.h"
 
 #include <cmath>
@@ -259,6 +260,20 @@ bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t la
             return false;
     if (!WriteText(root / fs::u8path(OnDiskPath(MapBase) + MapExtension), MapText(level), error))
         return false;
+    // The large field is for measuring drawing and collision; only the demo level has sounds.
+    if (largeTriangles == 0) {
+        const fs::path soundList = root / fs::u8path(OnDiskPath(SoundListBase) + SoundListExtension);
+        fs::create_directories(soundList.parent_path() / "sounds", ec);
+        if (ec) {
+            error = (soundList.parent_path() / "sounds").string() + ": cannot create folder: " + ec.message();
+            return false;
+        }
+        for (const DemoSound& sound : DemoSounds())
+            if (!WriteWav((soundList.parent_path() / sound.File).string(), sound.Samples, DemoSoundRate,
+                          error))
+                return false;
+        if (!WriteText(soundList, DemoSoundListText(), error)) return false;
+    }
     // Written last: a folder with a current stamp is complete.
     return WriteText(root / VersionStampFile, std::string(MkWorldVersion) + "\n", error);
 }

@@ -1,5 +1,6 @@
 // Writes the complete demo game folder: texture list and images, menu pictures, cursor, sky
-// faces, object list, object files and map. Same input, same bytes.
+// faces, object list, object files, map, and (for the demo level) the sound list and its sounds.
+// Same input, same bytes.
 #pragma once
 
 #include "common/GameFolder.h"
@@ -10,7 +11,7 @@
 
 // Changes whenever the generator's output changes; written to VersionStampFile so scripts can
 // tell whether a game folder is out of date.
-constexpr const char* MkWorldVersion = "drask-mkworld 1";
+constexpr const char* MkWorldVersion = "drask-mkworld 2";
 constexpr const char* VersionStampFile = ".drask-mkworld";
 
 // Side of the sky face pictures, in pixels.

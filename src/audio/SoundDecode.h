@@ -1,0 +1,22 @@
+// Sound files to samples: WAV, Ogg Vorbis and FLAC (whatever libsndfile reads), from bytes in
+// memory. No device: the checker uses it as the mixer does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Decoded samples: mono, signed 16-bit. Positional sounds need one channel, so files with more
+// are mixed down.
+struct PcmSound {
+    std::vector<std::int16_t> Samples;
+    int Rate = 0;
+};
+
+// Longest sound accepted, in seconds: ambient loops are short, and a longer file is most likely
+// a mistake that would take a lot of memory.
+constexpr double MaxSoundSeconds = 120;
+
+// Decodes a whole file held in memory. False with `error` (libsndfile's reason, or the limit
+// that was passed) when it is no sound the engine plays.
+bool DecodeSound(const std::string& bytes, PcmSound& sound, std::string& error);
