@@ -4,7 +4,10 @@
 #   scripts/bench.sh frame      runs bench_frame on the demo world and on generated worlds of
 #                               about 250 thousand and 1 million triangles, at the edge and the
 #                               centre (worlds are generated once under BUILD_DIR/worlds)
-#   scripts/bench.sh all        frame, collision and scene_load, one after the other
+#   scripts/bench.sh world_load runs bench_world_load: New game to the first game frame and
+#                               peak memory on the demo world and the 1 million triangle one,
+#                               F5 on the demo world
+#   scripts/bench.sh all        frame, world_load, collision and scene_load, one after the other
 # Needs a display for frame and scene_load (source scripts/xvfb.sh first when headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,10 +47,20 @@ run_frame() {
   done
 }
 
+run_world_load() {
+  cmake --build "$build_dir" --target bench_world_load drask drask-mkworld -j"$(nproc)"
+  local worlds=$build_dir/worlds
+  world "$worlds/demo"
+  world "$worlds/1m" --size 1000000
+  "$build_dir/bench/bench_world_load" "$build_dir/app/drask" "$worlds/demo" "$worlds/1m" "$@"
+}
+
 case $name in
   frame) run_frame "$@" ;;
+  world_load) run_world_load "$@" ;;
   all)
     run_frame
+    run_world_load
     "$0" collision
     "$0" scene_load
     ;;

@@ -1,6 +1,7 @@
 // Collision boxes built from quad corners.
 #include "geometry/CollisionBoxes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,6 +11,11 @@ constexpr float FlatDrop = 0.15f;
 // No box is thinner than this.
 constexpr float MinHeight = 0.5f;
 } // namespace
+
+void TCollision::Reserve(std::size_t more) {
+    const std::size_t held = static_cast<std::size_t>(Count);
+    Boxes.reserve(held + std::min(more, static_cast<std::size_t>(MaxBoxes) - held));
+}
 
 std::int32_t TCollision::AddBox(float x1, float y1, float z1, float x2, float h, float z2) {
     if (Count == MaxBoxes) return -1;

@@ -23,6 +23,8 @@ class TCollision {
     // base drops by 0.15; a negative height counts by its size; every height ends at least 0.5.
     // The low sides grow out by Margin and the high sides by twice Margin.
     std::int32_t AddBox(float x1, float y1, float z1, float x2, float h, float z2);
+    // Room for `more` boxes (never past MaxBoxes), so a file's worth of AddBox grows nothing.
+    void Reserve(std::size_t more);
 
     float Margin = 0.8f; // the owning model sets 0 right after creation
     std::int32_t Count = 0;

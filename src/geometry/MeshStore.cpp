@@ -1,27 +1,35 @@
 // Storing quads as indexed triangles and deriving the mesh's bounds, planes and frames.
 #include "geometry/MeshStore.h"
 
+#include "common/LoadThreads.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
-void StoreQuad(TObj& obj, std::uint32_t base, const TVector3 (&corners)[4], float extent) {
-    for (std::uint32_t i = 0; i < 4; ++i)
-        obj.Vertices[base + i] = corners[i];
-    obj.Triangles[base / 2] = TTriangle{base, base + 1, base + 2};
-    obj.Triangles[base / 2 + 1] = TTriangle{base, base + 2, base + 3};
-    obj.TexCoords[base] = TTexCoord{0, extent};
-    obj.TexCoords[base + 1] = TTexCoord{0, 0};
-    obj.TexCoords[base + 2] = TTexCoord{extent, 0};
-    obj.TexCoords[base + 3] = TTexCoord{extent, extent};
+// Appends one quad's vertices, triangles and texture coordinates: each entry is written once,
+// and each list grows by at most one allocation (a quad's own mesh is exactly one quad).
+void AppendQuadLists(TObj& obj, const TVector3 (&corners)[4], float extent) {
+    const auto base = static_cast<std::uint32_t>(obj.Vertices.size());
+    obj.Vertices.insert(obj.Vertices.end(), corners, corners + 4);
+    obj.Triangles.insert(obj.Triangles.end(),
+                         {TTriangle{base, base + 1, base + 2}, TTriangle{base, base + 2, base + 3}});
+    obj.TexCoords.insert(obj.TexCoords.end(), {TTexCoord{0, extent}, TTexCoord{0, 0}, TTexCoord{extent, 0},
+                                               TTexCoord{extent, extent}});
 }
 
+// Planes are not sized here: derivation writes one per triangle, and nothing reads them before.
 void ResizeLists(TObj& obj) {
     obj.Vertices.resize(obj.VertexCount);
     obj.Triangles.resize(obj.TriangleCount);
-    obj.Planes.resize(obj.PlaneCount);
     obj.TexCoords.resize(obj.TexCoordCount);
     obj.QuadTextures.resize(obj.TriangleCount / 2);
+}
+
+// Do the lists hold exactly what the counters say (as AddQuad keeps them)?
+bool ListsMatchCounts(const TObj& obj) {
+    return obj.Vertices.size() == obj.VertexCount && obj.Triangles.size() == obj.TriangleCount &&
+           obj.TexCoords.size() == obj.TexCoordCount && obj.QuadTextures.size() * 2 == obj.TriangleCount;
 }
 
 void DeriveObject(TObj& obj) {
@@ -33,11 +41,13 @@ void DeriveObject(TObj& obj) {
         PointsBox(obj.Vertices.data(), count, obj.BoxMin, obj.BoxMax);
     }
 
-    obj.Planes.resize(obj.TriangleCount);
+    // Written once, in place of whatever an earlier derivation left (its memory is kept).
+    obj.Planes.clear();
+    obj.Planes.reserve(obj.TriangleCount);
     for (std::uint32_t t = 0; t < obj.TriangleCount; ++t) {
         const TTriangle& tri = obj.Triangles[t];
-        obj.Planes[t] =
-            PlaneFromTriangle(obj.Vertices[tri.First], obj.Vertices[tri.Second], obj.Vertices[tri.Third]);
+        obj.Planes.push_back(
+            PlaneFromTriangle(obj.Vertices[tri.First], obj.Vertices[tri.Second], obj.Vertices[tri.Third]));
     }
 
     if (count == 0) return;
@@ -54,6 +64,11 @@ void DeriveObject(TObj& obj) {
     obj.Radius = std::sqrt(radius);
 }
 
+// Frames are made only when asked for; any kept from an earlier request describe old vertices.
+void DropVertexFrames(TObj& obj) {
+    if (obj.VertexFrames.capacity() != 0) std::vector<TVertexFrame>().swap(obj.VertexFrames);
+}
+
 // The collision grid and drawing chunks describe the triangles they were built over; a stored
 // quad makes them stale. Checked first because appends come by the hundred thousand.
 void DropIndexes(TObj& obj) {
@@ -62,6 +77,7 @@ void DropIndexes(TObj& obj) {
         ClearCollisionGrid(obj.Grid);
     if (!obj.Chunks.Chunks.empty() || !obj.Chunks.Runs.empty() || !obj.Chunks.Indices.empty())
         obj.Chunks = TWorldChunks{};
+    DropVertexFrames(obj);
 }
 
 // Object 0 as a fresh empty object, its lists' memory kept for the quads that follow.
@@ -106,7 +122,7 @@ void ReserveQuads(TRender& store, std::size_t quads) {
     obj.Vertices.reserve(4 * more);
     obj.Triangles.reserve(2 * more);
     obj.TexCoords.reserve(4 * more);
-    obj.Planes.reserve(4 * more);
+    obj.Planes.reserve(2 * more);
     obj.QuadTextures.reserve(more);
 }
 
@@ -118,14 +134,15 @@ bool AddQuad(TRender& store, TVector3 p1, TVector3 p2, TVector3 p3, TVector3 p4,
     store.ObjectCount = 1;
     store.Objects.resize(1);
 
+    // Lists someone sized past the counters are first cut back to them, as a resize would.
+    if (!ListsMatchCounts(obj)) ResizeLists(obj);
     obj.VertexCount += 4;
     obj.TriangleCount += 2;
     obj.TexCoordCount += 4;
     obj.PlaneCount += 4;
-    ResizeLists(obj);
     const TVector3 corners[4] = {p1, p2, p3, p4};
-    StoreQuad(obj, obj.VertexCount - 4, corners, extent);
-    obj.QuadTextures.back() = texture;
+    AppendQuadLists(obj, corners, extent);
+    obj.QuadTextures.push_back(texture);
     obj.Texture = texture;
     DropIndexes(obj);
     return true;
@@ -139,64 +156,79 @@ void SetQuad(TRender& store, std::uint32_t index, TVector3 p1, TVector3 p2, TVec
     obj.TriangleCount = 2;
     obj.PlaneCount = 4;
     obj.TexCoordCount = 4;
-    ResizeLists(obj);
+    obj.Vertices.clear();
+    obj.Triangles.clear();
+    obj.TexCoords.clear();
+    obj.QuadTextures.clear();
     const TVector3 corners[4] = {p1, p2, p3, p4};
-    StoreQuad(obj, 0, corners, extent);
-    obj.QuadTextures[0] = texture;
+    AppendQuadLists(obj, corners, extent);
+    obj.QuadTextures.push_back(texture);
     obj.Texture = texture;
     DropIndexes(obj);
 }
 
-void ComputeVertexFrames(TRender& store) {
-    for (std::uint32_t o = 0; o < ObjectsInUse(store); ++o) {
-        TObj& obj = store.Objects[o];
-        // Frames are rebuilt from nothing, so repeated derivations do not pile up old tangents.
-        obj.VertexFrames.assign(obj.Vertices.size(), TVertexFrame{});
-        for (std::uint32_t t = 0; t < obj.TriangleCount; ++t) {
-            const std::uint32_t idx[3] = {obj.Triangles[t].First, obj.Triangles[t].Second,
-                                          obj.Triangles[t].Third};
-            // Reversed corners: the frame normal faces away from the front side.
-            const TVector3 n =
-                TriangleNormal(obj.Vertices[idx[2]], obj.Vertices[idx[1]], obj.Vertices[idx[0]]);
-            for (std::uint32_t i : idx) {
-                obj.VertexFrames[i].Position = obj.Vertices[i];
-                obj.VertexFrames[i].TexCoord = obj.TexCoords[i];
-                obj.VertexFrames[i].Normal = n;
-            }
-            const TVector3 &p0 = obj.Vertices[idx[0]], &p1 = obj.Vertices[idx[1]], &p2 = obj.Vertices[idx[2]];
-            const TTexCoord &t0 = obj.TexCoords[idx[0]], &t1 = obj.TexCoords[idx[1]],
-                            &t2 = obj.TexCoords[idx[2]];
-            const TVector3 e1 = VectorSub(p1, p0), e2 = VectorSub(p2, p0);
-            const float du1 = t1.U - t0.U, dv1 = t1.V - t0.V, du2 = t2.U - t0.U, dv2 = t2.V - t0.V;
-            // Zero texture area makes r infinite; nothing reads the resulting tangents.
-            const float r = 1.0f / (du1 * dv2 - du2 * dv1);
-            const TVector3 tangent = VectorScale(VectorSub(VectorScale(e1, dv2), VectorScale(e2, dv1)), r);
-            const TVector3 bitangent = VectorScale(VectorSub(VectorScale(e2, du1), VectorScale(e1, du2)), r);
-            for (std::uint32_t i : idx) {
-                obj.VertexFrames[i].Tangent = VectorAdd(obj.VertexFrames[i].Tangent, tangent);
-                obj.VertexFrames[i].Bitangent = VectorAdd(obj.VertexFrames[i].Bitangent, bitangent);
-            }
+namespace {
+void ComputeObjectFrames(TObj& obj) {
+    // Frames are rebuilt from nothing, so repeated requests do not pile up old tangents.
+    obj.VertexFrames.assign(obj.Vertices.size(), TVertexFrame{});
+    for (std::uint32_t t = 0; t < obj.TriangleCount; ++t) {
+        const std::uint32_t idx[3] = {obj.Triangles[t].First, obj.Triangles[t].Second,
+                                      obj.Triangles[t].Third};
+        // Reversed corners: the frame normal faces away from the front side.
+        const TVector3 n = TriangleNormal(obj.Vertices[idx[2]], obj.Vertices[idx[1]], obj.Vertices[idx[0]]);
+        for (std::uint32_t i : idx) {
+            obj.VertexFrames[i].Position = obj.Vertices[i];
+            obj.VertexFrames[i].TexCoord = obj.TexCoords[i];
+            obj.VertexFrames[i].Normal = n;
         }
-        for (TVertexFrame& frame : obj.VertexFrames) {
-            frame.Tangent = Normalize(frame.Tangent);
-            frame.Bitangent = Normalize(frame.Bitangent);
+        const TVector3 &p0 = obj.Vertices[idx[0]], &p1 = obj.Vertices[idx[1]], &p2 = obj.Vertices[idx[2]];
+        const TTexCoord &t0 = obj.TexCoords[idx[0]], &t1 = obj.TexCoords[idx[1]], &t2 = obj.TexCoords[idx[2]];
+        const TVector3 e1 = VectorSub(p1, p0), e2 = VectorSub(p2, p0);
+        const float du1 = t1.U - t0.U, dv1 = t1.V - t0.V, du2 = t2.U - t0.U, dv2 = t2.V - t0.V;
+        // Zero texture area makes r infinite; nothing reads the resulting tangents.
+        const float r = 1.0f / (du1 * dv2 - du2 * dv1);
+        const TVector3 tangent = VectorScale(VectorSub(VectorScale(e1, dv2), VectorScale(e2, dv1)), r);
+        const TVector3 bitangent = VectorScale(VectorSub(VectorScale(e2, du1), VectorScale(e1, du2)), r);
+        for (std::uint32_t i : idx) {
+            obj.VertexFrames[i].Tangent = VectorAdd(obj.VertexFrames[i].Tangent, tangent);
+            obj.VertexFrames[i].Bitangent = VectorAdd(obj.VertexFrames[i].Bitangent, bitangent);
         }
+    }
+    for (TVertexFrame& frame : obj.VertexFrames) {
+        frame.Tangent = Normalize(frame.Tangent);
+        frame.Bitangent = Normalize(frame.Bitangent);
     }
 }
 
-void DeriveMesh(TRender& store) {
-    const std::uint32_t objects = ObjectsInUse(store);
-    if (objects == 0) return;
-    ComputeVertexFrames(store);
-    for (std::uint32_t o = 0; o < objects; ++o) {
-        TObj& obj = store.Objects[o];
-        DeriveObject(obj);
+// Grid and derived data of one object; with `chunks`, also its drawing chunks. The grid reads
+// only vertices and triangles and writes only the grid, so it runs beside the rest.
+void DeriveObjectAndIndexes(TObj& obj, bool chunks) {
+    const auto grid = [&obj] {
         if (obj.TriangleCount >= GridMinTriangles)
             BuildCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, obj.TriangleCount, GridCellSize);
         else
             ClearCollisionGrid(obj.Grid);
-        obj.Chunks = TWorldChunks{};
-    }
+    };
+    const auto rest = [&obj, chunks] {
+        DeriveObject(obj);
+        DropVertexFrames(obj);
+        if (chunks)
+            BuildWorldChunks(obj);
+        else
+            obj.Chunks = TWorldChunks{};
+    };
+    // Small objects (a quad drawn on its own) are not worth a thread.
+    if (obj.TriangleCount >= GridMinTriangles)
+        RunSideBySide(rest, grid);
+    else
+        rest(), grid();
+}
+
+void DeriveStore(TRender& store, bool chunks) {
+    const std::uint32_t objects = ObjectsInUse(store);
+    if (objects == 0) return;
+    for (std::uint32_t o = 0; o < objects; ++o)
+        DeriveObjectAndIndexes(store.Objects[o], chunks);
     store.BoxMin = store.Objects[0].BoxMin;
     store.BoxMax = store.Objects[0].BoxMax;
     for (std::uint32_t o = 1; o < objects; ++o) {
@@ -206,4 +238,23 @@ void DeriveMesh(TRender& store) {
         store.BoxMax = {MaxSingle(store.BoxMax.x, obj.BoxMax.x), MaxSingle(store.BoxMax.y, obj.BoxMax.y),
                         MaxSingle(store.BoxMax.z, obj.BoxMax.z)};
     }
+}
+} // namespace
+
+void ComputeVertexFrames(TRender& store) {
+    for (std::uint32_t o = 0; o < ObjectsInUse(store); ++o)
+        ComputeObjectFrames(store.Objects[o]);
+}
+
+const std::vector<TVertexFrame>& VertexFramesOf(TObj& obj) {
+    ComputeObjectFrames(obj);
+    return obj.VertexFrames;
+}
+
+void DeriveMesh(TRender& store) {
+    DeriveStore(store, false);
+}
+
+void DeriveWorldMesh(TRender& store) {
+    DeriveStore(store, true);
 }

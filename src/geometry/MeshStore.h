@@ -1,6 +1,7 @@
 // The triangle-mesh store: textured quads go in as four corners, are kept as indexed triangles
 // with texture coordinates, and are derived into what drawing and collision read (bounds,
-// planes, centre and radius, vertex frames, the collision grid).
+// planes, centre and radius, the collision grid). Vertex frames, which nothing draws or collides
+// with, are made only when asked for.
 //
 // Counts and indices are 32-bit, so a world of any practical size fits in one object. Derived
 // data goes stale when quads are stored: owners call DeriveMesh after their last change.
@@ -40,7 +41,7 @@ struct TObj {
     std::uint32_t PlaneCount = 0; // 4 per quad; only sizes Planes until derivation
     std::uint32_t TexCoordCount = 0;
     std::vector<TVector3> Vertices;
-    std::vector<TVertexFrame> VertexFrames;
+    std::vector<TVertexFrame> VertexFrames; // empty until asked for (VertexFramesOf)
     std::vector<TTriangle> Triangles;
     std::vector<TTexCoord> TexCoords;
     std::string Name;
@@ -94,13 +95,22 @@ void SetQuad(TRender& store, std::uint32_t index, TVector3 p1, TVector3 p2, TVec
 // there).
 void PointsBox(const TVector3* points, std::size_t count, TVector3& lo, TVector3& hi);
 
-// Vertex frames (normal, tangent, bitangent) of every vertex of objects in use.
+// Vertex frames (normal, tangent, bitangent) of every vertex of objects in use, into each
+// object's VertexFrames.
 void ComputeVertexFrames(TRender& store);
+// The frames of `obj`'s current vertices, computed now (they cost 56 bytes a vertex, and no part
+// of the engine reads them, so derivation does not keep them).
+const std::vector<TVertexFrame>& VertexFramesOf(TObj& obj);
 
-// Everything drawing and collision need: vertex frames, object and store boxes, one plane per
-// triangle, centre, bounding radius and the collision grid. A store with no objects is left as
-// it is; an object without vertices gets a zero box, centre and radius.
+// Everything drawing and collision need: object and store boxes, one plane per triangle, centre,
+// bounding radius and the collision grid; frames asked for before are dropped. A store with no
+// objects is left as it is; an object without vertices gets a zero box, centre and radius. The
+// grid of a large object is built on a second load thread beside the rest (LoadThreads.h), with
+// the same result as one thread.
 void DeriveMesh(TRender& store);
+// DeriveMesh, then every object's drawing chunks (WorldChunks.h), built beside the grid: what
+// world assembly derives.
+void DeriveWorldMesh(TRender& store);
 
 // Objects with fewer triangles are scanned directly; a grid would cost more than it saves.
 constexpr std::uint32_t GridMinTriangles = 64;

@@ -48,7 +48,8 @@ void BuildWorldChunks(TObj& obj, float chunkSize) {
     const std::uint32_t quads = static_cast<std::uint32_t>(obj.QuadTextures.size());
     if (quads == 0 || std::uint64_t{quads} * 2 != obj.TriangleCount || !(chunkSize > 0)) return;
 
-    std::vector<PlacedQuad> placed(quads);
+    std::vector<PlacedQuad> placed;
+    placed.reserve(quads);
     for (std::uint32_t q = 0; q < quads; ++q) {
         const TTriangle& a = obj.Triangles[2 * q];
         const TTriangle& b = obj.Triangles[2 * q + 1];
@@ -62,12 +63,12 @@ void BuildWorldChunks(TObj& obj, float chunkSize) {
         }
         const std::uint64_t key =
             finite ? CellKey((minX + maxX) / 2, (minZ + maxZ) / 2, chunkSize) : NowhereKey;
-        placed[q] = PlacedQuad{key, obj.QuadTextures[q], q};
+        placed.push_back(PlacedQuad{key, obj.QuadTextures[q], q});
     }
     std::sort(placed.begin(), placed.end());
 
     TWorldChunks& out = obj.Chunks;
-    out.Indices.resize(static_cast<std::size_t>(obj.TriangleCount) * 3);
+    out.Indices.reserve(static_cast<std::size_t>(obj.TriangleCount) * 3);
     std::uint32_t written = 0; // triangles
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const PlacedQuad& p = placed[i];
@@ -88,8 +89,7 @@ void BuildWorldChunks(TObj& obj, float chunkSize) {
             const TTriangle& tri = obj.Triangles[t];
             for (std::uint32_t v : {tri.First, tri.Second, tri.Third})
                 Grow(chunk, obj.Vertices[v]);
-            std::uint32_t* slot = &out.Indices[3 * static_cast<std::size_t>(written)];
-            slot[0] = tri.First, slot[1] = tri.Second, slot[2] = tri.Third;
+            out.Indices.insert(out.Indices.end(), {tri.First, tri.Second, tri.Third});
             ++written;
         }
         out.Runs.back().TriangleCount += 2;

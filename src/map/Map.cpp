@@ -1,12 +1,15 @@
 // Scene loading: files to tables to models, and the placed models merged into the world mesh.
 #include "map/Map.h"
 
+#include "common/LoadThreads.h"
 #include "objects/QuadMesh.h"
 
 #include <algorithm>
 
 namespace {
-// The files' records move into the models: nothing reads them afterwards.
+// The files' records move into the models: nothing reads them afterwards. Models are made in
+// list order on this thread (a nameless one draws a random name); their quads and boxes are
+// filled on both load threads, and the display lists are recorded here, where the context is.
 std::vector<std::unique_ptr<TModel>> BuildModels(const std::vector<std::string>& names,
                                                  std::vector<TObjectFileData>& files) {
     std::vector<std::unique_ptr<TModel>> models;
@@ -14,8 +17,12 @@ std::vector<std::unique_ptr<TModel>> BuildModels(const std::vector<std::string>&
     for (size_t i = 0; i < names.size(); ++i) {
         models.push_back(std::make_unique<TModel>(names[i]));
         models.back()->AddPrimitive();
-        models.back()->LoadFromData(std::move(files[i]));
     }
+    ForEachSplit(
+        names.size(), [&files](std::size_t i) { return files[i].Quads.size() + 1; },
+        [&](std::size_t i) { models[i]->TakeQuads(std::move(files[i])); });
+    for (const auto& model : models)
+        model->BuildDisplayLists();
     return models;
 }
 
@@ -77,9 +84,7 @@ void BuildWorld(TRender& render) {
             AppendQuad(render, primitives.Quads[static_cast<size_t>(k)], o);
         }
     }
-    DeriveMesh(render);
-    for (std::uint32_t o = 0; o < ObjectsInUse(render); ++o)
-        BuildWorldChunks(render.Objects[o]);
+    DeriveWorldMesh(render);
 }
 
 void LoadScene(TRender& world, std::string_view objectListBase, std::string_view mapBase) {

@@ -2,6 +2,7 @@
 #include "map/SceneFiles.h"
 
 #include "common/Files.h"
+#include "common/LoadThreads.h"
 
 namespace {
 float FloatToken(const DataFile& file, std::string_view& rest, int token, const std::string& what) {
@@ -92,11 +93,21 @@ TSceneData ReadSceneData(std::string_view objectListBase, std::string_view mapBa
     const std::string listPath = std::string(objectListBase) + ObjectListExtension;
     DataFile list = DataFile::Open(listPath);
     scene.List = ParseObjectList(list, PathFolder(listPath));
-    scene.Objects.reserve(scene.List.ModelNames.size());
-    for (const std::string& name : scene.List.ModelNames)
-        scene.Objects.push_back(ReadObjectFile(ObjectFilePath(scene.List.Folder, name)));
-    DataFile map = DataFile::Open(std::string(mapBase) + MapExtension);
-    scene.Map = ParseMap(map);
+    // The object files and then the map, read on both load threads: items in list order with the
+    // map last, so the first error in that order is the one a one-thread read would meet.
+    const std::size_t files = scene.List.ModelNames.size();
+    scene.Objects.resize(files);
+    ForEachSplit(
+        files + 1, [](std::size_t) { return std::size_t{1}; },
+        [&](std::size_t i) {
+            if (i < files) {
+                scene.Objects[i] =
+                    ReadObjectFile(ObjectFilePath(scene.List.Folder, scene.List.ModelNames[i]));
+            } else {
+                DataFile map = DataFile::Open(std::string(mapBase) + MapExtension);
+                scene.Map = ParseMap(map);
+            }
+        });
     CheckPlacements(scene.Map, scene.List.ModelNames);
     return scene;
 }

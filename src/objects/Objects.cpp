@@ -196,16 +196,21 @@ void TModel::LoadFromData(const TObjectFileData& data) {
 }
 
 void TModel::LoadFromData(TObjectFileData&& data) {
+    TakeQuads(std::move(data));
+    BuildDisplayLists();
+}
+
+void TModel::TakeQuads(TObjectFileData&& data) {
     if (PrimitiveCount == 0) AddPrimitive();
     Name = std::move(data.Name);
     TGLPremitives& primitives = *Primitives[0];
     primitives.Quads.reserve(primitives.Quads.size() + data.Quads.size());
+    Collision->Reserve(data.Quads.size());
     for (TQuadRecord& record : data.Quads) {
         TQuad& q = primitives.Quads[static_cast<std::size_t>(primitives.NewQuad())];
         static_cast<TQuadRecord&>(q) = std::move(record);
         Collision->AddBox(q.Corner1.x, q.Corner1.y, q.Corner1.z, q.Corner4.x, q.Corner4.y, q.Corner4.z);
     }
-    BuildDisplayLists();
 }
 
 void TModel::BuildDisplayLists() {

@@ -125,6 +125,9 @@ class TModel {
     // quads take over its records' layers instead of copying them.
     void LoadFromData(const TObjectFileData& data);
     void LoadFromData(TObjectFileData&& data);
+    // LoadFromData without the display lists: quads and collision boxes only, no OpenGL, so
+    // models can be filled on any thread; BuildDisplayLists then follows on the context's.
+    void TakeQuads(TObjectFileData&& data);
     // One fresh display list per primitive list, recording DrawQuads; lists compiled before are
     // deleted. The frustum test of each quad happens now, against the current frustum.
     void BuildDisplayLists();

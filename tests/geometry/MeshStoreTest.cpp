@@ -107,14 +107,22 @@ TEST(MeshStore, DerivesTheUnitFloorQuad) {
         ExpectVector(plane.Normal, 0, 1, 0);
         EXPECT_EQ(plane.D, 0);
     }
-    ASSERT_EQ(obj.VertexFrames.size(), 4u);
+    // Derivation keeps no frames; asked for, they describe the vertices as they are now.
+    EXPECT_TRUE(obj.VertexFrames.empty());
+    const std::vector<TVertexFrame>& frames = VertexFramesOf(store.Objects[0]);
+    ASSERT_EQ(frames.size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        ExpectVector(obj.VertexFrames[i].Normal, 0, -1, 0);
-        ExpectVector(obj.VertexFrames[i].Position, obj.Vertices[i].x, obj.Vertices[i].y, obj.Vertices[i].z);
+        ExpectVector(frames[i].Normal, 0, -1, 0);
+        ExpectVector(frames[i].Position, obj.Vertices[i].x, obj.Vertices[i].y, obj.Vertices[i].z);
         // U runs along +z and V along -x over this quad.
-        ExpectVector(obj.VertexFrames[i].Tangent, 0, 0, 1);
-        ExpectVector(obj.VertexFrames[i].Bitangent, -1, 0, 0);
+        ExpectVector(frames[i].Tangent, 0, 0, 1);
+        ExpectVector(frames[i].Bitangent, -1, 0, 0);
     }
+    SetQuad(store, 0, V(0, 0, 0), V(0, 1, 0), V(0, 1, 1), V(0, 0, 1), 0, 1);
+    EXPECT_TRUE(obj.VertexFrames.empty()) << "a stored quad drops frames of the old vertices";
+    ExpectVector(VertexFramesOf(store.Objects[0])[0].Normal, 1, 0, 0);
+    DeriveMesh(store);
+    EXPECT_TRUE(obj.VertexFrames.empty());
 }
 
 TEST(MeshStore, StoreBoxSpansEveryObject) {
