@@ -36,14 +36,15 @@ namespace fs = std::filesystem;
 constexpr int ClickFrame = 2;
 const char* const ClickScript =
     "1 mousemove 400 345\n2 buttondown left\n3 buttonup left\n3 mousemove 400 300\n";
-// F5 (virtual key 116) pressed every other game frame from frame 6 on, each press a reload; one
-// reload of a small world is too short to time against the noise of two processes.
+// F5 (virtual key 116) tapped in every game frame from frame 6 on (a tap within one frame counts
+// for that frame), each tap a reload; one reload of a small world is too short to time against
+// the noise of two processes.
 constexpr int Reloads = 100;
-constexpr int ReloadFrames = 6 + 2 * Reloads;
+constexpr int ReloadFrames = 5 + Reloads;
 std::string ReloadKeys() {
     std::string keys;
-    for (int i = 0; i < Reloads; ++i)
-        keys += std::to_string(6 + 2 * i) + " keydown 116\n" + std::to_string(7 + 2 * i) + " keyup 116\n";
+    for (int f = 6; f <= ReloadFrames; ++f)
+        keys += std::to_string(f) + " keydown 116\n" + std::to_string(f) + " keyup 116\n";
     return keys;
 }
 
@@ -197,12 +198,13 @@ int main(int argc, char** argv) {
     const WorldFigures smallWorld = MeasureWorld(drask, small, menuScript, clickScript, runs);
     const WorldFigures bigWorld = MeasureWorld(drask, big, menuScript, clickScript, runs);
 
-    std::vector<double> reloads;
+    std::vector<double> reloads, reloadsCpu;
     for (int r = 0; r < runs; ++r) {
         const RunResult plain = RunEngine(drask, small, clickScript, ReloadFrames);
         const RunResult reload = RunEngine(drask, small, reloadScript, ReloadFrames);
         if (plain.Seconds < 0 || reload.Seconds < 0) return 1;
         reloads.push_back(1000 * (reload.Seconds - plain.Seconds) / Reloads);
+        reloadsCpu.push_back(1000 * (reload.CpuSeconds - plain.CpuSeconds) / Reloads);
     }
     const double floorMs = ParseFloorMs(big, std::max(runs, 5));
     fs::remove_all(temp);
@@ -220,6 +222,7 @@ int main(int argc, char** argv) {
     std::printf(
         "big world's files read and numbers converted: %.1f ms; click to first frame / floor = %.1f\n",
         floorMs, bigWorld.LoadMs / floorMs);
-    std::printf("F5 on the small world: %.1f ms a reload\n", Median(reloads));
+    std::printf("F5 on the small world: %.1f ms a reload (%.1f ms of CPU)\n", Median(reloads),
+                Median(reloadsCpu));
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "game/Clicks.h"
 #include "game/GameFrame.h"
 #include "game/GameSound.h"
+#include "game/LoadProgress.h"
+#include "game/Menu.h"
 #include "game/Notice.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
@@ -15,10 +17,21 @@
 #include "textures/TextureReload.h"
 
 #include <cstring>
+#include <functional>
 #include <iostream>
 
 namespace {
 GameFlowState GameFlowData;
+
+// The scene load of New game, Load and F5, with pictures of its progress when it runs long (over
+// `backdrop`). No input is read and no physics runs meanwhile: the load is inside one frame.
+void LoadSceneWithProgress(TRender& world, std::function<void()> backdrop) {
+    struct Progress {
+        explicit Progress(std::function<void()> b) { BeginLoadProgress(std::move(b)); }
+        ~Progress() { EndLoadProgress(); }
+    } progress(std::move(backdrop));
+    LoadScene(world, ObjectListBase, MapBase, ShowLoadProgress);
+}
 
 // Notices are drawn with a bitmap font of Windows-1251 codes; messages are UTF-8.
 void ShowOnScreen(const std::string& utf8, std::uint32_t durationMs) {
@@ -153,7 +166,9 @@ void ExecuteMenuCommand(const char* name) {
 bool LoadScene() {
     EngineObjects& e = Engine();
     try {
-        LoadScene(e.World, ObjectListBase, MapBase);
+        // From the menu: the menu the player clicked in is the picture they wait over.
+        const bool continueShown = !GameFlow().NoGameStarted;
+        LoadSceneWithProgress(e.World, [continueShown] { DrawMenuPicture(continueShown); });
     } catch (const DataError& error) {
         // Nothing was replaced: the author can fix the file and choose Load again.
         Platform::MessageBox(error.what(), "Error", Platform::Icon::Error);
@@ -197,7 +212,7 @@ void ToggleFly(TCamera& camera, PlayerState& player) {
 
 bool ReloadInPlace() {
     try {
-        LoadScene(Engine().World, ObjectListBase, MapBase);
+        LoadSceneWithProgress(Engine().World, nullptr);
     } catch (const DataError& error) {
         std::cerr << error.what() << std::endl;
         ShowOnScreen(error.what(), ErrorNoticeMs);

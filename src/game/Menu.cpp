@@ -51,9 +51,8 @@ void BeginMenuFrame() {
     glPushMatrix();
 }
 
-void DrawMenu(bool continueShown) {
+void DrawMenuPicture(bool continueShown) {
     EngineObjects& e = Engine();
-    const InputState& input = Input();
     // Nearest to the viewer, so the background and buttons drawn later stay behind it.
     for (const auto& spot : WatermarkSpots)
         e.WatermarkFont.Draw(spot[0], spot[1], WatermarkDepth);
@@ -64,7 +63,12 @@ void DrawMenu(bool continueShown) {
     DrawMenuQuad(e.SaveButtonTexture, SaveRect, ButtonDepth);
     DrawMenuQuad(e.LoadButtonTexture, LoadRect, ButtonDepth);
     DrawMenuQuad(e.ExitButtonTexture, ExitRect, ButtonDepth);
+}
 
+void DrawMenu(bool continueShown) {
+    EngineObjects& e = Engine();
+    const InputState& input = Input();
+    DrawMenuPicture(continueShown);
     BindTexture(e.CursorTexture);
     DrawQuad2D(AnchorCentre, White, input.MouseX, input.MouseY, CursorSize, CursorSize, CursorDepth,
                BlendAlpha);

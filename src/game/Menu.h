@@ -31,3 +31,6 @@ void BeginMenuFrame();
 // The rest of it: watermark, background, the buttons (Continue while shown), the cursor at the
 // pointer, the notice line, and the frame's end with the present.
 void DrawMenu(bool continueShown);
+// Only the watermark, background and buttons, presenting nothing: the picture a load started
+// from the menu shows its progress over.
+void DrawMenuPicture(bool continueShown);

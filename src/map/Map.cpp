@@ -57,7 +57,7 @@ std::int32_t FindModel(std::string_view name) {
     return FindModelIn(MapModule().ModelNames, name);
 }
 
-void BuildWorld(TRender& render) {
+void BuildWorld(TRender& render, const LoadProgressFn& progress) {
     const MapState& state = MapModule();
     // Every model is looked up first, so a bad placement leaves the world as it was.
     std::vector<const TModel*> placed;
@@ -84,14 +84,19 @@ void BuildWorld(TRender& render) {
             AppendQuad(render, primitives.Quads[static_cast<size_t>(k)], o);
         }
     }
+    if (progress) progress("Collision and drawing data", 3, LoadSteps);
     DeriveWorldMesh(render);
 }
 
-void LoadScene(TRender& world, std::string_view objectListBase, std::string_view mapBase) {
+void LoadScene(TRender& world, std::string_view objectListBase, std::string_view mapBase,
+               const LoadProgressFn& progress) {
+    if (progress) progress("Reading the scene", 0, LoadSteps);
     TSceneData scene = ReadSceneData(objectListBase, mapBase);
     // Past this point nothing in the files can fail; building only allocates and compiles.
+    if (progress) progress("Building the models", 1, LoadSteps);
     auto models = BuildModels(scene.List.ModelNames, scene.Objects);
     ReplaceModels(std::move(scene.List.ModelNames), std::move(models));
     ReplaceMap(std::move(scene.Map));
-    BuildWorld(world);
+    if (progress) progress("Placing the models", 2, LoadSteps);
+    BuildWorld(world, progress);
 }

@@ -9,6 +9,7 @@
 #include "objects/Objects.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,18 +32,24 @@ MapState& MapModule();
 // Drops the models (deleting their display lists: call with the context current) and the map.
 void ResetMapState();
 
+// Told, on the loading thread, as each step of a load begins: the step's name, its number from 0,
+// and how many steps there are. A load takes LoadSteps steps.
+using LoadProgressFn = std::function<void(const char* step, int index, int steps)>;
+constexpr int LoadSteps = 4;
+
 // Index of the last model whose list name equals `name` byte for byte; -1 when none does.
 std::int32_t FindModel(std::string_view name);
 // Empties `render` and appends every quad of primitive list 0 of every placed model, in
 // placement then quad order, through AppendQuad with the placement's offset; then derives it and
 // groups it into drawing chunks (WorldChunks.h). A placement naming no model throws DataError with
-// its map line, before `render` is touched.
-void BuildWorld(TRender& render);
+// its map line, before `render` is touched. `progress` hears of the last step.
+void BuildWorld(TRender& render, const LoadProgressFn& progress = {});
 
 // New game and Load: the object list, its object files and the map are all read and checked
 // (every placement must name a model) before anything is built. Only when all of it is sound
 // are the models built, the module state replaced and `world` rebuilt by BuildWorld. On a
 // DataError nothing changes: the previous models, placements, start point and world mesh stay
-// exactly as they were, and whatever the attempt built is released.
+// exactly as they were, and whatever the attempt built is released. `progress`, when given, hears
+// of each step as it begins.
 void LoadScene(TRender& world, std::string_view objectListBase = ObjectListBase,
-               std::string_view mapBase = MapBase);
+               std::string_view mapBase = MapBase, const LoadProgressFn& progress = {});

@@ -191,6 +191,9 @@ bool DeleteGLContext(Handle context);
 Handle CurrentDeviceContext();
 void ShowEngineWindow(Handle window);
 void SwapBuffers(Handle dc);
+// Shows the back buffer like SwapBuffers, but as no frame: no frame is counted, no screenshot or
+// quit-after applies, the clock does not move. For the pictures a long load shows while it runs.
+void PresentLoadPicture();
 void* GetGLProcAddress(const char* name);
 // Is `name` a whole word of a GL_EXTENSIONS string? A plain substring search would take
 // "GL_EXT_foo" for "GL_EXT_foo_bar". A null string names nothing.

@@ -230,6 +230,11 @@ void SwapBuffers(Handle dc) {
     if (s.Settings.QuitAfterFrame != 0 && frame == s.Settings.QuitAfterFrame) PostQuitMessage(0);
 }
 
+void PresentLoadPicture() {
+    PlatformState& s = State();
+    if (s.Window) SDL_GL_SwapWindow(s.Window);
+}
+
 std::uint32_t PresentedFrames() {
     return State().Presented;
 }

@@ -3,13 +3,18 @@
 // Runs whole frames in a real context, in a small game folder of its own.
 #include "game/Flow.h"
 
+#include "game/LoadProgress.h"
 #include "game/Notice.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "map/Map.h"
+#include "render/BlendModes.h"
+#include "render/ScreenText.h"
 #include "shell/Shell.h"
 
 #include "GLFixture.h"
+
+#include <GL/gl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +53,7 @@ class Flow : public GLTest {
         ResetMapState();
         ResetNotice();
         ResetSaves();
+        ResetLoadProgress();
         // The test's pointer is its own: mouse look would move the shared display's pointer.
         Engine().MainCamera.MouseLook = false;
         std::string pattern = testing::TempDir() + "drask-flow-XXXXXX";
@@ -60,6 +66,7 @@ class Flow : public GLTest {
     }
     void TearDown() override {
         fs::current_path(Started);
+        ResetLoadProgress();
         ResetMapState();
         ResetSaves();
         fs::remove_all(Root);
@@ -209,6 +216,68 @@ TEST_F(Flow, ASaveAfterF5NamesTheReloadedMapAndLoadsBackIntoIt) {
     EXPECT_EQ(camera.Position.x, 12);
     EXPECT_EQ(camera.Position.y, 7);
     EXPECT_EQ(camera.Yaw, 33);
+}
+
+TEST_F(Flow, ALongLoadShowsEachStepAsAPictureThatIsNoFrame) {
+    // A load as quick as this one shows nothing.
+    std::uint32_t frames = Platform::PresentedFrames();
+    Do(Act::NewGame);
+    EXPECT_EQ(LoadProgress().Shown, 0u);
+    EXPECT_EQ(Platform::PresentedFrames(), frames + 1);
+
+    // Told that any load is long: every step presents a picture, none of them a frame, and the
+    // frame after the load is a game frame as always.
+    LoadProgress().DelayMs = 0;
+    for (Act act : {Act::F5, Act::Escape, Act::NewGame}) {
+        SCOPED_TRACE(ActName(act));
+        frames = Platform::PresentedFrames();
+        LoadProgress().Shown = 0;
+        Do(act);
+        EXPECT_EQ(Platform::PresentedFrames(), frames + 1);
+        EXPECT_EQ(LoadProgress().Shown, act == Act::Escape ? 0u : static_cast<std::uint32_t>(LoadSteps));
+    }
+    EXPECT_FALSE(GameFlow().InMenu);
+    EXPECT_EQ(GameFlow().ScenesLoaded, 3u);
+}
+
+TEST_F(Flow, TheProgressPictureIsTheBackdropDimmedWithTheBarOverIt) {
+    const std::uint32_t frames = Platform::PresentedFrames();
+    glClearColor(0.5f, 0.5f, 0.5f, 1);
+    LoadProgress().DelayMs = 0;
+    int backdrops = 0;
+    BeginLoadProgress([&backdrops] {
+        ++backdrops;
+        DrawQuad2D(AnchorTopLeft, TColor4{0.2f, 0.4f, 0.8f, 1}, 0, 0, ScreenWidth, ScreenHeight, 11,
+                   BlendOff);
+    });
+    const int barY = static_cast<int>(ProgressBarTop + ProgressBarHeight / 2);
+    const int filledX = static_cast<int>(ProgressBarLeft + ProgressBarWidth / 8);
+    const int emptyX = static_cast<int>(ProgressBarLeft + ProgressBarWidth * 5 / 8);
+    const Rgb dimmed{23, 46, 92}; // the backdrop's 51, 102, 204 at 0.45
+    // Each step draws its picture afresh over the backdrop.
+    for (int index : {1, 3}) {
+        SCOPED_TRACE(index);
+        ShowLoadProgress("Building the models", index, 4);
+        DrawLoadPicture("Building the models", index, 4); // the same again, read before a present
+        const Rgb away = ReadPixel(100, 100), filled = ReadPixel(filledX, barY),
+                  empty = ReadPixel(emptyX, barY);
+        EXPECT_TRUE(Near(away, dimmed, 4)) << away.R << " " << away.G << " " << away.B;
+        EXPECT_TRUE(Near(ReadPixel(700, 590), dimmed, 4));
+        EXPECT_TRUE(Near(filled, {242, 191, 51}, 4)) << filled.R << " " << filled.G << " " << filled.B;
+        // A quarter of the bar filled at step 1, three quarters at step 3.
+        EXPECT_TRUE(Near(empty, index == 1 ? Rgb{38, 38, 38} : Rgb{242, 191, 51}, 4))
+            << empty.R << " " << empty.G << " " << empty.B;
+    }
+    EXPECT_EQ(backdrops, 4);
+    EXPECT_EQ(LoadProgress().Shown, 2u);
+    EXPECT_EQ(Platform::PresentedFrames(), frames) << "the pictures are no frames";
+
+    EndLoadProgress();
+    EXPECT_TRUE(Near(ReadPixel(100, 100), {128, 128, 128})) << "the frame's back buffer is cleared again";
+    ShowLoadProgress("after the end", 4, 4);
+    EXPECT_EQ(LoadProgress().Shown, 2u) << "nothing is shown outside a load";
+    glClearColor(0, 0, 0, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // F2 on the flow's own, over a small world without a window: walls stop walking, not flying,
