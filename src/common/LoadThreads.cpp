@@ -1,6 +1,9 @@
 // Two jobs side by side for scene loads, with exceptions carried back to the caller.
 #include "common/LoadThreads.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -18,7 +21,8 @@ void ResetLoadThreads() {
     LoadThreads() = LoadThreadsState{DefaultThreads()};
 }
 
-void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second) {
+void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second,
+                   const std::function<void()>& whileWaiting) {
     std::exception_ptr firstError, secondError;
     const auto guarded = [](const std::function<void()>& job, std::exception_ptr& error) {
         try {
@@ -31,9 +35,26 @@ void RunSideBySide(const std::function<void()>& first, const std::function<void(
         guarded(first, firstError);
         guarded(second, secondError);
     } else {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool secondDone = false;
         // Joined before anything is rethrown: no thread outlives the call.
-        std::thread beside([&] { guarded(second, secondError); });
+        std::thread beside([&] {
+            guarded(second, secondError);
+            const std::lock_guard<std::mutex> lock(mutex);
+            secondDone = true;
+            ended.notify_one();
+        });
         guarded(first, firstError);
+        if (whileWaiting) {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (
+                !ended.wait_for(lock, std::chrono::milliseconds(WaitingCallMs), [&] { return secondDone; })) {
+                lock.unlock();
+                if (!firstError) guarded(whileWaiting, firstError);
+                lock.lock();
+            }
+        }
         beside.join();
     }
     if (firstError) std::rethrow_exception(firstError);

@@ -19,8 +19,12 @@ void ResetLoadThreads();
 
 // Runs `first` on the calling thread and `second` beside it on a thread of its own (with one
 // load thread, `second` after `first`). Returns once both have ended, whatever happened; if
-// either threw, rethrows `first`'s exception, else `second`'s.
-void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second);
+// either threw, rethrows `first`'s exception, else `second`'s. While the calling thread waits
+// for `second`, it calls `whileWaiting` (when given) every WaitingCallMs, so it can keep the
+// player informed; an exception from it is treated as `first`'s.
+void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second,
+                   const std::function<void()>& whileWaiting = {});
+constexpr unsigned WaitingCallMs = 100;
 
 // Calls `job(i)` for every i below `count`: items [0, split) on the calling thread and
 // [split, count) beside it, where `split` divides the summed `weight(i)` in two halves. Every

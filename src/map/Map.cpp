@@ -9,7 +9,7 @@
 namespace {
 // The files' records move into the models: nothing reads them afterwards. Models are made in
 // list order on this thread (a nameless one draws a random name); their quads and boxes are
-// filled on both load threads, and the display lists are recorded here, where the context is.
+// filled on both load threads. Their display lists are recorded later, beside world assembly.
 std::vector<std::unique_ptr<TModel>> BuildModels(const std::vector<std::string>& names,
                                                  std::vector<TObjectFileData>& files) {
     std::vector<std::unique_ptr<TModel>> models;
@@ -21,8 +21,6 @@ std::vector<std::unique_ptr<TModel>> BuildModels(const std::vector<std::string>&
     ForEachSplit(
         names.size(), [&files](std::size_t i) { return files[i].Quads.size() + 1; },
         [&](std::size_t i) { models[i]->TakeQuads(std::move(files[i])); });
-    for (const auto& model : models)
-        model->BuildDisplayLists();
     return models;
 }
 
@@ -57,7 +55,7 @@ std::int32_t FindModel(std::string_view name) {
     return FindModelIn(MapModule().ModelNames, name);
 }
 
-void BuildWorld(TRender& render, const LoadProgressFn& progress) {
+void BuildWorld(TRender& render) {
     const MapState& state = MapModule();
     // Every model is looked up first, so a bad placement leaves the world as it was.
     std::vector<const TModel*> placed;
@@ -84,7 +82,6 @@ void BuildWorld(TRender& render, const LoadProgressFn& progress) {
             AppendQuad(render, primitives.Quads[static_cast<size_t>(k)], o);
         }
     }
-    if (progress) progress("Collision and drawing data", 3, LoadSteps);
     DeriveWorldMesh(render);
 }
 
@@ -97,6 +94,17 @@ void LoadScene(TRender& world, std::string_view objectListBase, std::string_view
     auto models = BuildModels(scene.List.ModelNames, scene.Objects);
     ReplaceModels(std::move(scene.List.ModelNames), std::move(models));
     ReplaceMap(std::move(scene.Map));
-    if (progress) progress("Placing the models", 2, LoadSteps);
-    BuildWorld(world, progress);
+    if (progress) progress("Recording and placing the models", 2, LoadSteps);
+    // The display lists are recorded here, where the context is; world assembly reads only the
+    // models' quads, which nothing changes meanwhile, so it runs beside. A long assembly is shown
+    // as still going while this thread waits for it.
+    RunSideBySide(
+        [] {
+            for (const auto& model : MapModule().Models)
+                model->BuildDisplayLists();
+        },
+        [&world] { BuildWorld(world); },
+        [&progress] {
+            if (progress) progress("Recording and placing the models", 2, LoadSteps);
+        });
 }

@@ -35,19 +35,20 @@ void ResetMapState();
 // Told, on the loading thread, as each step of a load begins: the step's name, its number from 0,
 // and how many steps there are. A load takes LoadSteps steps.
 using LoadProgressFn = std::function<void(const char* step, int index, int steps)>;
-constexpr int LoadSteps = 4;
+constexpr int LoadSteps = 3;
 
 // Index of the last model whose list name equals `name` byte for byte; -1 when none does.
 std::int32_t FindModel(std::string_view name);
 // Empties `render` and appends every quad of primitive list 0 of every placed model, in
 // placement then quad order, through AppendQuad with the placement's offset; then derives it and
 // groups it into drawing chunks (WorldChunks.h). A placement naming no model throws DataError with
-// its map line, before `render` is touched. `progress` hears of the last step.
-void BuildWorld(TRender& render, const LoadProgressFn& progress = {});
+// its map line, before `render` is touched. No OpenGL: it may run beside the context's thread.
+void BuildWorld(TRender& render);
 
 // New game and Load: the object list, its object files and the map are all read and checked
 // (every placement must name a model) before anything is built. Only when all of it is sound
-// are the models built, the module state replaced and `world` rebuilt by BuildWorld. On a
+// are the models built, the module state replaced and `world` rebuilt by BuildWorld (beside the
+// models' display lists, which stay on the calling thread: it must own the context). On a
 // DataError nothing changes: the previous models, placements, start point and world mesh stay
 // exactly as they were, and whatever the attempt built is released. `progress`, when given, hears
 // of each step as it begins.

@@ -234,7 +234,11 @@ TEST_F(Flow, ALongLoadShowsEachStepAsAPictureThatIsNoFrame) {
         LoadProgress().Shown = 0;
         Do(act);
         EXPECT_EQ(Platform::PresentedFrames(), frames + 1);
-        EXPECT_EQ(LoadProgress().Shown, act == Act::Escape ? 0u : static_cast<std::uint32_t>(LoadSteps));
+        // One picture as each step begins, more while a long step runs.
+        if (act == Act::Escape)
+            EXPECT_EQ(LoadProgress().Shown, 0u);
+        else
+            EXPECT_GE(LoadProgress().Shown, static_cast<std::uint32_t>(LoadSteps));
     }
     EXPECT_FALSE(GameFlow().InMenu);
     EXPECT_EQ(GameFlow().ScenesLoaded, 3u);
