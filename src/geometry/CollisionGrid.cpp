@@ -129,13 +129,15 @@ void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& verti
     if (triangleCount == 0 || !(cellSize > 0)) return;
     grid.CellSize = cellSize;
 
-    // First pass: number the occupied cells and count their triangles. The placements are not
-    // kept: the second pass works them out again, which costs less than holding 8 bytes for
-    // every one of them at the peak of a load.
+    // First pass: number the occupied cells, count their triangles and note each placement.
     CellTable table;
     table.Reset(TableCapacity(triangleCount / 8 + 1));
     std::vector<std::uint64_t> cellKeys;
     std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> placedCells; // cell of each placement, in triangle order
+    std::vector<std::uint32_t> placedTriangles;
+    placedCells.reserve(triangleCount + triangleCount / 2);
+    placedTriangles.reserve(triangleCount + triangleCount / 2);
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
         const Box box = TriangleBox(vertices, triangles[t]);
         const CellRange r = CellsOf(box, cellSize);
@@ -163,12 +165,15 @@ void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& verti
                         cellKeys.push_back(key);
                         counts.push_back(0);
                     }
-                    ++counts[table.Cells[slot]];
+                    const std::uint32_t cell = table.Cells[slot];
+                    ++counts[cell];
+                    placedCells.push_back(cell);
+                    placedTriangles.push_back(t);
                 }
     }
 
-    // Second pass: each cell's list starts where the counts put it, and the triangles go in in
-    // triangle order, so every cell's list is ascending.
+    // Second pass: a counting sort of the placements by cell. Placements come in triangle order,
+    // so every cell's list is ascending.
     const std::size_t cells = cellKeys.size();
     grid.CellStarts.resize(cells + 1);
     std::uint32_t start = 0;
@@ -177,21 +182,11 @@ void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& verti
         start += counts[c];
     }
     grid.CellStarts[cells] = start;
-    grid.Entries.resize(start);
+    grid.Entries.resize(placedCells.size());
     std::vector<std::uint32_t>& next = counts;
     std::copy(grid.CellStarts.begin(), grid.CellStarts.end() - 1, next.begin());
-    std::size_t nextWide = 0; // the wide list is ascending too
-    for (std::uint32_t t = 0; t < triangleCount; ++t) {
-        if (nextWide < grid.Wide.size() && grid.Wide[nextWide] == t) {
-            ++nextWide;
-            continue;
-        }
-        const CellRange r = CellsOf(TriangleBox(vertices, triangles[t]), cellSize);
-        for (std::int64_t x = r.X0; x <= r.X1; ++x)
-            for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
-                for (std::int64_t z = r.Z0; z <= r.Z1; ++z)
-                    grid.Entries[next[table.Cells[table.Find(PackCell(x, y, z))]]++] = t;
-    }
+    for (std::size_t i = 0; i < placedCells.size(); ++i)
+        grid.Entries[next[placedCells[i]]++] = placedTriangles[i];
 
     // The table the queries read is rebuilt at its final size, half full at most.
     const std::size_t capacity = TableCapacity(cells);
