@@ -34,6 +34,7 @@ std::string UsageText() {
            "  --set SECTION.KEY=VALUE  override one setting after the file (repeatable)\n"
            "  --no-saves               Save and Load neither write nor read saved games\n"
            "  --no-sound               play no sound and open no audio device\n"
+           "  --watch                  reload the scene when another program changes its files\n"
            "  --sound-capture FILE.wav write the mix to FILE.wav, each frame's time of it after\n"
            "                           the frame, instead of playing it\n"
            "\n"
@@ -69,6 +70,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.TimeDemo = true;
         } else if (arg == "--no-saves") {
             out.NoSaves = true;
+        } else if (arg == "--watch") {
+            out.Watch = true;
         } else if (arg == "--no-sound") {
             out.NoSound = true;
         } else if (arg == "--sound-capture") {

@@ -118,6 +118,8 @@ const Key Keys[] = {
      [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.AmbientVolume); }},
     {"audio", "hrtf", "auto, on or off", "auto",
      [](const std::string& v, Settings& s) { return ParseHrtfMode(Lower(v), s.Audio.Hrtf); }},
+    {"editor", "watch", "on or off", "off",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Editor.Watch); }},
 };
 
 const Key* FindKey(const std::string& section, const std::string& name) {

@@ -27,6 +27,11 @@ struct Settings {
     } Video;
     MouseSettings Mouse;
     AudioSettings Audio;
+    struct EditorSettings {
+        // A change to the scene's files by another program reloads the scene (off: as without
+        // a settings file, nothing watches).
+        bool Watch = false;
+    } Editor;
 };
 
 // The largest accepted `scale`: more than any display offers.

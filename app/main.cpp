@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "audio/Mixer.h"
 #include "common/UserFolders.h"
+#include "game/Flow.h"
 #include "game/GameSound.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     }
     // The save belongs to the game folder, which is the working directory from here on.
     if (const std::string saves = SavesFolder(); !options.NoSaves && !saves.empty()) EnableSaves(saves);
+    SetFileWatch(settings.Editor.Watch || options.Watch);
     Platform::Configure(options.Platform);
     SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());

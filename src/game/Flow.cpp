@@ -4,6 +4,7 @@
 
 #include "common/Cp1251.h"
 #include "common/DataError.h"
+#include "editor/Editor.h"
 #include "game/Clicks.h"
 #include "game/GameFrame.h"
 #include "game/GameSound.h"
@@ -32,6 +33,9 @@ void SceneWasLoaded() {
     flow.SceneLoaded = true;
     ++flow.ScenesLoaded;
     NoteSceneLoaded();
+    // Edit mode's history starts with the map as loaded; a load drops any edit warned of.
+    EditorSceneLoaded(Engine().World);
+    flow.Warned = DiscardStep::None;
     // The sound list belongs to the scene: edited with it, reloaded with it.
     LoadGameSounds();
 }
@@ -68,10 +72,12 @@ void PlayFrame() {
     GameFlowState& flow = GameFlow();
     if (!flow.SceneLoaded) return; // nothing to draw and nothing presented
     HandleMapMakerKeys();
+    if (flow.Mode == PlayMode::Edit && !flow.InMenu) HandleEditKeys();
     HandleEscape();
     GameFrameStep step;
     step.FrameTime = flow.FrameTime;
-    step.Flying = flow.Mode == PlayMode::Fly;
+    step.Flying = flow.Mode != PlayMode::Walk;
+    step.Editing = flow.Mode == PlayMode::Edit;
     step.MenuShown = flow.InMenu;
     step.ContinueShown = !flow.NoGameStarted;
     GameFrame(step);
@@ -89,12 +95,19 @@ void ResetGameFlow() {
 
 void RunFrame() {
     GameFlow().FrameTime = Shell().FrameTime;
+    if (GameFlow().SceneLoaded && Editor().WatchWanted) {
+        std::string notice;
+        if (WatchedFilesChanged(notice))
+            ReloadInPlace();
+        else if (!notice.empty())
+            ShowOnScreen(notice, ErrorNoticeMs);
+    }
     const bool gameFrame = !GameFlow().InMenu && GameFlow().SceneLoaded;
     if (GameFlow().InMenu)
         MenuFrame();
     else
         PlayFrame();
-    GameSoundFrame(gameFrame, GameFlow().InMenu, GameFlow().Mode == PlayMode::Fly, GameFlow().FrameTime);
+    GameSoundFrame(gameFrame, GameFlow().InMenu, GameFlow().Mode != PlayMode::Walk, GameFlow().FrameTime);
 }
 
 void MenuFrame() {
@@ -121,7 +134,7 @@ void PressMenuButton(MenuButton button) {
         ExecuteMenuCommand("load");
         break;
     case MenuButton::Exit:
-        RequestQuit();
+        if (MayDiscardEdits(DiscardStep::Quit)) RequestQuit();
         break;
     case MenuButton::None:
         return;
@@ -137,12 +150,14 @@ void ExecuteMenuCommand(const char* name) {
         Engine().HudFont.Text = "OK";
         if (flow.SceneLoaded) SaveGame(PlayerRecord()); // with saves on; nothing to save before a scene
     } else if (std::strcmp(name, "load") == 0) {
+        if (!MayDiscardEdits(DiscardStep::Load)) return;
         if (LoadScene()) {
             SaveRecord saved;
             if (RestoreSave(saved)) RestorePlayer(saved);
             flow.InMenu = false;
         }
     } else if (std::strcmp(name, "new") == 0) {
+        if (!MayDiscardEdits(DiscardStep::NewGame)) return;
         if (LoadScene()) {
             flow.NoGameStarted = false;
             flow.InMenu = false;
@@ -181,11 +196,85 @@ void HandleEscape() {
 void HandleMapMakerKeys() {
     if (GameFlow().InMenu) return;
     const bool* keys = Input().KeyState;
-    if (keys[KeyFly]) ToggleFly(Engine().MainCamera, Player());
-    if (keys[KeyReload]) ReloadInPlace();
+    const bool editing = GameFlow().Mode == PlayMode::Edit;
+    // Fly mode is edit mode's way of moving already; F2 leaves it alone.
+    if (keys[KeyFly] && !editing) ToggleFly(Engine().MainCamera, Player());
+    if (keys[KeyReload] && MayDiscardEdits(DiscardStep::Reload)) ReloadInPlace();
+    const std::uint8_t edit = EditToggleKey();
+    const bool toggleEdit = keys[edit] && !EditModifierHeld(keys);
+    if (toggleEdit) ToggleEdit(Engine().MainCamera, Player());
     // Cleared like Escape, so each acts once per key-down.
     ConsumeKey(KeyFly);
     ConsumeKey(KeyReload);
+    if (toggleEdit) ConsumeKey(edit);
+}
+
+void SetFileWatch(bool on) {
+    WantFileWatch(on);
+    if (on && GameFlow().SceneLoaded) WatchSceneFiles();
+}
+
+bool MayDiscardEdits(DiscardStep step) {
+    GameFlowState& flow = GameFlow();
+    if (!EditUnsaved() || flow.Warned == step) {
+        flow.Warned = DiscardStep::None;
+        return true;
+    }
+    flow.Warned = step;
+    const char* again = step == DiscardStep::LeaveEdit ? "press E again to leave edit mode with them unsaved"
+                        : step == DiscardStep::Reload  ? "press F5 again to drop them"
+                        : step == DiscardStep::Quit    ? "quit again to drop them"
+                                                       : "choose it again to drop them";
+    ShowNotice(std::string("Unsaved map changes (Ctrl+S saves them); ") + again, ErrorNoticeMs);
+    return false;
+}
+
+void ToggleEdit(TCamera& camera, PlayerState& player) {
+    GameFlowState& flow = GameFlow();
+    if (flow.Mode == PlayMode::Edit) {
+        if (!MayDiscardEdits(DiscardStep::LeaveEdit)) return;
+        flow.Mode = PlayMode::Walk;
+    } else {
+        flow.Mode = PlayMode::Edit;
+    }
+    StopMotion(camera, player);
+    ShowNotice(flow.Mode == PlayMode::Edit ? "Edit mode on" : "Edit mode off", ShortNoticeMs);
+}
+
+void HandleEditKeys() {
+    const TCamera& camera = Engine().MainCamera;
+    EditView view;
+    view.Eye = TVector3{camera.Position.x, camera.Position.y + camera.EyeHeight, camera.Position.z};
+    view.Centre = camera.Position;
+    view.Yaw = camera.Yaw;
+    view.Pitch = camera.Pitch;
+    InputState& input = Input();
+    std::string notice;
+    // The picture the click was made on is the last frame's, seen from this view.
+    if (input.MouseButton == ButtonLeft) {
+        notice = EditClick(view, input.KeyState[Platform::VkShift]);
+        ConsumeMouseButton();
+    }
+    // The wheel turns through the palette as Ctrl+] and Ctrl+[ do, a notch a model.
+    for (std::int32_t n = input.WheelNotches; n != 0; n += n > 0 ? -1 : 1)
+        notice = EditAct(n > 0 ? EditAction::PaletteNext : EditAction::PalettePrev, view);
+    input.WheelNotches = 0;
+    EditAction actions[8];
+    const int count = PressedEditActions(input.KeyState, input.KeyState, actions, 8);
+    int tableSize = 0;
+    const EditKey* table = EditKeys(tableSize);
+    for (int i = 0; i < count; ++i) {
+        notice = EditAct(actions[i], view);
+        GameFlow().Warned = DiscardStep::None;
+        for (int k = 0; k < tableSize; ++k)
+            if (table[k].Action == actions[i]) ConsumeKey(table[k].Key);
+    }
+    if (!notice.empty()) {
+        const bool failed = notice.rfind("Not saved", 0) == 0 || notice.rfind("Cannot", 0) == 0 ||
+                            notice.rfind("Edit mode cannot", 0) == 0;
+        if (failed) std::cerr << notice << std::endl;
+        ShowOnScreen(notice, failed ? ErrorNoticeMs : ShortNoticeMs);
+    }
 }
 
 void ToggleFly(TCamera& camera, PlayerState& player) {

@@ -2,6 +2,7 @@
 // frame's mouse; the keys read here move it in the step after the present.
 #include "game/GameFrame.h"
 
+#include "editor/Editor.h"
 #include "game/Clicks.h"
 #include "game/HudText.h"
 #include "game/Movement.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr std::uint8_t MotionBlurAmount = 3;
 // Lines for values nothing in the engine sets; they stay on the HUD as fixed zeros.
 const char* const UnsetValue = "0";
+// Edit mode's panel sits right of the HUD lines, clear of their longest text.
+constexpr float EditPanelX = 440, EditPanelLineHeight = 30;
+
 } // namespace
 
 std::array<HudLine, HudLineCount> HudLines(float frameTime) {
@@ -47,6 +51,9 @@ void GameFrame(GameFrameStep& step) {
     SetProjection(PerspectiveProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
     const bool* keys = Input().KeyState;
+    // Ctrl belongs to edit mode's keys there: Ctrl+S must not also fly backwards.
+    static const bool NoKeys[256] = {};
+    if (step.Editing && EditModifierHeld(keys)) keys = NoKeys;
     if (step.Flying)
         ReadFlyKeys(keys, frameTime, e.MainCamera);
     else
@@ -59,6 +66,14 @@ void GameFrame(GameFrameStep& step) {
     const TVector3 eye = e.MainCamera.Position;
     e.Sky.Draw(eye.x, eye.y, eye.z);
     DrawMesh(e.World, TVector3{0, 0, 0});
+    EditView view;
+    if (step.Editing) {
+        view.Eye = TVector3{eye.x, eye.y + e.MainCamera.EyeHeight, eye.z};
+        view.Centre = eye;
+        view.Yaw = e.MainCamera.Yaw;
+        view.Pitch = e.MainCamera.Pitch;
+        DrawEditOverlay(view);
+    }
 
     glPushMatrix();
     SetScreenViewport();
@@ -67,6 +82,15 @@ void GameFrame(GameFrameStep& step) {
     for (const HudLine& line : HudLines(frameTime)) {
         e.HudFont.Text = line.Text;
         e.HudFont.Draw(HudX, line.Y, HudDepth);
+    }
+    if (step.Editing) {
+        float y = HudLines(frameTime)[0].Y;
+        for (const std::string& line : EditPanelLines()) {
+            e.HudFont.Text = line;
+            e.HudFont.Draw(EditPanelX, y, HudDepth);
+            y += EditPanelLineHeight;
+        }
+        DrawCrosshair(ScreenCenterX, ScreenCenterY);
     }
     DrawNotice();
     if (MotionBlur) DrawMotionBlur(MotionBlurAmount, BlendAlpha);

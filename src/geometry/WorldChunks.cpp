@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 namespace {
 std::atomic<std::uint64_t> NextGeneration{1};
@@ -41,31 +42,24 @@ void Grow(TWorldChunk& chunk, const TVector3& v) {
     chunk.BoxMax = {MaxSingle(chunk.BoxMax.x, v.x), MaxSingle(chunk.BoxMax.y, v.y),
                     MaxSingle(chunk.BoxMax.z, v.z)};
 }
-} // namespace
 
-void BuildWorldChunks(TObj& obj, float chunkSize) {
-    obj.Chunks = TWorldChunks{};
-    const std::uint32_t quads = static_cast<std::uint32_t>(obj.QuadTextures.size());
-    if (quads == 0 || std::uint64_t{quads} * 2 != obj.TriangleCount || !(chunkSize > 0)) return;
-
-    std::vector<PlacedQuad> placed(quads);
-    for (std::uint32_t q = 0; q < quads; ++q) {
-        const TTriangle& a = obj.Triangles[2 * q];
-        const TTriangle& b = obj.Triangles[2 * q + 1];
-        double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
-        bool finite = true;
-        for (std::uint32_t i : {a.First, a.Second, a.Third, b.First, b.Second, b.Third}) {
-            const TVector3& v = obj.Vertices[i];
-            finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-            minX = std::min<double>(minX, v.x), maxX = std::max<double>(maxX, v.x);
-            minZ = std::min<double>(minZ, v.z), maxZ = std::max<double>(maxZ, v.z);
-        }
-        const std::uint64_t key =
-            finite ? CellKey((minX + maxX) / 2, (minZ + maxZ) / 2, chunkSize) : NowhereKey;
-        placed[q] = PlacedQuad{key, obj.QuadTextures[q], q};
+// The chunk of quad q: the cell of its centre on x and z, or nowhere for a non-finite corner.
+std::uint64_t QuadKey(const TObj& obj, std::uint32_t q, float chunkSize) {
+    const TTriangle& a = obj.Triangles[2 * q];
+    const TTriangle& b = obj.Triangles[2 * q + 1];
+    double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+    bool finite = true;
+    for (std::uint32_t i : {a.First, a.Second, a.Third, b.First, b.Second, b.Third}) {
+        const TVector3& v = obj.Vertices[i];
+        finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        minX = std::min<double>(minX, v.x), maxX = std::max<double>(maxX, v.x);
+        minZ = std::min<double>(minZ, v.z), maxZ = std::max<double>(maxZ, v.z);
     }
-    std::sort(placed.begin(), placed.end());
+    return finite ? CellKey((minX + maxX) / 2, (minZ + maxZ) / 2, chunkSize) : NowhereKey;
+}
 
+// Chunks, runs and indices from quads sorted by chunk, texture and stored order.
+void EmitChunks(TObj& obj, const std::vector<PlacedQuad>& placed) {
     TWorldChunks& out = obj.Chunks;
     out.Indices.resize(static_cast<std::size_t>(obj.TriangleCount) * 3);
     std::uint32_t written = 0; // triangles
@@ -102,7 +96,66 @@ void BuildWorldChunks(TObj& obj, float chunkSize) {
     out.SourceTriangles = obj.TriangleCount;
     out.Generation = NextGeneration.fetch_add(1);
 }
+} // namespace
+
+void BuildWorldChunks(TObj& obj, float chunkSize) {
+    obj.Chunks = TWorldChunks{};
+    const std::uint32_t quads = static_cast<std::uint32_t>(obj.QuadTextures.size());
+    if (quads == 0 || std::uint64_t{quads} * 2 != obj.TriangleCount || !(chunkSize > 0)) return;
+
+    std::vector<PlacedQuad> placed(quads);
+    for (std::uint32_t q = 0; q < quads; ++q)
+        placed[q] = PlacedQuad{QuadKey(obj, q, chunkSize), obj.QuadTextures[q], q};
+    std::sort(placed.begin(), placed.end());
+    EmitChunks(obj, placed);
+}
 
 bool WorldChunksCurrent(const TObj& obj) {
     return !obj.Chunks.Chunks.empty() && obj.Chunks.SourceTriangles == obj.TriangleCount;
+}
+
+void MoveInWorldChunks(TObj& obj, std::uint32_t firstQuad, std::uint32_t count, float chunkSize) {
+    const std::uint32_t quads = static_cast<std::uint32_t>(obj.QuadTextures.size());
+    if (!WorldChunksCurrent(obj) || std::uint64_t{quads} * 2 != obj.TriangleCount ||
+        std::uint64_t{firstQuad} + count > quads || !(chunkSize > 0)) {
+        BuildWorldChunks(obj, chunkSize);
+        return;
+    }
+    std::vector<PlacedQuad> moved(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t q = firstQuad + i;
+        moved[i] = PlacedQuad{QuadKey(obj, q, chunkSize), obj.QuadTextures[q], q};
+    }
+    std::sort(moved.begin(), moved.end());
+
+    // The other quads keep their chunk and their place in it: the stored grouping is already in
+    // the sorted order the build makes, so it is read back as it stands and the moved quads are
+    // merged in, without sorting the world again.
+    std::vector<PlacedQuad> kept;
+    kept.reserve(quads - count);
+    const TWorldChunks& chunks = obj.Chunks;
+    for (const TWorldChunk& chunk : chunks.Chunks) {
+        std::uint64_t key = 0;
+        bool keyKnown = false;
+        for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r) {
+            const TChunkRun& run = chunks.Runs[r];
+            for (std::uint32_t t = run.FirstTriangle; t < run.FirstTriangle + run.TriangleCount; t += 2) {
+                const std::uint32_t vertex = chunks.Indices[3 * static_cast<std::size_t>(t)];
+                const std::uint32_t q = vertex / 4;
+                // Quads not stored four corners apiece cannot be followed back: group afresh.
+                if (q >= quads || obj.Triangles[2 * q].First != vertex) {
+                    BuildWorldChunks(obj, chunkSize);
+                    return;
+                }
+                if (q >= firstQuad && q < firstQuad + count) continue;
+                if (!keyKnown) key = QuadKey(obj, q, chunkSize), keyKnown = true;
+                kept.push_back(PlacedQuad{key, run.Texture, q});
+            }
+        }
+    }
+    std::vector<PlacedQuad> placed;
+    placed.reserve(quads);
+    std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), std::back_inserter(placed));
+    obj.Chunks = TWorldChunks{};
+    EmitChunks(obj, placed);
 }

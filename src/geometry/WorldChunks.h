@@ -48,3 +48,10 @@ void BuildWorldChunks(TObj& obj, float chunkSize = WorldChunkSize);
 
 // Are these chunks current for `obj`?
 bool WorldChunksCurrent(const TObj& obj);
+
+// After the corners of quads [firstQuad, firstQuad + count) of `obj` changed (the editor moved a
+// placement): the same chunks BuildWorldChunks would make, in time linear in the world's quads
+// instead of a sort of all of them. The other quads keep their chunks; only the moved ones are
+// grouped again. Chunks that were not current are built whole.
+void MoveInWorldChunks(TObj& obj, std::uint32_t firstQuad, std::uint32_t count,
+                       float chunkSize = WorldChunkSize);

@@ -97,7 +97,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event) {
 void TranslateEvent(const SDL_Event& event) {
     const bool input = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
                        event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
-                       event.type == SDL_MOUSEBUTTONUP;
+                       event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEWHEEL;
     if (input && ScriptRunning()) return; // the script is the only input while it runs
     PlatformState& s = State();
     switch (event.type) {
@@ -123,6 +123,13 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
         TranslateButton(event.button);
         break;
+    case SDL_MOUSEWHEEL: {
+        const std::int32_t notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches != 0)
+            QueueMessage(MsgMouseWheel, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(notches)));
+        break;
+    }
     default:
         break;
     }

@@ -34,6 +34,8 @@ enum Message : std::uint32_t {
     MsgMButtonDown,
     MsgMButtonUp,
     MsgTimer, // word parameter: timer identifier
+    // Word parameter: the wheel's notches, away from the user positive, as a signed 32-bit value.
+    MsgMouseWheel,
 };
 
 struct WindowMessage {

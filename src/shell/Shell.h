@@ -18,6 +18,9 @@ constexpr std::uintptr_t TrimTimerId = 0;
 struct EngineHooks {
     void (*StartupInit)() = nullptr; // once, with the context current, before the window shows
     void (*RunFrame)() = nullptr;    // once per idle loop iteration
+    // Asked when the window system asks to close (the window's close button, SIGTERM): false
+    // keeps the engine running. None: always closes.
+    bool (*MayClose)() = nullptr;
 };
 
 struct ShellState {
@@ -43,6 +46,8 @@ struct InputState {
     // The last press (ButtonLeft, ButtonRight, ButtonMiddle); ButtonNone once released or
     // consumed; ButtonNeverPressed before the first press.
     std::int32_t MouseButton = ButtonNeverPressed;
+    // Wheel notches since the last frame ran (away from the user positive); read by that frame.
+    std::int32_t WheelNotches = 0;
 
     // A quick tap delivers its press and its release between the same two frames. Such a
     // release waits until a frame has seen the press (see InputFrameRan), so the tap acts once.

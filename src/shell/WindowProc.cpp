@@ -70,6 +70,7 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         // window is made or resized, and every frame sets its viewport from that mapping.
         return 0;
     case Platform::MsgClose:
+        if (Shell().Hooks.MayClose && !Shell().Hooks.MayClose()) return 0;
         Platform::PostQuitMessage(0);
         return 0;
     case Platform::MsgKeyDown:
@@ -99,6 +100,9 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         NotePosition(longParam);
         ReleaseButtonOnceSeen();
         return 0;
+    case Platform::MsgMouseWheel:
+        Input().WheelNotches += static_cast<std::int32_t>(static_cast<std::uint32_t>(wordParam));
+        return 0;
     case Platform::MsgTimer:
         if (wordParam == FpsTimerId)
             ShowFramesPerSecond(window);
@@ -112,6 +116,7 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
 
 void InputFrameRan() {
     InputState& input = Input();
+    input.WheelNotches = 0;
     for (int key = 0; key < 256; ++key) {
         input.KeyUnseen[key] = false;
         if (input.KeyReleaseDue[key]) {

@@ -2,6 +2,7 @@
 // that every scene load or reload is recorded once, so a save names the scene really loaded.
 // Runs whole frames in a real context, in a small game folder of its own.
 #include "game/Flow.h"
+#include "editor/Editor.h"
 
 #include "game/Notice.h"
 #include "game/SaveGame.h"
@@ -28,11 +29,11 @@ const std::string FloorLine = "-50 0 -50 50 0 -50 50 0 50 -50 0 50 1 1 1 1 1 1 1
                               "0 0 0 0 0 0 0 0 0 0 0 1 1 0 1 1 0 0 2 0 0 0 0 0 0 ";
 const std::string Zeros6 = "0 0 0 0 0 0 ";
 
-enum class Act { NewGame, Load, Continue, Save, Escape, F2, F5, BreakMap };
+enum class Act { NewGame, Load, Continue, Save, Escape, F2, F5, BreakMap, E };
 
 const char* ActName(Act act) {
-    static const char* const Names[] = {"New game", "Load", "Continue", "Save",
-                                        "Escape",   "F2",   "F5",       "break the map"};
+    static const char* const Names[] = {"New game", "Load", "Continue",      "Save", "Escape",
+                                        "F2",       "F5",   "break the map", "E"};
     return Names[static_cast<int>(act)];
 }
 
@@ -44,6 +45,7 @@ class Flow : public GLTest {
         ResetShellState();
         ResetGameFlow();
         ResetEngineObjects();
+        ResetEditor();
         ResetPlayerState();
         ResetMapState();
         ResetNotice();
@@ -107,6 +109,8 @@ class Flow : public GLTest {
             return FrameWith(KeyReload, ButtonNone, 0);
         case Act::BreakMap:
             return WriteScene("nothing 0 0 0 ");
+        case Act::E:
+            return FrameWith('E', ButtonNone, 0);
         }
     }
 
@@ -183,7 +187,23 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  PlayMode::Walk,
                  1},
-        ModeCase{"Escape before any game quits", {A::Escape}, true, true, PlayMode::Walk, 0, true}));
+        ModeCase{"Escape before any game quits", {A::Escape}, true, true, PlayMode::Walk, 0, true},
+        ModeCase{"E edits", {A::NewGame, A::E}, false, false, PlayMode::Edit, 1},
+        ModeCase{"E again walks", {A::NewGame, A::E, A::E}, false, false, PlayMode::Walk, 1},
+        ModeCase{"E from flying edits, and walks after",
+                 {A::NewGame, A::F2, A::E, A::E},
+                 false,
+                 false,
+                 PlayMode::Walk,
+                 1},
+        ModeCase{"F2 leaves edit mode alone", {A::NewGame, A::E, A::F2}, false, false, PlayMode::Edit, 1},
+        ModeCase{"E in the menu does nothing", {A::NewGame, A::Escape, A::E}, true, false, PlayMode::Walk, 1},
+        ModeCase{"F5 without edits reloads in edit mode",
+                 {A::NewGame, A::E, A::F5},
+                 false,
+                 false,
+                 PlayMode::Edit,
+                 2}));
 
 TEST_F(Flow, ASaveAfterF5NamesTheReloadedMapAndLoadsBackIntoIt) {
     EnableSaves((Root / "saves").string());
