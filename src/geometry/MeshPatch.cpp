@@ -36,20 +36,25 @@ void QuadFrames(TObj& obj, std::uint32_t q) {
     }
 }
 
-// Box, centre and radius over every vertex, in the order derivation folds them, so the result is
-// bit for bit the one a whole derivation gives. Three passes over the vertices: a few
-// milliseconds for millions, far below what the grid and the chunks would cost whole.
+// Box, centre and radius over every vertex, folded in the order derivation folds them, so the
+// result is bit for bit the one a whole derivation gives: the box and the sum in one pass, the
+// radius in a second. A few milliseconds for millions of vertices.
 void Bounds(TObj& obj) {
     const std::uint32_t count = obj.VertexCount;
     if (count == 0) return;
-    PointsBox(obj.Vertices.data(), count, obj.BoxMin, obj.BoxMax);
-    TVector3 sum;
-    for (std::uint32_t i = 0; i < count; ++i)
-        sum = VectorAdd(sum, obj.Vertices[i]);
+    const TVector3* v = obj.Vertices.data();
+    TVector3 lo = v[0], hi = v[0], sum;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        lo = {MinSingle(lo.x, v[i].x), MinSingle(lo.y, v[i].y), MinSingle(lo.z, v[i].z)};
+        hi = {MaxSingle(hi.x, v[i].x), MaxSingle(hi.y, v[i].y), MaxSingle(hi.z, v[i].z)};
+        sum = VectorAdd(sum, v[i]);
+    }
+    obj.BoxMin = lo;
+    obj.BoxMax = hi;
     obj.Centre = VectorDivide(sum, static_cast<float>(count));
     float radius = -1;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const float d = DistanceSquared(obj.Centre, obj.Vertices[i]);
+        const float d = DistanceSquared(obj.Centre, v[i]);
         if (d > radius) radius = d;
     }
     obj.Radius = std::sqrt(radius);
@@ -70,6 +75,9 @@ bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVecto
 
     const TGridPlacements before =
         CollisionGridPlacements(obj.Grid, obj.Vertices, obj.Triangles, 2 * firstQuad, 2 * quads);
+    const bool chunked = WorldChunksCurrent(obj);
+    const std::vector<std::uint64_t> chunkKeys =
+        chunked ? WorldChunkKeys(obj, firstQuad, quads) : std::vector<std::uint64_t>{};
     for (std::size_t i = 0; i < corners.size(); ++i)
         obj.Vertices[4 * std::size_t{firstQuad} + i] = corners[i];
     const bool framed = obj.VertexFrames.size() == obj.Vertices.size();
@@ -92,6 +100,10 @@ bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVecto
                         MaxSingle(store.BoxMax.z, other.BoxMax.z)};
     }
     ReindexCollisionGrid(obj.Grid, before, obj.Vertices, obj.Triangles, 2 * firstQuad, 2 * quads);
-    if (!obj.Chunks.Chunks.empty()) MoveInWorldChunks(obj, firstQuad, quads);
+    if (chunked) {
+        MoveInWorldChunks(obj, firstQuad, quads, chunkKeys);
+        obj.Chunks.PatchVertexFirst = 4 * firstQuad;
+        obj.Chunks.PatchVertexCount = 4 * quads;
+    }
     return true;
 }

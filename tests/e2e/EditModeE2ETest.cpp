@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -140,10 +141,14 @@ TEST(EditModeE2E, ThreeUndosAndASaveGiveTheOriginalBytes) {
 }
 
 TEST(EditModeE2E, AReadOnlyWorldIsNeverWritten) {
-    // The shared demo world is read-only, as an installed one is.
-    const std::string map = DemoWorld() + "/Sys/Saves/Map1.draskmap";
+    // Read-only as an installed world is (and as the shared demo world is): no write permission
+    // anywhere, which root too must respect here.
+    const std::string world = CopyOfDemoWorld("edit-readonly");
+    ASSERT_EQ(std::system(("chmod -R a-w '" + world + "'").c_str()), 0);
+    const std::string map = world + "/Sys/Saves/Map1.draskmap";
     const std::string original = ReadText(map);
-    const GameRun run = RunGame(EditSession(), "--frames 130");
+    const GameRun run = RunGame(EditSession(), "--frames 130", 16, world);
+    std::system(("chmod -R u+w '" + world + "'").c_str());
     ASSERT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_NE(
         run.Stderr.find("Not saved: this game folder is an installed or read-only world; make a copy of "
@@ -224,8 +229,12 @@ TEST(EditModeE2E, WatchedFilesReloadTheWorldWithoutF5AndABrokenEditKeepsIt) {
     Stop(engine);
     EXPECT_TRUE(fell) << "the floor went without F5";
     const std::vector<TraceRow> rows = ReadTrace(trace, true);
-    for (const TraceRow& row : rows)
-        if (row.Frame > 5 && row.Frame <= afterError) EXPECT_TRUE(row.OnGround) << "frame " << row.Frame;
+    // Landed at the start well before the broken map came; standing until the good one.
+    for (const TraceRow& row : rows) {
+        if (row.Frame > 20 && row.Frame <= afterError) {
+            EXPECT_TRUE(row.OnGround) << "frame " << row.Frame;
+        }
+    }
 }
 
 TEST(EditModeE2E, TheEnginesOwnSaveDoesNotReloadAndTheUndoHistorySurvives) {

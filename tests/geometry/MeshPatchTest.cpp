@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -116,6 +117,10 @@ struct MoveCase {
     std::uint32_t FirstQuad, Count;
     TVector3 Delta;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class MoveQuadsMatchesAFreshDerivation : public ::testing::TestWithParam<MoveCase> {};
 
