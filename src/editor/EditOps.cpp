@@ -81,6 +81,7 @@ void TEditHistory::Reset(const TMapContent& loaded) {
     Redone.clear();
     Current = loaded;
     Saved = loaded;
+    ++Revision;
 }
 
 void TEditHistory::Change(TMapContent next) {
@@ -88,6 +89,7 @@ void TEditHistory::Change(TMapContent next) {
     Undone.push_back(std::move(Current));
     Current = std::move(next);
     Redone.clear();
+    ++Revision;
 }
 
 bool TEditHistory::Undo() {
@@ -95,6 +97,7 @@ bool TEditHistory::Undo() {
     Redone.push_back(std::move(Current));
     Current = std::move(Undone.back());
     Undone.pop_back();
+    ++Revision;
     return true;
 }
 
@@ -103,5 +106,6 @@ bool TEditHistory::Redo() {
     Undone.push_back(std::move(Current));
     Current = std::move(Redone.back());
     Redone.pop_back();
+    ++Revision;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "editor/MapText.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct TEditHistory {
     std::vector<TMapContent> Redone; // states undone, the next redo last
     TMapContent Current;
     TMapContent Saved; // what the file holds: the load, or the last save
+    // Counts every change, undo and redo since the load: tells one moment of editing from another.
+    std::uint64_t Revision = 0;
 
     void Reset(const TMapContent& loaded);
     void Change(TMapContent next);

@@ -216,11 +216,13 @@ void SetFileWatch(bool on) {
 
 bool MayDiscardEdits(DiscardStep step) {
     GameFlowState& flow = GameFlow();
-    if (!EditUnsaved() || flow.Warned == step) {
+    const std::uint64_t revision = Editor().History.Revision;
+    if (!EditUnsaved() || (flow.Warned == step && flow.WarnedRevision == revision)) {
         flow.Warned = DiscardStep::None;
         return true;
     }
     flow.Warned = step;
+    flow.WarnedRevision = revision;
     const char* again = step == DiscardStep::LeaveEdit ? "press E again to leave edit mode with them unsaved"
                         : step == DiscardStep::Reload  ? "press F5 again to drop them"
                         : step == DiscardStep::Quit    ? "quit again to drop them"
@@ -265,7 +267,6 @@ void HandleEditKeys() {
     const EditKey* table = EditKeys(tableSize);
     for (int i = 0; i < count; ++i) {
         notice = EditAct(actions[i], view);
-        GameFlow().Warned = DiscardStep::None;
         for (int k = 0; k < tableSize; ++k)
             if (table[k].Action == actions[i]) ConsumeKey(table[k].Key);
     }

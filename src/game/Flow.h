@@ -32,8 +32,10 @@ struct GameFlowState {
     float FrameTime = 0;
     // Scene loads and reloads that succeeded; each is noted for saves exactly once.
     std::uint32_t ScenesLoaded = 0;
-    // The step the last "unsaved changes" notice warned of.
+    // The step the last "unsaved changes" notice warned of, and the edits it warned of (the
+    // history's revision): after another edit it warns again.
     DiscardStep Warned = DiscardStep::None;
+    std::uint64_t WarnedRevision = 0;
 };
 GameFlowState& GameFlow();
 void ResetGameFlow();

@@ -105,6 +105,13 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
         } else if (name == "buttondown" || name == "buttonup") {
             if (args != 1 || !ParseButton(tokens[2], name == "buttondown", event.Message.Id))
                 return fail("expected left, right or middle");
+        } else if (name == "wheel") {
+            long notches = 0;
+            if (args != 1 || !ParseNumber(tokens[2], -100, 100, notches) || notches == 0)
+                return fail(
+                    "expected wheel NOTCHES, from -100 to 100 and not 0 (away from the user positive)");
+            event.Message.Id = MsgMouseWheel;
+            event.Message.WordParam = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(notches));
         } else if (name == "close") {
             if (args != 0) return fail("close takes no arguments");
             event.Message.Id = MsgClose;

@@ -48,11 +48,15 @@ std::string Turn(int frame, int dx, int dy) {
 // From the start (0, 1, 64), looking north: E, turn right onto the crate at (20, 0, -10) and
 // select it, Ctrl+Right (x is the axis nearest the right), turn onto the pillar at (44, 0, 36),
 // select it, Delete, look down at the floor, the previous palette model (the list's last: the
-// crate), Insert, Ctrl+S.
-std::string EditSession() {
+// crate) by Ctrl+[ or by the wheel, Insert, Ctrl+S.
+std::string EditSession(bool wheel = false) {
     return NewGameScript() + Key(10, "e") + Turn(20, 180, 16) + Click(30) + CtrlKey(40, "right") +
-           Turn(50, 454, -16) + Click(60) + Key(70, "46") + Turn(80, 0, 100) + CtrlKey(90, "219") +
-           Key(100, "45") + CtrlKey(110, "s");
+           Turn(50, 454, -16) + Click(60) + Key(70, "46") + Turn(80, 0, 100) +
+           (wheel ? "90 wheel -1\n" : CtrlKey(90, "219")) + Key(100, "45") + CtrlKey(110, "s");
+}
+
+void WriteText(const std::string& text, const std::string& file) {
+    std::ofstream(file, std::ios::binary) << text;
 }
 
 struct Placement {
@@ -133,8 +137,16 @@ TEST(EditModeE2E, ThreeUndosAndASaveGiveTheOriginalBytes) {
     const std::string world = CopyOfDemoWorld("edit-undo");
     const std::string map = world + "/Sys/Saves/Map1.draskmap";
     const std::string original = ReadText(map);
-    std::string script = EditSession();
-    script += CtrlKey(120, "z") + CtrlKey(125, "z") + CtrlKey(130, "z") + CtrlKey(135, "s");
+    // The same session with the wheel choosing the crate; saved, then three undos and a save.
+    const GameRun edited = RunGame(EditSession(true), "--frames 130", 16, world);
+    ASSERT_EQ(edited.Status, 0) << edited.Stderr;
+    const std::string saved = ReadText(map);
+    EXPECT_EQ(Lines(saved).back().rfind("crate ", 0), 0u)
+        << "the wheel chose the crate: " << Lines(saved).back();
+    ASSERT_NE(saved, original);
+    WriteText(original, map);
+    const std::string script =
+        EditSession(true) + CtrlKey(120, "z") + CtrlKey(125, "z") + CtrlKey(130, "z") + CtrlKey(135, "s");
     const GameRun run = RunGame(script, "--frames 145", 16, world);
     ASSERT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_EQ(ReadText(map), original);

@@ -55,11 +55,12 @@ TEST(Script, ParsesEventsInFrameOrder) {
                              "8 buttonup middle\n"
                              "9 keydown shift\n"
                              "9 keydown 1\n"
-                             "10 close\n";
+                             "10 close\n"
+                             "11 wheel -2\n";
     std::vector<Platform::ScriptEvent> events;
     std::string error;
     ASSERT_TRUE(Platform::ParseScript(text, "walk.txt", events, error)) << error;
-    ASSERT_EQ(events.size(), 8u);
+    ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events[0].Frame, 2u);
     EXPECT_EQ(events[0].Message.Id, Platform::MsgMouseMove);
     EXPECT_TRUE(events[0].MovesPointer);
@@ -74,6 +75,8 @@ TEST(Script, ParsesEventsInFrameOrder) {
     EXPECT_EQ(events[5].Message.WordParam, 16u);
     EXPECT_EQ(events[6].Message.WordParam, static_cast<std::uintptr_t>('1'));
     EXPECT_EQ(events[7].Message.Id, Platform::MsgClose);
+    EXPECT_EQ(events[8].Message.Id, Platform::MsgMouseWheel);
+    EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(events[8].Message.WordParam)), -2);
 }
 
 TEST(Script, MalformedLinesNameTheLine) {
@@ -91,6 +94,9 @@ TEST(Script, MalformedLinesNameTheLine) {
         {"3 mousemove 1 y\n", "s.txt:1: expected mousemove X Y"},
         {"3 buttondown fourth\n", "s.txt:1: expected left, right or middle"},
         {"3 close now\n", "s.txt:1: close takes no arguments"},
+        {"3 wheel\n", "s.txt:1: expected wheel NOTCHES"},
+        {"3 wheel 0\n", "s.txt:1: expected wheel NOTCHES"},
+        {"3 wheel 101\n", "s.txt:1: expected wheel NOTCHES"},
         {"3 jump\n", "s.txt:1: unknown event \"jump\""},
         // Control bytes are shown as escapes, so the message stays one visible line.
         {"3 ju\x1bmp\t\x01\n", "s.txt:1: unknown event \"ju\\x1Bmp\" in \"3 ju\\x1Bmp\\x09\\x01\""},
