@@ -291,7 +291,6 @@ void ReindexCollisionGrid(TCollisionGrid& grid, const TGridPlacements& before,
     table.Cells = std::move(grid.SlotCells);
     std::size_t cells = grid.CellStarts.size() - 1;
     const std::size_t oldCells = cells;
-    std::vector<std::uint64_t> newKeys;
     const auto cellOf = [&](std::uint64_t key, bool create) -> std::int64_t {
         std::size_t slot = table.Find(key);
         if (table.Keys[slot] == key) return table.Cells[slot];
@@ -311,7 +310,6 @@ void ReindexCollisionGrid(TCollisionGrid& grid, const TGridPlacements& before,
         }
         table.Keys[slot] = key;
         table.Cells[slot] = static_cast<std::uint32_t>(cells);
-        newKeys.push_back(key);
         return static_cast<std::int64_t>(cells++);
     };
 
