@@ -4,6 +4,7 @@
 #include "GameHooksState.h"
 #include "Settings.h"
 #include "audio/Mixer.h"
+#include "common/InstalledWorld.h"
 #include "common/UserFolders.h"
 #include "game/GameSound.h"
 #include "game/SaveGame.h"
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
     for (Platform::Screenshot& shot : options.Platform.Screenshots)
         shot.File = FromStartFolder(shot.File);
     if (!options.SoundCapture.empty()) options.SoundCapture = FromStartFolder(options.SoundCapture);
+    // An installed engine started anywhere that holds no game plays the demo world it carries; a
+    // build that is not installed carries none and reports the missing game as always.
+    if (options.DataDir.empty() && !WorkingFolderIsGameFolder()) options.DataDir = InstalledDemoWorld();
     if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0) {
         std::fprintf(stderr, "drask: cannot enter the game folder \"%s\"\n", options.DataDir.c_str());
         return 2;
