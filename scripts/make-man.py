@@ -5,6 +5,7 @@ listed in the page are always the program's.
 usage: make-man.py TEMPLATE PROGRAM VERSION DATE OUT.gz
 """
 import gzip
+import os
 import subprocess
 import sys
 
@@ -20,9 +21,13 @@ def roff_line(line: str) -> str:
 
 def main() -> int:
     template, program, version, date, out = sys.argv[1:6]
-    # A bare environment: the text must not depend on whoever builds the page.
+    # A bare environment: the text must not depend on whoever builds the page (a sanitizer
+    # build's options pass through).
+    env = {"PATH": "/usr/bin:/bin"}
+    if "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"]
     help_text = subprocess.run([program, "--help"], check=True, capture_output=True, text=True,
-                               env={"PATH": "/usr/bin:/bin"}).stdout
+                               env=env).stdout
     lines = [roff_line(line) for line in help_text.rstrip("\n").split("\n")]
     with open(template, encoding="utf-8") as f:
         page = f.read()
