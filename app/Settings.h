@@ -5,7 +5,11 @@
 #pragma once
 
 #include "common/MouseSettings.h"
+#include "common/PadSettings.h"
 #include "common/TextureCompression.h"
+#include "platform/KeyBindings.h"
+
+#include <array>
 
 #include <string>
 #include <vector>
@@ -23,13 +27,24 @@ struct Settings {
         bool Vsync = false;
         // Only carried to the textures unit, which acts on it.
         TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
+        double FieldOfView = 60.0; // vertical, in degrees
     } Video;
     MouseSettings Mouse;
+    PadSettings Pad;
+    // [keys]: each action's keys, and where the player set them ("file:line", or "--set ...";
+    // empty for a default), in the order they were set, so that of two colliding bindings the
+    // later one gives way.
+    KeyBindings Keys = DefaultKeyBindings();
+    std::array<std::string, ActionCount> KeysSetAt;
+    std::array<unsigned, ActionCount> KeysOrder{};
+    unsigned KeysSet = 0;
 };
 
 // The largest accepted `scale`: more than any display offers.
 constexpr int MaxScale = 16;
 constexpr int AutoScale = 0;
+// The field of view's range: narrower is a telescope, wider bends the picture beyond use.
+constexpr double MinFieldOfView = 30.0, MaxFieldOfView = 120.0;
 
 // The settings file the engine reads without --config: the user folders' SettingsFile().
 std::string DefaultSettingsFile();
