@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <sstream>
 
 const ActionInfo ActionTable[ActionCount] = {
     {Action::Forward, "forward", "W, Up", WhileWalking | WhileFlying | InTheMenu,
@@ -67,10 +66,16 @@ const KeyBindings& DefaultKeyBindings() {
 
 bool ParseKeyList(const std::string& text, std::vector<std::uint8_t>& keys, std::string& error) {
     std::vector<std::uint8_t> parsed;
-    std::istringstream items(text);
-    std::string item;
-    while (std::getline(items, item, ',')) {
-        const std::string name = Trim(item);
+    if (Trim(text).empty()) {
+        error = "no key named";
+        return false;
+    }
+    // Every comma separates two names: "W," names an empty key, as ",W" and "W,,Up" do.
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string name = Trim(text.substr(start, comma - start));
+        start = comma + 1;
         if (name.empty()) {
             error = "an empty key name";
             return false;
@@ -91,10 +96,6 @@ bool ParseKeyList(const std::string& text, std::vector<std::uint8_t>& keys, std:
             return false;
         }
         if (std::find(parsed.begin(), parsed.end(), vk) == parsed.end()) parsed.push_back(vk);
-    }
-    if (parsed.empty()) {
-        error = "no key named";
-        return false;
     }
     keys = std::move(parsed);
     return true;
