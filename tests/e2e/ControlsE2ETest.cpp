@@ -140,6 +140,24 @@ TEST(PadE2E, APadIsSaidOnScreenWhenItConnects) {
     EXPECT_GT(b.CountBright(30, 535, 300, 565), 100) << "\"Gamepad connected\"";
 }
 
+TEST(PadE2E, ThePlayersControllerMappingsAreReadLineByLine) {
+    const std::string db = ConfigHomeFolder() + "/drask/gamecontrollerdb.txt";
+    std::filesystem::create_directories(ConfigHomeFolder() + "/drask");
+    std::ofstream(db)
+        << "# my pads\n"
+           "03000000de2800000112000001000000,My Pad,a:b0,b:b1,leftx:a0,lefty:a1,platform:Linux,\n"
+           "03000000de2800000112000001000000,My Pad,a:b0,platform:Windows,\n"
+           "not a mapping\n";
+    const GameRun run = RunGame("1 mousemove 400 300\n", "--frames 2");
+    std::filesystem::remove(db);
+    EXPECT_EQ(run.Status, 0) << run.Stderr;
+    EXPECT_EQ(run.Stderr,
+              "drask: warning: " + db +
+                  ":4: not a controller mapping (Couldn't parse GUID from not a mapping): \"not a "
+                  "mapping\"; line ignored\n")
+        << "only the refused line is reported; another system's line is skipped";
+}
+
 // The menu's highlight frame: yellow bars round the button's rectangle.
 bool Highlighted(const Picture& p, int top) {
     int framed = 0;
