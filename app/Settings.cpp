@@ -282,7 +282,11 @@ std::string ApplySetting(const std::string& assignment, Settings& settings) {
     ApplyValue(where, trim(assignment.substr(0, dot)), trim(assignment.substr(dot + 1, equals - dot - 1)),
                trim(assignment.substr(equals + 1)), settings, warnings);
     ResolveKeyCollisions(settings, warnings);
-    return warnings.empty() ? std::string() : warnings.front();
+    // One line: a bad binding put back to its default can make a binding of the file give way too.
+    std::string text;
+    for (const std::string& warning : warnings)
+        text += (text.empty() ? "" : "; ") + warning;
+    return text;
 }
 
 std::string SettingsHelpText() {

@@ -56,7 +56,8 @@ std::vector<std::string> ApplySettingsText(const std::string& text, const std::s
 // player need not have), otherwise a warning; a folder or a file that cannot be read is always
 // one, naming it and the system's reason, and the defaults stay.
 std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIfMissing, Settings& settings);
-// Applies one `section.key=value` of --set; an empty result means it was taken.
+// Applies one `section.key=value` of --set; an empty result means it was taken. A binding it
+// puts back to the default may make another give way: both warnings then come as one line.
 std::string ApplySetting(const std::string& assignment, Settings& settings);
 
 // The keys with their values and defaults, for --help.

@@ -118,11 +118,20 @@ bool TakeMenuToggle(bool padToggles) {
     return toggled || (pad && padToggles);
 }
 
+namespace {
+int MenuStickDirection() {
+    const double y = StickShare(Input().PadAxes[Platform::PadLeftY], Controls().Pad.LeftDeadZone);
+    return y <= -MenuStickShare ? -1 : y >= MenuStickShare ? 1 : 0;
+}
+} // namespace
+
+void FollowMenuStick() {
+    MenuStick.Direction = MenuStickDirection();
+}
+
 MenuStep TakeMenuStep() {
     using namespace Platform;
-    const InputState& input = Input();
-    const double y = StickShare(input.PadAxes[PadLeftY], Controls().Pad.LeftDeadZone);
-    const int stick = y <= -MenuStickShare ? -1 : y >= MenuStickShare ? 1 : 0;
+    const int stick = MenuStickDirection();
     const bool stickUp = stick == -1 && MenuStick.Direction != -1;
     const bool stickDown = stick == 1 && MenuStick.Direction != 1;
     MenuStick.Direction = stick;

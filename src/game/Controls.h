@@ -47,3 +47,6 @@ bool TakeMenuToggle(bool padToggles);
 // or button that acted in the menu until it is released.
 enum class MenuStep { None, Up, Down, Press };
 MenuStep TakeMenuStep();
+// Called in game frames: the left stick's push is followed there too, so a stick already pushed
+// when the menu comes up is no new push.
+void FollowMenuStick();

@@ -100,7 +100,10 @@ void RunFrame() {
     GameFlowState& flow = GameFlow();
     flow.FrameTime = Shell().FrameTime;
     NotePadChanges();
-    if (!flow.InMenu) flow.Highlight = MenuButton::None; // hidden until used in the next menu
+    if (!flow.InMenu) {
+        flow.Highlight = MenuButton::None; // hidden until used in the next menu
+        FollowMenuStick();
+    }
     if (flow.InMenu)
         MenuFrame();
     else

@@ -346,6 +346,18 @@ TEST(Settings, ACollidingOverrideGivesWayToTheFile) {
     EXPECT_EQ(Names(s.Keys[Action::Back]), "S, Down");
     EXPECT_EQ(ApplySetting("keys.back=K", s), "");
     EXPECT_EQ(Names(s.Keys[Action::Back]), "K");
+
+    // A bad override puts forward back to W, Up, and the file's jump = W gives way: one line says
+    // both.
+    Settings t;
+    EXPECT_EQ(ApplySettingsText("[keys]\nforward = I\njump = W\n", "keys.ini", t),
+              std::vector<std::string>{});
+    EXPECT_EQ(
+        ApplySetting("keys.forward=Foo", t),
+        "--set keys.forward=Foo: keys.forward: no key is named \"Foo\" in \"Foo\"; using W, Up; keys.ini:3: "
+        "keys.jump: W is forward's key too; using Space");
+    EXPECT_EQ(Names(t.Keys[Action::Forward]), "W, Up");
+    EXPECT_EQ(Names(t.Keys[Action::Jump]), "Space");
 }
 
 TEST(Settings, FieldOfViewAndGamepadValues) {

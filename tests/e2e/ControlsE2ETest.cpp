@@ -140,6 +140,20 @@ TEST(PadE2E, APadIsSaidOnScreenWhenItConnects) {
     EXPECT_GT(b.CountBright(30, 535, 300, 565), 100) << "\"Gamepad connected\"";
 }
 
+TEST(PadE2E, TheLeftStickStepsTheMenuOncePerPush) {
+    // Down: shows New game; down again, held for seven frames: Save, once; down: Load; A loads.
+    // A game entered by Load alone ends at Escape (New game would pause instead).
+    const GameRun run =
+        RunGame("1 mousemove 400 300\n1 padaxis lefty 1\n2 padaxis lefty 0\n3 padaxis lefty 0.9\n"
+                "10 padaxis lefty 0\n11 padaxis lefty 1\n12 padaxis lefty 0\n13 paddown a\n"
+                "14 padup a\n20 keydown escape\n",
+                "--frames 40");
+    ASSERT_EQ(run.Status, 0) << run.Stderr;
+    EXPECT_TRUE(run.At(12).InMenu);
+    EXPECT_FALSE(run.At(14).InMenu) << "A pressed Load";
+    EXPECT_EQ(run.Trace.back().Frame, 20u) << "Escape after Load alone quits";
+}
+
 TEST(PadE2E, ThePlayersControllerMappingsAreReadLineByLine) {
     const std::string db = ConfigHomeFolder() + "/drask/gamecontrollerdb.txt";
     std::filesystem::create_directories(ConfigHomeFolder() + "/drask");
