@@ -44,8 +44,13 @@ std::string UsageText() {
            "Keys: F12 saves a screenshot into " +
            ScreenshotsFolderShown() +
            ", Alt+Enter toggles\n"
-           "full screen. Saves go into " +
-           SavesFolderShown() + ".\n";
+           "full screen; neither it nor Return (which presses the menu's highlight) can be bound.\n"
+           "Saves go into " +
+           SavesFolderShown() +
+           ".\n"
+           "Gamepads: the left stick walks, the right stick looks, A jumps, a shoulder runs, Start\n"
+           "pauses; more pad models can be mapped in " +
+           ControllerDatabaseFileShown() + ".\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {

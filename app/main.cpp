@@ -6,10 +6,12 @@
 #include "audio/Mixer.h"
 #include "common/InstalledWorld.h"
 #include "common/UserFolders.h"
+#include "game/Controls.h"
 #include "game/GameSound.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "objects/Objects.h"
+#include "render/GLState.h"
 #include "shell/Shell.h"
 #include "textures/TextureRegistry.h"
 
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
         settings.Video.Display == DisplayAtOrigin ? Platform::OriginDisplay : settings.Video.Display;
     Engine().Mouse = settings.Mouse;
     SetTextureCompressionMode(settings.Video.TextureCompression);
+    // Controls: the keys as bound, the pads, the field of view.
+    Controls().Keys = settings.Keys;
+    Controls().Pad = settings.Pad;
+    SetFieldOfView(settings.Video.FieldOfView);
+    options.Platform.ControllerDatabase = ControllerDatabaseFile();
 
     // Output files are named from the folder drask was started in, not from the game folder:
     // the trace is opened and screenshot names made absolute before --data changes folder.
