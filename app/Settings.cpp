@@ -136,9 +136,6 @@ const Key Keys[] = {
      [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.AmbientVolume); }},
     {"audio", "hrtf", "auto, on or off", "auto",
      [](const std::string& v, Settings& s) { return ParseHrtfMode(Lower(v), s.Audio.Hrtf); }},
-    return true;
-}
-
     {"gamepad", "look_speed", "degrees per second from 1 to 1000", "120",
      [](const std::string& v, Settings& s) {
          double value = 0;
