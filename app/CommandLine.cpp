@@ -19,7 +19,8 @@ std::string UsageText() {
     return "Usage: drask [options]\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
-           "  --data DIR               use DIR as the game folder (default: the working directory)\n"
+           "  --data DIR               use DIR as the game folder (default: the working directory;\n"
+           "                           an installed drask plays its demo world where that holds no game)\n"
            "  --no-dialogs             report errors on standard error only, never in a dialog\n"
            "  --script FILE            feed timed input events from FILE (lines: FRAME EVENT [ARGS])\n"
            "  --fixed-frame-time MS    advance the clock by MS per rendered frame\n"
@@ -44,8 +45,13 @@ std::string UsageText() {
            "Keys: F12 saves a screenshot into " +
            ScreenshotsFolderShown() +
            ", Alt+Enter toggles\n"
-           "full screen. Saves go into " +
-           SavesFolderShown() + ".\n";
+           "full screen; neither it nor Return (which presses the menu's highlight) can be bound.\n"
+           "Saves go into " +
+           SavesFolderShown() +
+           ".\n"
+           "Gamepads: the left stick walks, the right stick looks, A jumps, a shoulder runs, Start\n"
+           "pauses; more pad models can be mapped in " +
+           ControllerDatabaseFileShown() + ".\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {

@@ -6,6 +6,7 @@
 #include "common/DataError.h"
 #include "editor/Editor.h"
 #include "game/Clicks.h"
+#include "game/Controls.h"
 #include "game/GameFrame.h"
 #include "game/GameSound.h"
 #include "game/Notice.h"
@@ -15,8 +16,10 @@
 #include "shell/Shell.h"
 #include "textures/TextureReload.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace {
 GameFlowState GameFlowData;
@@ -38,6 +41,15 @@ void SceneWasLoaded() {
     flow.Warned = DiscardStep::None;
     // The sound list belongs to the scene: edited with it, reloaded with it.
     LoadGameSounds();
+}
+
+// A pad connected or removed is said on screen, so a player knows the game has noticed it.
+void NotePadChanges() {
+    GameFlowState& flow = GameFlow();
+    const std::int32_t now = Input().PadsConnected;
+    if (now == flow.PadsSeen) return;
+    ShowNotice(now > flow.PadsSeen ? "Gamepad connected" : "Gamepad removed", ShortNoticeMs);
+    flow.PadsSeen = now;
 }
 
 SaveRecord PlayerRecord() {
@@ -94,16 +106,22 @@ void ResetGameFlow() {
 }
 
 void RunFrame() {
-    GameFlow().FrameTime = Shell().FrameTime;
-    if (GameFlow().SceneLoaded && Editor().WatchWanted) {
+    GameFlowState& flow = GameFlow();
+    flow.FrameTime = Shell().FrameTime;
+    NotePadChanges();
+    if (!flow.InMenu) {
+        flow.Highlight = MenuButton::None; // hidden until used in the next menu
+        FollowMenuStick();
+    }
+    if (flow.SceneLoaded && Editor().WatchWanted) {
         std::string notice;
         if (WatchedFilesChanged(notice))
             ReloadInPlace();
         else if (!notice.empty())
             ShowOnScreen(notice, ErrorNoticeMs);
     }
-    const bool gameFrame = !GameFlow().InMenu && GameFlow().SceneLoaded;
-    if (GameFlow().InMenu)
+    const bool gameFrame = !flow.InMenu && flow.SceneLoaded;
+    if (flow.InMenu)
         MenuFrame();
     else
         PlayFrame();
@@ -115,8 +133,40 @@ void MenuFrame() {
     HandleEscape();
     // Before anything is drawn: a command chosen now has run by the time the menu is drawn, and
     // after New game or Load the next frame is already a game frame.
-    PressMenuButton(ProcessClick(true, !GameFlow().NoGameStarted));
-    DrawMenu(!GameFlow().NoGameStarted);
+    const MenuButton keyed = StepMenuHighlight();
+    const MenuButton clicked = ProcessClick(true, !GameFlow().NoGameStarted);
+    PressMenuButton(keyed != MenuButton::None ? keyed : clicked);
+    DrawMenu(!GameFlow().NoGameStarted, GameFlow().InMenu ? GameFlow().Highlight : MenuButton::None);
+}
+
+MenuButton StepMenuHighlight() {
+    GameFlowState& flow = GameFlow();
+    const MenuStep step = TakeMenuStep();
+    if (step == MenuStep::None) return MenuButton::None;
+    const bool continueShown = !flow.NoGameStarted;
+    std::vector<MenuButton> shown;
+    if (continueShown) shown.push_back(MenuButton::Continue);
+    shown.insert(shown.end(), {MenuButton::NewGame, MenuButton::Save, MenuButton::Load, MenuButton::Exit});
+    const auto at = std::find(shown.begin(), shown.end(), flow.Highlight);
+    if (at == shown.end()) {
+        // The first use only shows where the highlight is, so nothing is pressed unseen.
+        flow.Highlight = shown.front();
+        return MenuButton::None;
+    }
+    const std::size_t index = static_cast<std::size_t>(at - shown.begin());
+    switch (step) {
+    case MenuStep::Up:
+        flow.Highlight = shown[(index + shown.size() - 1) % shown.size()];
+        return MenuButton::None;
+    case MenuStep::Down:
+        flow.Highlight = shown[(index + 1) % shown.size()];
+        return MenuButton::None;
+    case MenuStep::Press:
+        return flow.Highlight;
+    case MenuStep::None:
+        break;
+    }
+    return MenuButton::None;
 }
 
 void PressMenuButton(MenuButton button) {
@@ -183,30 +233,34 @@ bool LoadScene() {
 
 void HandleEscape() {
     GameFlowState& flow = GameFlow();
-    if (Input().KeyState[Platform::VkEscape]) {
-        if (flow.NoGameStarted)
+    const bool keyed = Controls().Keys.Held(Input().KeyState, Action::Menu);
+    // Taken (and cleared), so the frames after this one do not act again on the same press.
+    if (TakeMenuToggle(!flow.NoGameStarted)) {
+        if (flow.NoGameStarted && keyed)
             RequestQuit();
-        else
+        else if (!flow.NoGameStarted)
             flow.InMenu = !flow.InMenu;
     }
-    // Cleared, so the frames after this one do not act again on the same key-down.
-    ConsumeKey(Platform::VkEscape);
 }
 
 void HandleMapMakerKeys() {
     if (GameFlow().InMenu) return;
     const bool* keys = Input().KeyState;
+    const KeyBindings& bindings = Controls().Keys;
     const bool editing = GameFlow().Mode == PlayMode::Edit;
-    // Fly mode is edit mode's way of moving already; F2 leaves it alone.
-    if (keys[KeyFly] && !editing) ToggleFly(Engine().MainCamera, Player());
-    if (keys[KeyReload] && MayDiscardEdits(DiscardStep::Reload)) ReloadInPlace();
+    const bool fly = bindings.Held(keys, Action::Fly);
+    const bool reload = bindings.Held(keys, Action::Reload);
     const std::uint8_t edit = EditToggleKey();
     const bool toggleEdit = keys[edit] && !EditModifierHeld(keys);
-    if (toggleEdit) ToggleEdit(Engine().MainCamera, Player());
     // Cleared like Escape, so each acts once per key-down.
-    ConsumeKey(KeyFly);
-    ConsumeKey(KeyReload);
+    for (Action action : {Action::Fly, Action::Reload})
+        for (std::uint8_t key : bindings[action])
+            ConsumeKey(key);
     if (toggleEdit) ConsumeKey(edit);
+    // Fly mode is edit mode's way of moving already; F2 leaves it alone.
+    if (fly && !editing) ToggleFly(Engine().MainCamera, Player());
+    if (reload && MayDiscardEdits(DiscardStep::Reload)) ReloadInPlace();
+    if (toggleEdit) ToggleEdit(Engine().MainCamera, Player());
 }
 
 void SetFileWatch(bool on) {

@@ -36,10 +36,15 @@ struct GameFlowState {
     // history's revision): after another edit it warns again.
     DiscardStep Warned = DiscardStep::None;
     std::uint64_t WarnedRevision = 0;
+    // The menu button the keyboard or a pad has highlighted; None (nothing drawn) until one of
+    // them is used in the menu, and again whenever the menu comes up.
+    MenuButton Highlight = MenuButton::None;
+    std::int32_t PadsSeen = 0; // pads connected as the last frame knew it
 };
 GameFlowState& GameFlow();
 void ResetGameFlow();
 
+// The default keys of reload and fly (the bindings decide).
 constexpr std::uint8_t KeyReload = Platform::VkF1 + 4; // F5
 constexpr std::uint8_t KeyFly = Platform::VkF1 + 1;    // F2
 
@@ -61,8 +66,14 @@ void ExecuteMenuCommand(const char* name);
 // Reads the scene and places the camera at its start. All or nothing: on a data error the
 // message is shown, the previous world and start point stay, and the result is false.
 bool LoadScene();
-// Escape once per key-down: quits before any New game, otherwise toggles the menu.
+// Escape (the keys bound to "menu") once per key-down: quits before any New game, otherwise
+// toggles the menu. A pad's Start or Back toggles it too, but never quits: before any New game
+// they do nothing.
 void HandleEscape();
+// The menu's keyboard and pad steps: the first use shows the highlight on the first button,
+// then up and down move it (round the ends) and Return or A presses it. Returns the button
+// pressed, None otherwise.
+MenuButton StepMenuHighlight();
 
 // F2, F5 and E, in the game only, each once per key-down. Read before each game frame.
 void HandleMapMakerKeys();

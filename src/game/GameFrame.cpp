@@ -4,6 +4,7 @@
 
 #include "editor/Editor.h"
 #include "game/Clicks.h"
+#include "game/Controls.h"
 #include "game/HudText.h"
 #include "game/Movement.h"
 #include "game/Notice.h"
@@ -50,18 +51,20 @@ void GameFrame(GameFrameStep& step) {
     SetScreenViewport();
     SetProjection(PerspectiveProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
-    const bool* keys = Input().KeyState;
     // Ctrl belongs to edit mode's keys there: Ctrl+S must not also fly backwards.
-    static const bool NoKeys[256] = {};
-    if (step.Editing && EditModifierHeld(keys)) keys = NoKeys;
+    const MoveIntent intent = step.Editing && EditModifierHeld(Input().KeyState)
+                                  ? MoveIntent{}
+                                  : ReadMoveIntent(Input(), Controls());
     if (step.Flying)
-        ReadFlyKeys(keys, frameTime, e.MainCamera);
+        ReadFly(intent, frameTime, e.MainCamera);
     else
-        ReadMovementKeys(keys, frameTime, e.MainCamera, Player());
+        ReadMovement(intent, frameTime, e.MainCamera, Player());
     // Under the identity model-view matrix: the lights stay fixed to the eye.
     glLightfv(GL_LIGHT0, GL_POSITION, Lights().Light0Position);
     glLightfv(GL_LIGHT1, GL_POSITION, Lights().Light1Position);
-    e.MainCamera.UpdateView(e.Mouse);
+    double padYaw = 0, padPitch = 0;
+    PadLook(Input(), Controls().Pad, frameTime, padYaw, padPitch);
+    e.MainCamera.UpdateView(e.Mouse, padYaw, padPitch);
     step.Click = ProcessClick(step.MenuShown, step.ContinueShown);
     const TVector3 eye = e.MainCamera.Position;
     e.Sky.Draw(eye.x, eye.y, eye.z);

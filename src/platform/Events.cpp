@@ -1,7 +1,7 @@
 // SDL's events into the engine's own messages, in one place: keys by physical position to
 // virtual-key codes, mouse positions through the screen mapping, the window system's own keys
-// (Alt+Enter) acted on here, the window's focus, visibility and geometry handed to Focus.cpp, and a
-// quit request as a close.
+// (Alt+Enter) acted on here, gamepads handed to Pads.cpp, the window's focus, visibility and geometry handed
+// to Focus.cpp, and a quit request as a close.
 #include "platform/Platform.h"
 
 #include "platform/KeyMap.h"
@@ -130,6 +130,13 @@ void TranslateEvent(const SDL_Event& event) {
             QueueMessage(MsgMouseWheel, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(notches)));
         break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        TranslatePadEvent(event); // a script's pads count while it runs; Pads.cpp tells them apart
+        break;
     default:
         break;
     }

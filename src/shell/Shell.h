@@ -55,6 +55,14 @@ struct InputState {
     bool KeyReleaseDue[256] = {}; // released before any frame saw the press
     bool ButtonUnseen = false;
     bool ButtonReleaseDue = false;
+
+    // Every connected gamepad together: buttons held (a quick tap kept for one frame, as keys
+    // are), each axis at its latest value (-32768..32767, 0 at rest), and how many are connected.
+    bool PadButtons[Platform::PadButtonCount] = {};
+    bool PadButtonUnseen[Platform::PadButtonCount] = {};
+    bool PadButtonReleaseDue[Platform::PadButtonCount] = {};
+    std::int32_t PadAxes[Platform::PadAxisCount] = {};
+    std::int32_t PadsConnected = 0;
 };
 
 // The shell's own state. The game reads it and changes it only through the requests below.
@@ -67,6 +75,7 @@ void ResetShellState();
 void RequestQuit();
 void ConsumeMouseButton();
 void ConsumeKey(std::uint8_t virtualKey);
+void ConsumePadButton(Platform::PadButton button);
 
 void SetEngineHooks(const EngineHooks& hooks);
 
