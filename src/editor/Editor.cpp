@@ -4,6 +4,7 @@
 #include "common/AtomicFile.h"
 #include "common/Files.h"
 #include "common/GameFolder.h"
+#include "common/InstalledWorld.h"
 #include "geometry/MeshPatch.h"
 #include "geometry/RayPick.h"
 #include "map/Map.h"
@@ -19,8 +20,6 @@ namespace {
 EditorState State;
 
 constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
-// An installing package can mark its read-only demo world with this file.
-constexpr const char* InstalledMarkerFile = ".drask-installed";
 // Steps per unit a ghost's height on a surface is rounded to (a power of two: exact in a float).
 constexpr double SurfaceSteps = 256;
 
@@ -322,14 +321,14 @@ std::string SaveRefusal(const std::string& mapPath) {
     const std::string folder = slash == std::string::npos ? "." : mapPath.substr(0, slash);
     // The game folder is the working directory; the map lies in Sys/Saves below it.
     struct stat info {};
-    const bool marked = stat(InstalledMarkerFile, &info) == 0;
+    const bool installed = IsInstalledDemoWorld(".");
     // Write permission by the mode bits as well as for this user: root may write anywhere, yet a
     // folder nobody may write is someone's read-only world all the same.
     bool writable = access(folder.c_str(), W_OK) == 0 && stat(folder.c_str(), &info) == 0 &&
                     (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     if (writable && stat(mapPath.c_str(), &info) == 0)
         writable = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (marked || !writable)
+    if (installed || !writable)
         return "this game folder is an installed or read-only world; make a copy of your own with "
                "drask-mkworld first";
     return {};

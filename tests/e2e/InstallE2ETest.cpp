@@ -106,4 +106,28 @@ TEST_F(Installed, TheCheckerAcceptsTheInstalledWorldAndEveryPageAndEntryReads) {
               0);
 }
 
+TEST_F(Installed, EditModeNeverSavesIntoTheInstalledWorld) {
+    // Writable here (the test owns the prefix), as a package's world is for root: only knowing it
+    // is the installed world stops the save. E, a crate moved a step (Ctrl+Right), Ctrl+S.
+    const std::string map = *Prefix + "/share/drask/demo/Sys/Saves/Map1.draskmap";
+    const std::string original = ReadText(map);
+    ASSERT_FALSE(original.empty());
+    const std::string script = TempFile("installed_edit.script"), empty = TempFile("edit_here");
+    std::ofstream(script)
+        << NewGameScript()
+        << "10 keydown e\n11 keyup e\n20 mousemove 580 316\n30 buttondown left\n"
+           "31 buttonup left\n40 keydown 17\n41 keydown right\n42 keyup right\n43 keyup 17\n"
+           "50 keydown 17\n51 keydown s\n52 keyup s\n53 keyup 17\n";
+    ASSERT_EQ(Shell("mkdir -p " + Quote(empty)), 0);
+    std::string output;
+    EXPECT_EQ(
+        Run(empty, "drask --no-dialogs --fixed-frame-time 16 --frames 60 --script " + Quote(script), output),
+        0)
+        << output;
+    EXPECT_NE(output.find("Not saved: this game folder is an installed or read-only world"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(ReadText(map), original);
+}
+
 } // namespace
