@@ -19,7 +19,8 @@ std::string UsageText() {
     return "Usage: drask [options]\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
-           "  --data DIR               use DIR as the game folder (default: the working directory)\n"
+           "  --data DIR               use DIR as the game folder (default: the working directory;\n"
+           "                           an installed drask plays its demo world where that holds no game)\n"
            "  --no-dialogs             report errors on standard error only, never in a dialog\n"
            "  --script FILE            feed timed input events from FILE (lines: FRAME EVENT [ARGS])\n"
            "  --fixed-frame-time MS    advance the clock by MS per rendered frame\n"
@@ -34,6 +35,7 @@ std::string UsageText() {
            "  --set SECTION.KEY=VALUE  override one setting after the file (repeatable)\n"
            "  --no-saves               Save and Load neither write nor read saved games\n"
            "  --no-sound               play no sound and open no audio device\n"
+           "  --watch                  reload the scene when another program changes its files\n"
            "  --sound-capture FILE.wav write the mix to FILE.wav, each frame's time of it after\n"
            "                           the frame, instead of playing it\n"
            "\n"
@@ -43,8 +45,13 @@ std::string UsageText() {
            "Keys: F12 saves a screenshot into " +
            ScreenshotsFolderShown() +
            ", Alt+Enter toggles\n"
-           "full screen. Saves go into " +
-           SavesFolderShown() + ".\n";
+           "full screen; neither it nor Return (which presses the menu's highlight) can be bound.\n"
+           "Saves go into " +
+           SavesFolderShown() +
+           ".\n"
+           "Gamepads: the left stick walks, the right stick looks, A jumps, a shoulder runs, Start\n"
+           "pauses; more pad models can be mapped in " +
+           ControllerDatabaseFileShown() + ".\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -69,6 +76,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.TimeDemo = true;
         } else if (arg == "--no-saves") {
             out.NoSaves = true;
+        } else if (arg == "--watch") {
+            out.Watch = true;
         } else if (arg == "--no-sound") {
             out.NoSound = true;
         } else if (arg == "--sound-capture") {

@@ -17,6 +17,7 @@ struct CommandLine {
     std::vector<std::string> SetOverrides; // --set section.key=value, in order
     bool NoSaves = false;                  // Save and Load stay the plain menu commands
     bool NoSound = false;                  // no device is opened; the game is silent
+    bool Watch = false;                    // the scene's files changed by other programs reload it
     std::string SoundCapture;              // --sound-capture: the mix of each frame into a WAV file
     Platform::Options Platform;
 };

@@ -30,7 +30,8 @@ void Frame() {
     if (frame == before || !a.Trace.IsOpen()) return;
     const TCamera& camera = Engine().MainCamera;
     a.Trace.WriteRow(frame, menuFrame, camera.Position.x, camera.Position.y, camera.Position.z, camera.Yaw,
-                     camera.Pitch, Player().OnGround, GameFlow().FrameTime, GameFlow().Mode == PlayMode::Fly);
+                     camera.Pitch, Player().OnGround, GameFlow().FrameTime,
+                     GameFlow().Mode != PlayMode::Walk);
 }
 } // namespace
 
@@ -39,5 +40,6 @@ AutomationState& Automation() {
 }
 
 EngineHooks GameHooks() {
-    return EngineHooks{StartupInit, Frame};
+    // Closing the window with unsaved map edits says so once, and closes when asked again.
+    return EngineHooks{StartupInit, Frame, [] { return MayDiscardEdits(DiscardStep::Quit); }};
 }

@@ -4,6 +4,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/UserFolders.h"
+#include "game/Controls.h"
 #include "game/Notice.h"
 #include "platform/Platform.h"
 #include "platform/Screenshot.h"
@@ -52,7 +53,7 @@ void ResetPlayerScreenshots() {
 }
 
 void NoteScreenshotKey() {
-    const bool down = Input().KeyState[Platform::VkF12];
+    const bool down = Controls().Keys.Held(Input().KeyState, Action::Screenshot);
     if (down && !Data.KeyWasDown && !ScreenshotsFolder().empty()) Platform::RequestFrameCapture();
     Data.KeyWasDown = down;
 }

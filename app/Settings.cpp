@@ -21,6 +21,10 @@ namespace {
 
 // Above this a one-pixel motion would turn the view by more than ten degrees.
 constexpr double MaxSensitivity = 100.0;
+// Nearly three turns a second: beyond it the view spins past anything it aims at.
+constexpr double MaxLookSpeed = 1000.0;
+// A dead zone beyond this leaves too little of the stick's travel to steer with.
+constexpr double MaxDeadZone = 0.9;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -57,6 +61,13 @@ bool ParseVolume(const std::string& text, float& value) {
     double volume = 0;
     if (!ParseDouble(text, volume) || volume < 0 || volume > 1) return false;
     value = static_cast<float>(volume);
+    return true;
+}
+
+bool ParseDeadZone(const std::string& text, double& value) {
+    double share = 0;
+    if (!ParseDouble(text, share) || share < 0 || share > MaxDeadZone) return false;
+    value = share;
     return true;
 }
 
@@ -99,6 +110,13 @@ const Key Keys[] = {
      [](const std::string& v, Settings& s) {
          return ParseTextureCompressionMode(Lower(v), s.Video.TextureCompression);
      }},
+    {"video", "fov", "vertical degrees from 30 to 120", "60",
+     [](const std::string& v, Settings& s) {
+         double value = 0;
+         if (!ParseDouble(v, value) || value < MinFieldOfView || value > MaxFieldOfView) return false;
+         s.Video.FieldOfView = value;
+         return true;
+     }},
     {"mouse", "sensitivity", "a number above 0, at most 100", "1.0",
      [](const std::string& v, Settings& s) {
          double value = 0;
@@ -118,7 +136,74 @@ const Key Keys[] = {
      [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.AmbientVolume); }},
     {"audio", "hrtf", "auto, on or off", "auto",
      [](const std::string& v, Settings& s) { return ParseHrtfMode(Lower(v), s.Audio.Hrtf); }},
+    {"gamepad", "look_speed", "degrees per second from 1 to 1000", "120",
+     [](const std::string& v, Settings& s) {
+         double value = 0;
+         if (!ParseDouble(v, value) || value < 1 || value > MaxLookSpeed) return false;
+         s.Pad.LookSpeed = value;
+         return true;
+     }},
+    {"gamepad", "invert_y", "true or false", "false",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Pad.InvertY); }},
+    {"gamepad", "left_deadzone", "a share of full tilt from 0 to 0.9", "0.25",
+     [](const std::string& v, Settings& s) { return ParseDeadZone(v, s.Pad.LeftDeadZone); }},
+    {"gamepad", "right_deadzone", "a share of full tilt from 0 to 0.9", "0.25",
+     [](const std::string& v, Settings& s) { return ParseDeadZone(v, s.Pad.RightDeadZone); }},
+    {"editor", "watch", "on or off", "off",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Editor.Watch); }},
 };
+
+// [keys]: one entry per action, a list of key names. The default stays on a bad list, and on a
+// key another action of the same place already has (the later setting gives way).
+const ActionInfo* FindAction(const std::string& name) {
+    for (const ActionInfo& info : ActionTable)
+        if (name == info.Name) return &info;
+    return nullptr;
+}
+
+void ApplyKeys(const std::string& where, const std::string& name, const std::string& value,
+               Settings& settings, std::vector<std::string>& warnings) {
+    const ActionInfo* action = FindAction(Lower(name));
+    if (!action) {
+        warnings.push_back(where + ": unknown key \"" + EscapeControlBytes(name) + "\" in [keys]; ignored");
+        return;
+    }
+    const auto index = static_cast<std::size_t>(action->Id);
+    std::vector<std::uint8_t> keys;
+    std::string error;
+    if (!ParseKeyList(value, keys, error)) {
+        warnings.push_back(where + ": keys." + action->Name + ": " + EscapeControlBytes(error) + " in \"" +
+                           EscapeControlBytes(value) + "\"; using " + action->Defaults);
+        keys = DefaultKeyBindings()[action->Id];
+        settings.KeysSetAt[index].clear();
+        settings.KeysOrder[index] = 0;
+        settings.Keys[action->Id] = keys;
+        return;
+    }
+    settings.Keys[action->Id] = keys;
+    settings.KeysSetAt[index] = where;
+    settings.KeysOrder[index] = ++settings.KeysSet;
+}
+
+// Defaults never collide, so each round puts one player's binding back to its default and the
+// rounds end.
+void ResolveKeyCollisions(Settings& settings, std::vector<std::string>& warnings) {
+    Action first{}, second{};
+    std::uint8_t key = 0;
+    while (FindKeyCollision(settings.Keys, first, second, key)) {
+        const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(second);
+        const std::size_t loser = settings.KeysOrder[b] >= settings.KeysOrder[a] ? b : a;
+        const std::size_t other = loser == a ? b : a;
+        const ActionInfo& info = ActionTable[loser];
+        const std::string why = a == b ? KeyName(key) + " presses the highlighted menu button"
+                                       : KeyName(key) + " is " + ActionTable[other].Name + "'s key too";
+        warnings.push_back(settings.KeysSetAt[loser] + ": keys." + info.Name + ": " + why + "; using " +
+                           info.Defaults);
+        settings.Keys[info.Id] = DefaultKeyBindings()[info.Id];
+        settings.KeysSetAt[loser].clear();
+        settings.KeysOrder[loser] = 0;
+    }
+}
 
 const Key* FindKey(const std::string& section, const std::string& name) {
     for (const Key& key : Keys)
@@ -129,6 +214,10 @@ const Key* FindKey(const std::string& section, const std::string& name) {
 // One value for one key; the warning names where it came from ("file:line").
 void ApplyValue(const std::string& where, const std::string& section, const std::string& name,
                 const std::string& value, Settings& settings, std::vector<std::string>& warnings) {
+    if (Lower(section) == "keys") {
+        ApplyKeys(where, name, value, settings, warnings);
+        return;
+    }
     const Key* key = FindKey(Lower(section), Lower(name));
     if (!key) {
         warnings.push_back(where + ": unknown key \"" + EscapeControlBytes(name) + "\" in [" +
@@ -181,6 +270,7 @@ std::vector<std::string> ApplySettingsText(const std::string& text, const std::s
     if (firstError > 0)
         context.Warnings.push_back(fileName + ":" + std::to_string(firstError) +
                                    ": expected \"key = value\" or \"[section]\"; line ignored");
+    ResolveKeyCollisions(settings, context.Warnings);
     return context.Warnings;
 }
 
@@ -210,7 +300,12 @@ std::string ApplySetting(const std::string& assignment, Settings& settings) {
     std::vector<std::string> warnings;
     ApplyValue(where, trim(assignment.substr(0, dot)), trim(assignment.substr(dot + 1, equals - dot - 1)),
                trim(assignment.substr(equals + 1)), settings, warnings);
-    return warnings.empty() ? std::string() : warnings.front();
+    ResolveKeyCollisions(settings, warnings);
+    // One line: a bad binding put back to its default can make a binding of the file give way too.
+    std::string text;
+    for (const std::string& warning : warnings)
+        text += (text.empty() ? "" : "; ") + warning;
+    return text;
 }
 
 std::string SettingsHelpText() {
@@ -224,6 +319,12 @@ std::string SettingsHelpText() {
         std::string line = std::string("    ") + key.Name + " = " + key.Default;
         line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
         text += line + key.Values + "\n";
+    }
+    text += "  [keys]  (lists of key names such as W, Up, Space, Shift, Left Ctrl, Keypad 8, F5)\n";
+    for (const ActionInfo& action : ActionTable) {
+        std::string line = std::string("    ") + action.Name + " = " + action.Defaults;
+        line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
+        text += line + action.What + "\n";
     }
     return text;
 }

@@ -6,7 +6,11 @@
 
 #include "common/AudioSettings.h"
 #include "common/MouseSettings.h"
+#include "common/PadSettings.h"
 #include "common/TextureCompression.h"
+#include "platform/KeyBindings.h"
+
+#include <array>
 
 #include <string>
 #include <vector>
@@ -24,14 +28,30 @@ struct Settings {
         bool Vsync = false;
         // Only carried to the textures unit, which acts on it.
         TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
+        double FieldOfView = 60.0; // vertical, in degrees
     } Video;
     MouseSettings Mouse;
     AudioSettings Audio;
+    PadSettings Pad;
+    // [keys]: each action's keys, and where the player set them ("file:line", or "--set ...";
+    // empty for a default), in the order they were set, so that of two colliding bindings the
+    // later one gives way.
+    KeyBindings Keys = DefaultKeyBindings();
+    std::array<std::string, ActionCount> KeysSetAt;
+    std::array<unsigned, ActionCount> KeysOrder{};
+    unsigned KeysSet = 0;
+    struct EditorSettings {
+        // A change to the scene's files by another program reloads the scene (off: as without
+        // a settings file, nothing watches).
+        bool Watch = false;
+    } Editor;
 };
 
 // The largest accepted `scale`: more than any display offers.
 constexpr int MaxScale = 16;
 constexpr int AutoScale = 0;
+// The field of view's range: narrower is a telescope, wider bends the picture beyond use.
+constexpr double MinFieldOfView = 30.0, MaxFieldOfView = 120.0;
 
 // The settings file the engine reads without --config: the user folders' SettingsFile().
 std::string DefaultSettingsFile();
@@ -43,7 +63,8 @@ std::vector<std::string> ApplySettingsText(const std::string& text, const std::s
 // player need not have), otherwise a warning; a folder or a file that cannot be read is always
 // one, naming it and the system's reason, and the defaults stay.
 std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIfMissing, Settings& settings);
-// Applies one `section.key=value` of --set; an empty result means it was taken.
+// Applies one `section.key=value` of --set; an empty result means it was taken. A binding it
+// puts back to the default may make another give way: both warnings then come as one line.
 std::string ApplySetting(const std::string& assignment, Settings& settings);
 
 // The keys with their values and defaults, for --help.

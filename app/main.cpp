@@ -4,11 +4,15 @@
 #include "GameHooksState.h"
 #include "Settings.h"
 #include "audio/Mixer.h"
+#include "common/InstalledWorld.h"
 #include "common/UserFolders.h"
+#include "game/Controls.h"
+#include "game/Flow.h"
 #include "game/GameSound.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "objects/Objects.h"
+#include "render/GLState.h"
 #include "shell/Shell.h"
 #include "textures/TextureRegistry.h"
 
@@ -60,6 +64,11 @@ int main(int argc, char** argv) {
         settings.Video.Display == DisplayAtOrigin ? Platform::OriginDisplay : settings.Video.Display;
     Engine().Mouse = settings.Mouse;
     SetTextureCompressionMode(settings.Video.TextureCompression);
+    // Controls: the keys as bound, the pads, the field of view.
+    Controls().Keys = settings.Keys;
+    Controls().Pad = settings.Pad;
+    SetFieldOfView(settings.Video.FieldOfView);
+    options.Platform.ControllerDatabase = ControllerDatabaseFile();
 
     // Output files are named from the folder drask was started in, not from the game folder:
     // the trace is opened and screenshot names made absolute before --data changes folder.
@@ -72,12 +81,16 @@ int main(int argc, char** argv) {
     for (Platform::Screenshot& shot : options.Platform.Screenshots)
         shot.File = FromStartFolder(shot.File);
     if (!options.SoundCapture.empty()) options.SoundCapture = FromStartFolder(options.SoundCapture);
+    // An installed engine started anywhere that holds no game plays the demo world it carries; a
+    // build that is not installed carries none and reports the missing game as always.
+    if (options.DataDir.empty() && !WorkingFolderIsGameFolder()) options.DataDir = InstalledDemoWorld();
     if (!options.DataDir.empty() && chdir(options.DataDir.c_str()) != 0) {
         std::fprintf(stderr, "drask: cannot enter the game folder \"%s\"\n", options.DataDir.c_str());
         return 2;
     }
     // The save belongs to the game folder, which is the working directory from here on.
     if (const std::string saves = SavesFolder(); !options.NoSaves && !saves.empty()) EnableSaves(saves);
+    SetFileWatch(settings.Editor.Watch || options.Watch);
     Platform::Configure(options.Platform);
     SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());

@@ -1,5 +1,6 @@
 // The --script reader on arbitrary text: events sorted by frame, each one the reader can make
-// (a known message, a key code that fits a byte, a pointer position in the range it takes); or
+// (a known message, a key code that fits a byte, a pointer position in the range it takes, a pad
+// control with a value it can have); or
 // one message naming the file and a line it has. A failure leaves the events handed in alone.
 #include "platform/Platform.h"
 
@@ -16,6 +17,25 @@ bool Valid(const Platform::ScriptEvent& e) {
     using namespace Platform;
     if (e.Frame < 1 || e.Frame > 0x7FFFFFFF) return false;
     if (e.Message.Window != 0 || e.Message.LongParam != 0) return false; // filled in when queued
+    if (e.Pad.Action != ScriptPadAction::None) {
+        if (e.Message.Id != MsgNone || e.MovesPointer || e.X != 0 || e.Y != 0) return false;
+        if (e.Pad.Pad < 0 || e.Pad.Pad >= MaxScriptPads) return false;
+        switch (e.Pad.Action) {
+        case ScriptPadAction::Connect:
+        case ScriptPadAction::Disconnect:
+            return e.Pad.Control == 0 && e.Pad.Value == 0;
+        case ScriptPadAction::Button:
+            return e.Pad.Control >= 0 && e.Pad.Control < PadButtonCount &&
+                   (e.Pad.Value == 0 || e.Pad.Value == 1);
+        case ScriptPadAction::Axis: {
+            const bool trigger = e.Pad.Control == PadLeftTrigger || e.Pad.Control == PadRightTrigger;
+            return e.Pad.Control >= 0 && e.Pad.Control < PadAxisCount &&
+                   e.Pad.Value >= (trigger ? 0 : -PadAxisMax) && e.Pad.Value <= PadAxisMax;
+        }
+        default:
+            return false;
+        }
+    }
     const bool moves = e.Message.Id == MsgMouseMove;
     if (e.MovesPointer != moves) return false;
     if (moves)

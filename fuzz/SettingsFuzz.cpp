@@ -1,6 +1,7 @@
 // The settings reader on arbitrary text: the whole input as a settings file, then each of its
 // lines as a --set override on top. Every warning is one line naming the file and a line of it
-// (or the --set it came from), and whatever was read, every setting holds a value it may take.
+// (or the --set it came from), and whatever was read, every setting holds a value it may take and
+// no two actions share a key where both act.
 #include "Settings.h"
 
 #include <cmath>
@@ -15,6 +16,17 @@ void CheckValues(const Settings& s) {
     if (s.Video.Scale != AutoScale && (s.Video.Scale < 1 || s.Video.Scale > MaxScale)) std::abort();
     if (!std::isfinite(s.Mouse.Sensitivity) || s.Mouse.Sensitivity <= 0 || s.Mouse.Sensitivity > 100)
         std::abort();
+    if (!(s.Video.FieldOfView >= MinFieldOfView && s.Video.FieldOfView <= MaxFieldOfView)) std::abort();
+    if (!(s.Pad.LookSpeed >= 1 && s.Pad.LookSpeed <= 1000)) std::abort();
+    if (!(s.Pad.LeftDeadZone >= 0 && s.Pad.LeftDeadZone <= 0.9 && s.Pad.RightDeadZone >= 0 &&
+          s.Pad.RightDeadZone <= 0.9))
+        std::abort();
+    // Every action has a key, and no two actions acting in one place share one.
+    for (const auto& keys : s.Keys.Keys)
+        if (keys.empty()) std::abort();
+    Action first{}, second{};
+    std::uint8_t key = 0;
+    if (FindKeyCollision(s.Keys, first, second, key)) std::abort();
 }
 
 // One line a terminal shows as it is: no line breaks or other control bytes.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a file includes a header of a library its own target does not link, or a header of
-the window system (SDL) outside src/platform or of the audio library (AL/) outside src/audio.
+the window system (SDL) outside src/platform, of the audio library (AL/) outside src/audio, or of
+file watching (inotify) outside src/editor.
 
 Reads the targets from the CMake files (add_library, add_executable, target_link_libraries) and
 the quoted includes from the sources. An include "folder/Name.h" of an engine or tool folder
@@ -22,10 +23,12 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 CMAKE_TREES = ["src", "tools", "app", "tests", "bench", "fuzz"]
 INCLUDE_ROOTS = ["src", "tools"]  # "geometry/X.h" names src/geometry, "mkworld/X.h" tools/mkworld
 KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "PUBLIC", "PRIVATE"}
-# System libraries only one engine folder may speak to: the window system and the audio library.
+# System libraries only one engine folder may speak to: the window system, the audio library and
+# file watching.
 # Tests may include them to drive their folder's code.
 SYSTEM_HOMES = [(re.compile(r"\s*#\s*include\s+<SDL"), "src/platform"),
-                (re.compile(r"\s*#\s*include\s+<AL/"), "src/audio")]
+                (re.compile(r"\s*#\s*include\s+<AL/"), "src/audio"),
+                (re.compile(r"\s*#\s*include\s+<sys/inotify\.h>"), "src/editor")]
 SYSTEM_TREES = ["src", "tools", "app", "bench", "fuzz"]
 
 

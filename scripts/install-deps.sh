@@ -17,6 +17,7 @@ packages=(
   xvfb xauth xdotool
   openbox x11-apps x11-xserver-utils
   sway wtype
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbullet-dev)

@@ -27,6 +27,7 @@ std::string BaseFolder(const char* variable, const char* fallbackUnderHome) {
 constexpr char SettingsBelow[] = "drask/drask.ini";
 constexpr char SavesBelow[] = "drask/saves";
 constexpr char ScreenshotsBelow[] = "drask/screenshots";
+constexpr char ControllerDatabaseBelow[] = "drask/gamecontrollerdb.txt";
 
 std::string Below(const std::string& home, const char* below) {
     return home.empty() ? std::string() : home + "/" + below;
@@ -51,6 +52,10 @@ std::string ScreenshotsFolder() {
     return Below(DataHome(), ScreenshotsBelow);
 }
 
+std::string ControllerDatabaseFile() {
+    return Below(ConfigHome(), ControllerDatabaseBelow);
+}
+
 std::string SettingsFileShown() {
     return Below("$XDG_CONFIG_HOME", SettingsBelow);
 }
@@ -59,6 +64,9 @@ std::string SavesFolderShown() {
 }
 std::string ScreenshotsFolderShown() {
     return Below("$XDG_DATA_HOME", ScreenshotsBelow);
+}
+std::string ControllerDatabaseFileShown() {
+    return Below("$XDG_CONFIG_HOME", ControllerDatabaseBelow);
 }
 
 namespace {

@@ -10,14 +10,16 @@ std::string ConfigHome();
 std::string DataHome();
 
 // The player's own files, each named here once. "" when the home it lies under is unknown.
-std::string SettingsFile();      // $XDG_CONFIG_HOME/drask/drask.ini
-std::string SavesFolder();       // $XDG_DATA_HOME/drask/saves
-std::string ScreenshotsFolder(); // $XDG_DATA_HOME/drask/screenshots
+std::string SettingsFile();           // $XDG_CONFIG_HOME/drask/drask.ini
+std::string SavesFolder();            // $XDG_DATA_HOME/drask/saves
+std::string ScreenshotsFolder();      // $XDG_DATA_HOME/drask/screenshots
+std::string ControllerDatabaseFile(); // $XDG_CONFIG_HOME/drask/gamecontrollerdb.txt
 // The same as the player is told of them, with the variable unexpanded:
 // "$XDG_CONFIG_HOME/drask/drask.ini".
 std::string SettingsFileShown();
 std::string SavesFolderShown();
 std::string ScreenshotsFolderShown();
+std::string ControllerDatabaseFileShown();
 
 // Creates `path` and every missing folder above it (mode 0700 for new ones, as the convention
 // asks), syncing the parent of each new folder so that the new entries survive a power loss.

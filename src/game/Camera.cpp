@@ -8,7 +8,7 @@
 
 TCamera::TCamera() = default;
 
-void TCamera::UpdateView(const MouseSettings& mouse) {
+void TCamera::UpdateView(const MouseSettings& mouse, double padYaw, double padPitch) {
     // The travel since the last recentring, in screen pixels, from whichever source the window
     // system offers; nothing while another window has the focus or just after the window changed.
     double pointerX = CenterX, pointerY = CenterY;
@@ -31,6 +31,9 @@ void TCamera::UpdateView(const MouseSettings& mouse) {
         Yaw = static_cast<float>(Yaw + (pointerX - CenterX) / Sensitivity * mouse.Sensitivity);
     }
     IgnoreNextLook = false;
+    // The stick turns by time, not by the pointer: no window change or restored view affects it.
+    if (padPitch != 0) Pitch = static_cast<float>(Pitch + padPitch);
+    if (padYaw != 0) Yaw = static_cast<float>(Yaw + padYaw);
     // The yaw jumps to the other bound and drops the excess: 361 becomes 0, -0.5 becomes 360.
     if (Yaw > MaxYaw) Yaw = MinYaw;
     if (Yaw < MinYaw) Yaw = MaxYaw;

@@ -15,8 +15,9 @@ class TCamera {
     // Mouse look (cursor read, then recentred, turned as `mouse` says), the translation to the
     // eye on the model-view matrix, the yaw wrap and pitch clamp, the two rotations on the
     // projection matrix, then the frustum from both. Expects the model-view matrix selected and
-    // leaves it selected.
-    void UpdateView(const MouseSettings& mouse = MouseSettings{});
+    // leaves it selected. `padYaw` and `padPitch` are the degrees a gamepad's stick turns this
+    // frame, added with the mouse's turn.
+    void UpdateView(const MouseSettings& mouse = MouseSettings{}, double padYaw = 0, double padPitch = 0);
 
     float Yaw = 0;                        // degrees about the vertical axis; 0 looks along -z
     float Pitch = 0;                      // degrees, positive when the mouse moves down (looking down)

@@ -4,7 +4,9 @@
 
 #include "common/Cp1251.h"
 #include "common/DataError.h"
+#include "editor/Editor.h"
 #include "game/Clicks.h"
+#include "game/Controls.h"
 #include "game/GameFrame.h"
 #include "game/GameSound.h"
 #include "game/LoadProgress.h"
@@ -16,9 +18,11 @@
 #include "shell/Shell.h"
 #include "textures/TextureReload.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 namespace {
 GameFlowState GameFlowData;
@@ -45,8 +49,20 @@ void SceneWasLoaded() {
     flow.SceneLoaded = true;
     ++flow.ScenesLoaded;
     NoteSceneLoaded();
+    // Edit mode's history starts with the map as loaded; a load drops any edit warned of.
+    EditorSceneLoaded(Engine().World);
+    flow.Warned = DiscardStep::None;
     // The sound list belongs to the scene: edited with it, reloaded with it.
     LoadGameSounds();
+}
+
+// A pad connected or removed is said on screen, so a player knows the game has noticed it.
+void NotePadChanges() {
+    GameFlowState& flow = GameFlow();
+    const std::int32_t now = Input().PadsConnected;
+    if (now == flow.PadsSeen) return;
+    ShowNotice(now > flow.PadsSeen ? "Gamepad connected" : "Gamepad removed", ShortNoticeMs);
+    flow.PadsSeen = now;
 }
 
 SaveRecord PlayerRecord() {
@@ -81,10 +97,12 @@ void PlayFrame() {
     GameFlowState& flow = GameFlow();
     if (!flow.SceneLoaded) return; // nothing to draw and nothing presented
     HandleMapMakerKeys();
+    if (flow.Mode == PlayMode::Edit && !flow.InMenu) HandleEditKeys();
     HandleEscape();
     GameFrameStep step;
     step.FrameTime = flow.FrameTime;
-    step.Flying = flow.Mode == PlayMode::Fly;
+    step.Flying = flow.Mode != PlayMode::Walk;
+    step.Editing = flow.Mode == PlayMode::Edit;
     step.MenuShown = flow.InMenu;
     step.ContinueShown = !flow.NoGameStarted;
     GameFrame(step);
@@ -101,13 +119,26 @@ void ResetGameFlow() {
 }
 
 void RunFrame() {
-    GameFlow().FrameTime = Shell().FrameTime;
-    const bool gameFrame = !GameFlow().InMenu && GameFlow().SceneLoaded;
-    if (GameFlow().InMenu)
+    GameFlowState& flow = GameFlow();
+    flow.FrameTime = Shell().FrameTime;
+    NotePadChanges();
+    if (!flow.InMenu) {
+        flow.Highlight = MenuButton::None; // hidden until used in the next menu
+        FollowMenuStick();
+    }
+    if (flow.SceneLoaded && Editor().WatchWanted) {
+        std::string notice;
+        if (WatchedFilesChanged(notice))
+            ReloadInPlace();
+        else if (!notice.empty())
+            ShowOnScreen(notice, ErrorNoticeMs);
+    }
+    const bool gameFrame = !flow.InMenu && flow.SceneLoaded;
+    if (flow.InMenu)
         MenuFrame();
     else
         PlayFrame();
-    GameSoundFrame(gameFrame, GameFlow().InMenu, GameFlow().Mode == PlayMode::Fly, GameFlow().FrameTime);
+    GameSoundFrame(gameFrame, GameFlow().InMenu, GameFlow().Mode != PlayMode::Walk, GameFlow().FrameTime);
 }
 
 void MenuFrame() {
@@ -115,8 +146,40 @@ void MenuFrame() {
     HandleEscape();
     // Before anything is drawn: a command chosen now has run by the time the menu is drawn, and
     // after New game or Load the next frame is already a game frame.
-    PressMenuButton(ProcessClick(true, !GameFlow().NoGameStarted));
-    DrawMenu(!GameFlow().NoGameStarted);
+    const MenuButton keyed = StepMenuHighlight();
+    const MenuButton clicked = ProcessClick(true, !GameFlow().NoGameStarted);
+    PressMenuButton(keyed != MenuButton::None ? keyed : clicked);
+    DrawMenu(!GameFlow().NoGameStarted, GameFlow().InMenu ? GameFlow().Highlight : MenuButton::None);
+}
+
+MenuButton StepMenuHighlight() {
+    GameFlowState& flow = GameFlow();
+    const MenuStep step = TakeMenuStep();
+    if (step == MenuStep::None) return MenuButton::None;
+    const bool continueShown = !flow.NoGameStarted;
+    std::vector<MenuButton> shown;
+    if (continueShown) shown.push_back(MenuButton::Continue);
+    shown.insert(shown.end(), {MenuButton::NewGame, MenuButton::Save, MenuButton::Load, MenuButton::Exit});
+    const auto at = std::find(shown.begin(), shown.end(), flow.Highlight);
+    if (at == shown.end()) {
+        // The first use only shows where the highlight is, so nothing is pressed unseen.
+        flow.Highlight = shown.front();
+        return MenuButton::None;
+    }
+    const std::size_t index = static_cast<std::size_t>(at - shown.begin());
+    switch (step) {
+    case MenuStep::Up:
+        flow.Highlight = shown[(index + shown.size() - 1) % shown.size()];
+        return MenuButton::None;
+    case MenuStep::Down:
+        flow.Highlight = shown[(index + 1) % shown.size()];
+        return MenuButton::None;
+    case MenuStep::Press:
+        return flow.Highlight;
+    case MenuStep::None:
+        break;
+    }
+    return MenuButton::None;
 }
 
 void PressMenuButton(MenuButton button) {
@@ -134,7 +197,7 @@ void PressMenuButton(MenuButton button) {
         ExecuteMenuCommand("load");
         break;
     case MenuButton::Exit:
-        RequestQuit();
+        if (MayDiscardEdits(DiscardStep::Quit)) RequestQuit();
         break;
     case MenuButton::None:
         return;
@@ -150,12 +213,14 @@ void ExecuteMenuCommand(const char* name) {
         Engine().HudFont.Text = "OK";
         if (flow.SceneLoaded) SaveGame(PlayerRecord()); // with saves on; nothing to save before a scene
     } else if (std::strcmp(name, "load") == 0) {
+        if (!MayDiscardEdits(DiscardStep::Load)) return;
         if (LoadScene()) {
             SaveRecord saved;
             if (RestoreSave(saved)) RestorePlayer(saved);
             flow.InMenu = false;
         }
     } else if (std::strcmp(name, "new") == 0) {
+        if (!MayDiscardEdits(DiscardStep::NewGame)) return;
         if (LoadScene()) {
             flow.NoGameStarted = false;
             flow.InMenu = false;
@@ -183,24 +248,103 @@ bool LoadScene() {
 
 void HandleEscape() {
     GameFlowState& flow = GameFlow();
-    if (Input().KeyState[Platform::VkEscape]) {
-        if (flow.NoGameStarted)
+    const bool keyed = Controls().Keys.Held(Input().KeyState, Action::Menu);
+    // Taken (and cleared), so the frames after this one do not act again on the same press.
+    if (TakeMenuToggle(!flow.NoGameStarted)) {
+        if (flow.NoGameStarted && keyed)
             RequestQuit();
-        else
+        else if (!flow.NoGameStarted)
             flow.InMenu = !flow.InMenu;
     }
-    // Cleared, so the frames after this one do not act again on the same key-down.
-    ConsumeKey(Platform::VkEscape);
 }
 
 void HandleMapMakerKeys() {
     if (GameFlow().InMenu) return;
     const bool* keys = Input().KeyState;
-    if (keys[KeyFly]) ToggleFly(Engine().MainCamera, Player());
-    if (keys[KeyReload]) ReloadInPlace();
+    const KeyBindings& bindings = Controls().Keys;
+    const bool editing = GameFlow().Mode == PlayMode::Edit;
+    const bool fly = bindings.Held(keys, Action::Fly);
+    const bool reload = bindings.Held(keys, Action::Reload);
+    const std::uint8_t edit = EditToggleKey();
+    const bool toggleEdit = keys[edit] && !EditModifierHeld(keys);
     // Cleared like Escape, so each acts once per key-down.
-    ConsumeKey(KeyFly);
-    ConsumeKey(KeyReload);
+    for (Action action : {Action::Fly, Action::Reload})
+        for (std::uint8_t key : bindings[action])
+            ConsumeKey(key);
+    if (toggleEdit) ConsumeKey(edit);
+    // Fly mode is edit mode's way of moving already; F2 leaves it alone.
+    if (fly && !editing) ToggleFly(Engine().MainCamera, Player());
+    if (reload && MayDiscardEdits(DiscardStep::Reload)) ReloadInPlace();
+    if (toggleEdit) ToggleEdit(Engine().MainCamera, Player());
+}
+
+void SetFileWatch(bool on) {
+    WantFileWatch(on);
+    if (on && GameFlow().SceneLoaded) WatchSceneFiles();
+}
+
+bool MayDiscardEdits(DiscardStep step) {
+    GameFlowState& flow = GameFlow();
+    const std::uint64_t revision = Editor().History.Revision;
+    if (!EditUnsaved() || (flow.Warned == step && flow.WarnedRevision == revision)) {
+        flow.Warned = DiscardStep::None;
+        return true;
+    }
+    flow.Warned = step;
+    flow.WarnedRevision = revision;
+    const char* again = step == DiscardStep::LeaveEdit ? "press E again to leave edit mode with them unsaved"
+                        : step == DiscardStep::Reload  ? "press F5 again to drop them"
+                        : step == DiscardStep::Quit    ? "quit again to drop them"
+                                                       : "choose it again to drop them";
+    ShowNotice(std::string("Unsaved map changes (Ctrl+S saves them); ") + again, ErrorNoticeMs);
+    return false;
+}
+
+void ToggleEdit(TCamera& camera, PlayerState& player) {
+    GameFlowState& flow = GameFlow();
+    if (flow.Mode == PlayMode::Edit) {
+        if (!MayDiscardEdits(DiscardStep::LeaveEdit)) return;
+        flow.Mode = PlayMode::Walk;
+    } else {
+        flow.Mode = PlayMode::Edit;
+    }
+    StopMotion(camera, player);
+    ShowNotice(flow.Mode == PlayMode::Edit ? "Edit mode on" : "Edit mode off", ShortNoticeMs);
+}
+
+void HandleEditKeys() {
+    const TCamera& camera = Engine().MainCamera;
+    EditView view;
+    view.Eye = TVector3{camera.Position.x, camera.Position.y + camera.EyeHeight, camera.Position.z};
+    view.Centre = camera.Position;
+    view.Yaw = camera.Yaw;
+    view.Pitch = camera.Pitch;
+    InputState& input = Input();
+    std::string notice;
+    // The picture the click was made on is the last frame's, seen from this view.
+    if (input.MouseButton == ButtonLeft) {
+        notice = EditClick(view, input.KeyState[Platform::VkShift]);
+        ConsumeMouseButton();
+    }
+    // The wheel turns through the palette as Ctrl+] and Ctrl+[ do, a notch a model.
+    for (std::int32_t n = input.WheelNotches; n != 0; n += n > 0 ? -1 : 1)
+        notice = EditAct(n > 0 ? EditAction::PaletteNext : EditAction::PalettePrev, view);
+    input.WheelNotches = 0;
+    EditAction actions[8];
+    const int count = PressedEditActions(input.KeyState, input.KeyState, actions, 8);
+    int tableSize = 0;
+    const EditKey* table = EditKeys(tableSize);
+    for (int i = 0; i < count; ++i) {
+        notice = EditAct(actions[i], view);
+        for (int k = 0; k < tableSize; ++k)
+            if (table[k].Action == actions[i]) ConsumeKey(table[k].Key);
+    }
+    if (!notice.empty()) {
+        const bool failed = notice.rfind("Not saved", 0) == 0 || notice.rfind("Cannot", 0) == 0 ||
+                            notice.rfind("Edit mode cannot", 0) == 0;
+        if (failed) std::cerr << notice << std::endl;
+        ShowOnScreen(notice, failed ? ErrorNoticeMs : ShortNoticeMs);
+    }
 }
 
 void ToggleFly(TCamera& camera, PlayerState& player) {

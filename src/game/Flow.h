@@ -15,7 +15,12 @@
 enum class PlayMode : std::uint8_t {
     Walk, // the movement keys and physics
     Fly,  // map makers (F2): no gravity, no collision
+    Edit, // edit mode (E): flies like F2, and the editor's keys and clicks change the map
 };
+
+// A step that would drop unsaved edits; asked for once, it only says so, and goes ahead when the
+// same step is asked for again.
+enum class DiscardStep : std::uint8_t { None, LeaveEdit, NewGame, Load, Reload, Quit };
 
 struct GameFlowState {
     bool InMenu = true;        // the menu frame runs instead of the game frame
@@ -27,12 +32,28 @@ struct GameFlowState {
     float FrameTime = 0;
     // Scene loads and reloads that succeeded; each is noted for saves exactly once.
     std::uint32_t ScenesLoaded = 0;
+    // The step the last "unsaved changes" notice warned of, and the edits it warned of (the
+    // history's revision): after another edit it warns again.
+    DiscardStep Warned = DiscardStep::None;
+    std::uint64_t WarnedRevision = 0;
+    // The menu button the keyboard or a pad has highlighted; None (nothing drawn) until one of
+    // them is used in the menu, and again whenever the menu comes up.
+    MenuButton Highlight = MenuButton::None;
+    std::int32_t PadsSeen = 0; // pads connected as the last frame knew it
 };
 GameFlowState& GameFlow();
 void ResetGameFlow();
 
+// The default keys of reload and fly (the bindings decide).
 constexpr std::uint8_t KeyReload = Platform::VkF1 + 4; // F5
 constexpr std::uint8_t KeyFly = Platform::VkF1 + 1;    // F2
+
+// Turns watching the scene's files on (settings or --watch): a change by another program
+// reloads the scene in place like F5.
+void SetFileWatch(bool on);
+// Whether `step` may drop unsaved edits now: true with none, or when it was warned of just
+// before; otherwise the warning is shown and the step waits for its repetition.
+bool MayDiscardEdits(DiscardStep step);
 
 // The frame hook: the menu frame while InMenu, otherwise the game frame.
 void RunFrame();
@@ -45,14 +66,24 @@ void ExecuteMenuCommand(const char* name);
 // Reads the scene and places the camera at its start. All or nothing: on a data error the
 // message is shown, the previous world and start point stay, and the result is false.
 bool LoadScene();
-// Escape once per key-down: quits before any New game, otherwise toggles the menu.
+// Escape (the keys bound to "menu") once per key-down: quits before any New game, otherwise
+// toggles the menu. A pad's Start or Back toggles it too, but never quits: before any New game
+// they do nothing.
 void HandleEscape();
+// The menu's keyboard and pad steps: the first use shows the highlight on the first button,
+// then up and down move it (round the ends) and Return or A presses it. Returns the button
+// pressed, None otherwise.
+MenuButton StepMenuHighlight();
 
-// F2 and F5, in the game only, each once per key-down. Read before each game frame.
+// F2, F5 and E, in the game only, each once per key-down. Read before each game frame.
 void HandleMapMakerKeys();
 // F2: switches between walking and flying and says so on screen; neither way carries a fall or
 // a jump across.
 void ToggleFly(TCamera& camera, PlayerState& player);
+// E: into edit mode and out of it (back to walking, pushed out of solids as after flying).
+void ToggleEdit(TCamera& camera, PlayerState& player);
+// Edit mode's keys and clicks, once per key-down; read before each game frame in edit mode.
+void HandleEditKeys();
 // F5: the all-or-nothing scene load of New game and Load, but the viewer stays where it is.
 // On a data error the old world stays, and the message goes to standard error and to the
 // notice line (no message box: editing and pressing F5 is a loop without clicks). After a

@@ -2,7 +2,9 @@
 // frame's mouse; the keys read here move it in the step after the present.
 #include "game/GameFrame.h"
 
+#include "editor/Editor.h"
 #include "game/Clicks.h"
+#include "game/Controls.h"
 #include "game/HudText.h"
 #include "game/Movement.h"
 #include "game/Notice.h"
@@ -20,6 +22,9 @@ namespace {
 constexpr std::uint8_t MotionBlurAmount = 3;
 // Lines for values nothing in the engine sets; they stay on the HUD as fixed zeros.
 const char* const UnsetValue = "0";
+// Edit mode's panel sits right of the HUD lines, clear of their longest text.
+constexpr float EditPanelX = 440, EditPanelLineHeight = 30;
+
 } // namespace
 
 std::array<HudLine, HudLineCount> HudLines(float frameTime) {
@@ -46,19 +51,32 @@ void GameFrame(GameFrameStep& step) {
     SetScreenViewport();
     SetProjection(PerspectiveProjection, ScreenWidth, ScreenHeight);
     glPushMatrix();
-    const bool* keys = Input().KeyState;
+    // Ctrl belongs to edit mode's keys there: Ctrl+S must not also fly backwards.
+    const MoveIntent intent = step.Editing && EditModifierHeld(Input().KeyState)
+                                  ? MoveIntent{}
+                                  : ReadMoveIntent(Input(), Controls());
     if (step.Flying)
-        ReadFlyKeys(keys, frameTime, e.MainCamera);
+        ReadFly(intent, frameTime, e.MainCamera);
     else
-        ReadMovementKeys(keys, frameTime, e.MainCamera, Player());
+        ReadMovement(intent, frameTime, e.MainCamera, Player());
     // Under the identity model-view matrix: the lights stay fixed to the eye.
     glLightfv(GL_LIGHT0, GL_POSITION, Lights().Light0Position);
     glLightfv(GL_LIGHT1, GL_POSITION, Lights().Light1Position);
-    e.MainCamera.UpdateView(e.Mouse);
+    double padYaw = 0, padPitch = 0;
+    PadLook(Input(), Controls().Pad, frameTime, padYaw, padPitch);
+    e.MainCamera.UpdateView(e.Mouse, padYaw, padPitch);
     step.Click = ProcessClick(step.MenuShown, step.ContinueShown);
     const TVector3 eye = e.MainCamera.Position;
     e.Sky.Draw(eye.x, eye.y, eye.z);
     DrawMesh(e.World, TVector3{0, 0, 0});
+    EditView view;
+    if (step.Editing) {
+        view.Eye = TVector3{eye.x, eye.y + e.MainCamera.EyeHeight, eye.z};
+        view.Centre = eye;
+        view.Yaw = e.MainCamera.Yaw;
+        view.Pitch = e.MainCamera.Pitch;
+        DrawEditOverlay(view);
+    }
 
     glPushMatrix();
     SetScreenViewport();
@@ -67,6 +85,15 @@ void GameFrame(GameFrameStep& step) {
     for (const HudLine& line : HudLines(frameTime)) {
         e.HudFont.Text = line.Text;
         e.HudFont.Draw(HudX, line.Y, HudDepth);
+    }
+    if (step.Editing) {
+        float y = HudLines(frameTime)[0].Y;
+        for (const std::string& line : EditPanelLines()) {
+            e.HudFont.Text = line;
+            e.HudFont.Draw(EditPanelX, y, HudDepth);
+            y += EditPanelLineHeight;
+        }
+        DrawCrosshair(ScreenCenterX, ScreenCenterY);
     }
     DrawNotice();
     if (MotionBlur) DrawMotionBlur(MotionBlurAmount, BlendAlpha);

@@ -23,6 +23,7 @@ std::array<HudLine, HudLineCount> HudLines(float frameTime);
 struct GameFrameStep {
     float FrameTime = 0;    // in: the shell's measurement; out: as the frame used it, capped
     bool Flying = false;    // the fly keys and step replace walking and physics
+    bool Editing = false;   // edit mode: its overlay and panel, and no movement while Ctrl is held
     bool MenuShown = false; // the menu went up this frame: a pending click works its buttons
     bool ContinueShown = false;
     MenuButton Click = MenuButton::None; // out: the menu button this frame's click worked

@@ -16,6 +16,9 @@ namespace {
 constexpr float WatermarkSpots[4][2] = {{680, 580}, {0, 580}, {680, 20}, {0, 20}};
 
 const TColor4 White{1, 1, 1, 1};
+// Warm yellow: stands out on the menu's dark background and its grey buttons alike.
+const TColor4 HighlightColour{1.0f, 0.85f, 0.2f, 1.0f};
+constexpr float HighlightDepth = 5; // in front of the buttons, behind the cursor
 
 bool StrictlyInside(float value, float low, float length) {
     return low < value && value < low + length;
@@ -27,6 +30,18 @@ bool InRows(float y, const MenuRect& rect) {
 void DrawMenuQuad(std::int32_t texture, const MenuRect& rect, float depth) {
     BindTexture(texture);
     DrawQuad2D(AnchorTopLeft, White, rect.Left, rect.Top, rect.Width, rect.Height, depth, BlendOff);
+}
+
+// Four untextured bars just outside the button, so its picture stays whole.
+void DrawHighlight(const MenuRect& r) {
+    BindTexture(-1);
+    const float w = HighlightWidth;
+    const float bars[4][4] = {{r.Left - w, r.Top - w, r.Width + 2 * w, w},
+                              {r.Left - w, r.Top + r.Height, r.Width + 2 * w, w},
+                              {r.Left - w, r.Top, w, r.Height},
+                              {r.Left + r.Width, r.Top, w, r.Height}};
+    for (const auto& bar : bars)
+        DrawQuad2D(AnchorTopLeft, HighlightColour, bar[0], bar[1], bar[2], bar[3], HighlightDepth, BlendOff);
 }
 } // namespace
 
@@ -42,6 +57,24 @@ MenuButton ButtonAt(float y, bool continueShown) {
     if (InRows(y, LoadRect)) return MenuButton::Load;
     if (InRows(y, ExitRect)) return MenuButton::Exit;
     return MenuButton::None;
+}
+
+const MenuRect& ButtonRect(MenuButton button) {
+    switch (button) {
+    case MenuButton::Continue:
+        return ContinueRect;
+    case MenuButton::NewGame:
+        return NewGameRect;
+    case MenuButton::Save:
+        return SaveRect;
+    case MenuButton::Load:
+        return LoadRect;
+    case MenuButton::Exit:
+        return ExitRect;
+    case MenuButton::None:
+        break;
+    }
+    return BackgroundRect;
 }
 
 void BeginMenuFrame() {
@@ -65,10 +98,11 @@ void DrawMenuPicture(bool continueShown) {
     DrawMenuQuad(e.ExitButtonTexture, ExitRect, ButtonDepth);
 }
 
-void DrawMenu(bool continueShown) {
+void DrawMenu(bool continueShown, MenuButton highlight) {
     EngineObjects& e = Engine();
     const InputState& input = Input();
     DrawMenuPicture(continueShown);
+    if (highlight != MenuButton::None) DrawHighlight(ButtonRect(highlight));
     BindTexture(e.CursorTexture);
     DrawQuad2D(AnchorCentre, White, input.MouseX, input.MouseY, CursorSize, CursorSize, CursorDepth,
                BlendAlpha);

@@ -28,9 +28,14 @@ MenuButton ButtonAt(float y, bool continueShown);
 // The start of a menu frame: cleared, the screen's viewport, the 2D projection, the model-view
 // matrix pushed (the end of the frame in DrawMenu pops it).
 void BeginMenuFrame();
-// The rest of it: watermark, background, the buttons (Continue while shown), the cursor at the
-// pointer, the notice line, and the frame's end with the present.
-void DrawMenu(bool continueShown);
+// The rest of it: watermark, background, the buttons (Continue while shown), a frame round the
+// highlighted button (None: no frame), the cursor at the pointer, the notice line, and the
+// frame's end with the present.
+void DrawMenu(bool continueShown, MenuButton highlight = MenuButton::None);
+// Where a button lies; the background's rectangle for None.
+const MenuRect& ButtonRect(MenuButton button);
+// The highlight's frame: this many pixels wide, round the button's edges, in this colour.
+constexpr float HighlightWidth = 4;
 // Only the watermark, background and buttons, presenting nothing: the picture a load started
 // from the menu shows its progress over.
 void DrawMenuPicture(bool continueShown);

@@ -3,7 +3,6 @@
 #include "game/Movement.h"
 
 #include "geometry/Collision.h"
-#include "platform/Platform.h"
 
 #include <cmath>
 
@@ -30,37 +29,46 @@ void ResetPlayerState() {
     PlayerData = PlayerState{};
 }
 
-void ReadMovementKeys(const bool* keys, float frameTime, TCamera& camera, PlayerState& player) {
+void ReadMovement(const MoveIntent& intent, float frameTime, TCamera& camera, PlayerState& player) {
     camera.Heading = camera.Yaw;
     camera.Move = TVector3{0, 0, 0};
-    const double speed = keys[Platform::VkShift] ? frameTime / static_cast<double>(RunDivisor)
-                                                 : frameTime / static_cast<double>(WalkDivisor);
-    if (keys[Platform::VkEnd]) camera.Position = EndKeyPosition;
+    const double speed = intent.Run ? frameTime / static_cast<double>(RunDivisor)
+                                    : frameTime / static_cast<double>(WalkDivisor);
+    if (intent.End) camera.Position = EndKeyPosition;
     player.SpeedT = frameTime / 10.0f;
 
     const double h = camera.Heading * DegreesToRadians;
     const double h90 = (camera.Heading + 90.0) * DegreesToRadians;
-    if (keys[Platform::VkUp] || keys['W']) {
-        AddScaled(camera.Move.x, std::sin(h) * speed);
-        AddScaled(camera.Move.z, -std::cos(h) * speed);
+    // A key is a share of 1, which leaves the products exactly as they are without a pad.
+    if (intent.Forward > 0) {
+        const double s = speed * intent.Forward;
+        AddScaled(camera.Move.x, std::sin(h) * s);
+        AddScaled(camera.Move.z, -std::cos(h) * s);
     }
-    if (keys[Platform::VkDown] || keys['S']) {
-        AddScaled(camera.Move.x, -std::sin(h) * speed);
-        AddScaled(camera.Move.z, std::cos(h) * speed);
+    if (intent.Back > 0) {
+        const double s = speed * intent.Back;
+        AddScaled(camera.Move.x, -std::sin(h) * s);
+        AddScaled(camera.Move.z, std::cos(h) * s);
     }
-    if (keys[Platform::VkLeft] || keys['A']) {
-        AddScaled(camera.Move.x, -std::sin(h90) * speed);
-        AddScaled(camera.Move.z, std::cos(h90) * speed);
+    if (intent.Left > 0) {
+        const double s = speed * intent.Left;
+        AddScaled(camera.Move.x, -std::sin(h90) * s);
+        AddScaled(camera.Move.z, std::cos(h90) * s);
     }
-    if (keys[Platform::VkRight] || keys['D']) {
-        AddScaled(camera.Move.x, std::sin(h90) * speed);
-        AddScaled(camera.Move.z, -std::cos(h90) * speed);
+    if (intent.Right > 0) {
+        const double s = speed * intent.Right;
+        AddScaled(camera.Move.x, std::sin(h90) * s);
+        AddScaled(camera.Move.z, -std::cos(h90) * s);
     }
     // Only from the ground, and never with the head already against something.
-    if (keys[Platform::VkSpace] && player.OnGround && !player.HeadContact) {
+    if (intent.Jump && player.OnGround && !player.HeadContact) {
         camera.JumpSpeed = JumpTakeOffSpeed;
         camera.FallSpeed = 0;
     }
+}
+
+void ReadMovementKeys(const bool* keys, float frameTime, TCamera& camera, PlayerState& player) {
+    ReadMovement(IntentFromKeys(keys, DefaultKeyBindings()), frameTime, camera, player);
 }
 
 void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerState& player) {
@@ -87,23 +95,26 @@ void StepPhysics(const TRender& world, float frameTime, TCamera& camera, PlayerS
                                     TVector3{0, 0, 0}, ViewerRadius);
 }
 
-void ReadFlyKeys(const bool* keys, float frameTime, TCamera& camera) {
+void ReadFly(const MoveIntent& intent, float frameTime, TCamera& camera) {
     camera.Heading = camera.Yaw;
     camera.Move = TVector3{0, 0, 0};
-    if (keys[Platform::VkEnd]) camera.Position = EndKeyPosition;
-    const double speed =
-        frameTime / static_cast<double>(keys[Platform::VkShift] ? FastFlyDivisor : FlyDivisor);
+    if (intent.End) camera.Position = EndKeyPosition;
+    const double speed = frameTime / static_cast<double>(intent.Run ? FastFlyDivisor : FlyDivisor);
     const double h = camera.Yaw * DegreesToRadians;
     const double p = camera.Pitch * DegreesToRadians;
     // Yaw 0 looks along -z; a positive pitch looks down.
     const double fx = std::sin(h) * std::cos(p), fy = -std::sin(p), fz = -std::cos(h) * std::cos(p);
     const double rx = std::cos(h), rz = std::sin(h);
-    if (keys[Platform::VkUp] || keys['W']) AddScaled(camera.Move, fx, fy, fz, speed);
-    if (keys[Platform::VkDown] || keys['S']) AddScaled(camera.Move, fx, fy, fz, -speed);
-    if (keys[Platform::VkRight] || keys['D']) AddScaled(camera.Move, rx, 0, rz, speed);
-    if (keys[Platform::VkLeft] || keys['A']) AddScaled(camera.Move, rx, 0, rz, -speed);
-    if (keys[Platform::VkSpace]) AddScaled(camera.Move, 0, 1, 0, speed);
-    if (keys[KeySink]) AddScaled(camera.Move, 0, 1, 0, -speed);
+    if (intent.Forward > 0) AddScaled(camera.Move, fx, fy, fz, speed * intent.Forward);
+    if (intent.Back > 0) AddScaled(camera.Move, fx, fy, fz, -speed * intent.Back);
+    if (intent.Right > 0) AddScaled(camera.Move, rx, 0, rz, speed * intent.Right);
+    if (intent.Left > 0) AddScaled(camera.Move, rx, 0, rz, -speed * intent.Left);
+    if (intent.Rise) AddScaled(camera.Move, 0, 1, 0, speed);
+    if (intent.Sink) AddScaled(camera.Move, 0, 1, 0, -speed);
+}
+
+void ReadFlyKeys(const bool* keys, float frameTime, TCamera& camera) {
+    ReadFly(IntentFromKeys(keys, DefaultKeyBindings()), frameTime, camera);
 }
 
 void StepFly(TCamera& camera) {

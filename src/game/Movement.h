@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/Camera.h"
+#include "game/Controls.h"
 #include "geometry/MeshStore.h"
 
 #include <cstdint>
@@ -33,8 +34,10 @@ constexpr float RunDivisor = 60.0f;       // frame time / 60 with Shift held
 const TVector3 EndKeyPosition{0, 10, 0};  // where the End key puts the viewer
 
 // The key work of a game frame over explicit state: heading from yaw, the move from the
-// direction keys, the End key, the jump start. `keys` is the 256-entry key table; `frameTime`
+// directions asked (each at its share of the speed), the End key, the jump start. `frameTime`
 // is already capped. Leaves Move.y at 0.
+void ReadMovement(const MoveIntent& intent, float frameTime, TCamera& camera, PlayerState& player);
+// The same from the 256-entry key table with the keys as they are without settings.
 void ReadMovementKeys(const bool* keys, float frameTime, TCamera& camera, PlayerState& player);
 
 // One physics step over explicit state: gravity, the jump, the move, the head probe, the push
@@ -48,9 +51,12 @@ constexpr std::uint8_t KeySink = 'C'; // Space rises, C sinks while flying
 constexpr float FlyDivisor = 40.0f;
 constexpr float FastFlyDivisor = 10.0f;
 
-// The fly move of one frame over explicit state: W/S (or up/down arrows) along the view
-// direction including pitch, A/D (or left/right arrows) strafe level, Space up, C down,
-// Shift faster. Writes camera.Move; the End key still puts the viewer at its fixed spot.
+// The fly move of one frame over explicit state: forward and back (W/S, the up/down arrows)
+// along the view direction including pitch, left and right strafe level, rise (Space) and sink
+// (C), run faster, each direction at its share. Writes camera.Move; the End key still puts the
+// viewer at its fixed spot.
+void ReadFly(const MoveIntent& intent, float frameTime, TCamera& camera);
+// The same from the key table with the keys as they are without settings.
 void ReadFlyKeys(const bool* keys, float frameTime, TCamera& camera);
 // The fly step: the move is applied as it is, through anything.
 void StepFly(TCamera& camera);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -254,4 +255,123 @@ std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const std::vector<TV
     }
     std::sort(out, out + count);
     return std::unique(out, out + count) - out;
+}
+
+TGridPlacements CollisionGridPlacements(const TCollisionGrid& grid, const std::vector<TVector3>& vertices,
+                                        const std::vector<TTriangle>& triangles, std::uint32_t first,
+                                        std::uint32_t count) {
+    TGridPlacements out;
+    if (grid.TriangleCount == 0) return out;
+    for (std::uint32_t t = first; t < first + count; ++t) {
+        // The same decisions as the build: a wide triangle is offered to every query.
+        const Box box = TriangleBox(vertices, triangles[t]);
+        const CellRange r = CellsOf(box, grid.CellSize);
+        if (!Finite(box) || r.Cells() > MaxCellsPerTriangle) {
+            out.Wide.push_back(t);
+            continue;
+        }
+        for (std::int64_t x = r.X0; x <= r.X1; ++x)
+            for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
+                for (std::int64_t z = r.Z0; z <= r.Z1; ++z)
+                    out.Cells.emplace_back(PackCell(x, y, z), t);
+    }
+    std::sort(out.Cells.begin(), out.Cells.end());
+    return out;
+}
+
+void ReindexCollisionGrid(TCollisionGrid& grid, const TGridPlacements& before,
+                          const std::vector<TVector3>& vertices, const std::vector<TTriangle>& triangles,
+                          std::uint32_t first, std::uint32_t count) {
+    if (grid.TriangleCount == 0) return;
+    const TGridPlacements after = CollisionGridPlacements(grid, vertices, triangles, first, count);
+
+    // The table of cells as the build leaves it, to look keys up and add new cells.
+    CellTable table;
+    table.Keys = std::move(grid.SlotKeys);
+    table.Cells = std::move(grid.SlotCells);
+    std::size_t cells = grid.CellStarts.size() - 1;
+    const std::size_t oldCells = cells;
+    const auto cellOf = [&](std::uint64_t key, bool create) -> std::int64_t {
+        std::size_t slot = table.Find(key);
+        if (table.Keys[slot] == key) return table.Cells[slot];
+        if (!create) return -1;
+        if ((cells + 1) * 2 > table.Keys.size()) {
+            // Grown as the build grows it: every key moves to the doubled table.
+            std::vector<std::uint64_t> keys(cells);
+            for (std::size_t s = 0; s < table.Keys.size(); ++s)
+                if (table.Keys[s] != EmptyKey) keys[table.Cells[s]] = table.Keys[s];
+            table.Reset(table.Keys.size() * 2);
+            for (std::uint32_t c = 0; c < keys.size(); ++c) {
+                const std::size_t s = table.Find(keys[c]);
+                table.Keys[s] = keys[c];
+                table.Cells[s] = c;
+            }
+            slot = table.Find(key);
+        }
+        table.Keys[slot] = key;
+        table.Cells[slot] = static_cast<std::uint32_t>(cells);
+        return static_cast<std::int64_t>(cells++);
+    };
+
+    // Removals and additions as (cell number, triangle), each sorted.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> removed, added;
+    removed.reserve(before.Cells.size());
+    added.reserve(after.Cells.size());
+    for (const auto& [key, t] : before.Cells) {
+        const std::int64_t c = cellOf(key, false);
+        if (c >= 0) removed.emplace_back(static_cast<std::uint32_t>(c), t);
+    }
+    for (const auto& [key, t] : after.Cells)
+        added.emplace_back(static_cast<std::uint32_t>(cellOf(key, true)), t);
+    std::sort(removed.begin(), removed.end());
+    std::sort(added.begin(), added.end());
+
+    if (removed != added) {
+        std::vector<std::uint32_t> starts(cells + 1);
+        std::vector<std::uint32_t> entries;
+        entries.reserve(grid.Entries.size() + added.size());
+        std::size_t r = 0, a = 0;
+        for (std::size_t c = 0; c < cells; ++c) {
+            starts[c] = static_cast<std::uint32_t>(entries.size());
+            const bool touched =
+                (r < removed.size() && removed[r].first == c) || (a < added.size() && added[a].first == c);
+            const std::uint32_t* e = c < oldCells ? grid.Entries.data() + grid.CellStarts[c] : nullptr;
+            const std::uint32_t* end = c < oldCells ? grid.Entries.data() + grid.CellStarts[c + 1] : nullptr;
+            if (!touched) {
+                entries.insert(entries.end(), e, end);
+                continue;
+            }
+            // The cell's list without the removed ids, merged with the added ones: still ascending.
+            for (; e != end; ++e) {
+                while (r < removed.size() && removed[r].first == c && removed[r].second < *e)
+                    ++r;
+                if (r < removed.size() && removed[r].first == c && removed[r].second == *e) {
+                    ++r;
+                    continue;
+                }
+                while (a < added.size() && added[a].first == c && added[a].second < *e)
+                    entries.push_back(added[a++].second);
+                entries.push_back(*e);
+            }
+            while (r < removed.size() && removed[r].first == c)
+                ++r;
+            while (a < added.size() && added[a].first == c)
+                entries.push_back(added[a++].second);
+        }
+        starts[cells] = static_cast<std::uint32_t>(entries.size());
+        grid.CellStarts = std::move(starts);
+        grid.Entries = std::move(entries);
+    }
+    grid.SlotKeys = std::move(table.Keys);
+    grid.SlotCells = std::move(table.Cells);
+
+    if (before.Wide != after.Wide) {
+        std::vector<std::uint32_t> wide;
+        std::set_difference(grid.Wide.begin(), grid.Wide.end(), before.Wide.begin(), before.Wide.end(),
+                            std::back_inserter(wide));
+        std::vector<std::uint32_t> merged;
+        std::merge(wide.begin(), wide.end(), after.Wide.begin(), after.Wide.end(),
+                   std::back_inserter(merged));
+        grid.Wide = std::move(merged);
+    }
 }

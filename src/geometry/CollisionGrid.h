@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct TTriangle;
@@ -54,3 +55,20 @@ std::size_t CollisionGridBytes(const TCollisionGrid& grid);
 std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const std::vector<TVector3>& vertices,
                                 const std::vector<TTriangle>& triangles, const TVector3& point, float reach,
                                 std::uint32_t first, std::uint32_t* out);
+
+// Where a range of triangles sits in a built grid: each (packed cell, triangle) the build would
+// list, and the triangles it would keep in the wide list. Taken before the triangles' corners
+// move and handed to ReindexCollisionGrid after, so only those cells are rewritten.
+struct TGridPlacements {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> Cells; // sorted by cell, then triangle
+    std::vector<std::uint32_t> Wide;                            // ascending
+};
+TGridPlacements CollisionGridPlacements(const TCollisionGrid& grid, const std::vector<TVector3>& vertices,
+                                        const std::vector<TTriangle>& triangles, std::uint32_t first,
+                                        std::uint32_t count);
+// Brings the grid up to date after triangles [first, first + count) changed their corners:
+// they leave the cells `before` lists and enter the cells their corners now reach. Queries then
+// answer exactly as a grid built afresh would. A grid that was never built is left alone.
+void ReindexCollisionGrid(TCollisionGrid& grid, const TGridPlacements& before,
+                          const std::vector<TVector3>& vertices, const std::vector<TTriangle>& triangles,
+                          std::uint32_t first, std::uint32_t count);

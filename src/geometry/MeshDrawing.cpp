@@ -52,6 +52,24 @@ void Upload(const TObj& obj) {
     if (State.UploadedGeneration == obj.Chunks.Generation && Calls.Is(State.ArrayBuffer) &&
         Calls.Is(State.ElementBuffer))
         return;
+    // A patch of the copy uploaded last (an edit moved a few quads): only what it changed.
+    const TWorldChunks& chunks = obj.Chunks;
+    if (chunks.PatchedFrom != 0 && State.UploadedGeneration == chunks.PatchedFrom &&
+        Calls.Is(State.ArrayBuffer) && Calls.Is(State.ElementBuffer)) {
+        Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
+        if (chunks.PatchVertexCount != 0)
+            Calls.SubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(chunks.PatchVertexFirst * sizeof(TVector3)),
+                          static_cast<GLsizeiptr>(chunks.PatchVertexCount * sizeof(TVector3)),
+                          obj.Vertices.data() + chunks.PatchVertexFirst);
+        Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.ElementBuffer);
+        if (chunks.PatchIndexCount != 0)
+            Calls.SubData(GL_ELEMENT_ARRAY_BUFFER,
+                          static_cast<GLintptr>(chunks.PatchIndexFirst * sizeof(std::uint32_t)),
+                          static_cast<GLsizeiptr>(chunks.PatchIndexCount * sizeof(std::uint32_t)),
+                          chunks.Indices.data() + chunks.PatchIndexFirst);
+        State.UploadedGeneration = chunks.Generation;
+        return;
+    }
     // Names from another (closed) context mean nothing in this one.
     if (!Calls.Is(State.ArrayBuffer)) Calls.Gen(1, &State.ArrayBuffer);
     if (!Calls.Is(State.ElementBuffer)) Calls.Gen(1, &State.ElementBuffer);

@@ -32,6 +32,12 @@ struct TWorldChunks {
     // The object's triangles again, reordered: chunk by chunk, and within a chunk by texture,
     // each group in stored order.
     std::vector<std::uint32_t> Indices; // three per triangle, as OpenGL reads them
+    // A generation made by patching generation PatchedFrom (0: built whole) differs from it only
+    // in the vertices [PatchVertexFirst, + PatchVertexCount) and the indices [PatchIndexFirst,
+    // + PatchIndexCount): drawing that holds PatchedFrom uploads just those.
+    std::uint64_t PatchedFrom = 0;
+    std::uint32_t PatchVertexFirst = 0, PatchVertexCount = 0;
+    std::uint32_t PatchIndexFirst = 0, PatchIndexCount = 0;
 };
 
 // Chunk edge in world units. Measured with bench_frame's floor program on the 1M-triangle field
@@ -48,3 +54,19 @@ void BuildWorldChunks(TObj& obj, float chunkSize = WorldChunkSize);
 
 // Are these chunks current for `obj`?
 bool WorldChunksCurrent(const TObj& obj);
+
+// The chunk key of each of quads [firstQuad, firstQuad + count): taken before they move, for
+// MoveInWorldChunks. Empty for a range the object does not hold as quads.
+std::vector<std::uint64_t> WorldChunkKeys(const TObj& obj, std::uint32_t firstQuad, std::uint32_t count,
+                                          float chunkSize = WorldChunkSize);
+
+// After the corners of quads [firstQuad, firstQuad + count) of `obj` changed (the editor moved a
+// placement; `keysBefore` from WorldChunkKeys before the change): the same chunks
+// BuildWorldChunks would make, by regrouping only the chunks the quads left and entered. When
+// no quad changed chunks only those chunks' boxes are derived again; otherwise the stretch of
+// chunks between the first and last touched keys is regrouped in place, and the chunks before
+// and after it, their runs and indices, stay as they are. The result says what changed since
+// the previous generation (PatchedFrom, the index range), so drawing can upload only that.
+// Chunks that were not current are built whole.
+void MoveInWorldChunks(TObj& obj, std::uint32_t firstQuad, std::uint32_t count,
+                       const std::vector<std::uint64_t>& keysBefore, float chunkSize = WorldChunkSize);

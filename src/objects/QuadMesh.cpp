@@ -40,3 +40,8 @@ void ReplaceQuad(TRender& render, std::uint32_t index, const TQuadRecord& quad) 
     const QuadInMesh m = InMeshOrder(quad, nullptr);
     SetQuad(render, index, m.P1, m.P2, m.P3, m.P4, m.Texture, m.Scale);
 }
+
+void AppendQuadCorners(std::vector<TVector3>& corners, const TQuadRecord& quad, TVector3 offset) {
+    const QuadInMesh m = InMeshOrder(quad, &offset);
+    corners.insert(corners.end(), {m.P1, m.P2, m.P3, m.P4});
+}

@@ -18,3 +18,6 @@ void AppendQuad(TRender& render, const TQuadRecord& quad);
 void QuadBox(const TQuadRecord& quad, TVector3& lo, TVector3& hi);
 // The same into existing object `index` of `render`, replacing what it held.
 void ReplaceQuad(TRender& render, std::uint32_t index, const TQuadRecord& quad);
+// The four corners AppendQuad would store for this quad and offset, in store order, added to
+// `corners`: what a moved placement's quads become (MoveQuads).
+void AppendQuadCorners(std::vector<TVector3>& corners, const TQuadRecord& quad, TVector3 offset);

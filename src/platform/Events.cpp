@@ -1,7 +1,7 @@
 // SDL's events into the engine's own messages, in one place: keys by physical position to
 // virtual-key codes, mouse positions through the screen mapping, the window system's own keys
-// (Alt+Enter) acted on here, the window's focus, visibility and geometry handed to Focus.cpp, and a
-// quit request as a close.
+// (Alt+Enter) acted on here, gamepads handed to Pads.cpp, the window's focus, visibility and geometry handed
+// to Focus.cpp, and a quit request as a close.
 #include "platform/Platform.h"
 
 #include "platform/KeyMap.h"
@@ -97,7 +97,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event) {
 void TranslateEvent(const SDL_Event& event) {
     const bool input = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
                        event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
-                       event.type == SDL_MOUSEBUTTONUP;
+                       event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEWHEEL;
     if (input && ScriptRunning()) return; // the script is the only input while it runs
     PlatformState& s = State();
     switch (event.type) {
@@ -122,6 +122,20 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         TranslateButton(event.button);
+        break;
+    case SDL_MOUSEWHEEL: {
+        const std::int32_t notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches != 0)
+            QueueMessage(MsgMouseWheel, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(notches)));
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        TranslatePadEvent(event); // a script's pads count while it runs; Pads.cpp tells them apart
         break;
     default:
         break;

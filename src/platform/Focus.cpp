@@ -26,6 +26,7 @@ void FocusLost() {
         if (s.RealButtonsHeld & button.Mask)
             QueueMessage(button.Message, 0, PackWindowPosition(s.LastX, s.LastY));
     s.RealButtonsHeld = 0;
+    ReleaseRealPads();
 }
 
 void FocusGained() {

@@ -34,7 +34,48 @@ enum Message : std::uint32_t {
     MsgMButtonDown,
     MsgMButtonUp,
     MsgTimer, // word parameter: timer identifier
+    // Word parameter: the wheel's notches, away from the user positive, as a signed 32-bit value.
+    MsgMouseWheel,
+    // Gamepads, every connected one together as one pad: a button is down while any pad holds
+    // it, an axis is the value of the pad that tilts it furthest.
+    MsgPadButtonDown, // word parameter: PadButton
+    MsgPadButtonUp,
+    MsgPadAxis,     // word parameter: PadAxis; long parameter: -32768..32767, 0 at rest
+    MsgPadsChanged, // a pad was connected or removed; word parameter: how many are connected now
 };
+
+// The buttons and axes of a gamepad, named by where they sit on the usual layout: A is the
+// bottom face button whatever its label says.
+enum PadButton : std::uint8_t {
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadBack,
+    PadGuide,
+    PadStart,
+    PadLeftStick, // the stick pressed in
+    PadRightStick,
+    PadLeftShoulder,
+    PadRightShoulder,
+    PadDpadUp,
+    PadDpadDown,
+    PadDpadLeft,
+    PadDpadRight,
+    PadButtonCount
+};
+enum PadAxis : std::uint8_t {
+    PadLeftX, // right positive
+    PadLeftY, // down (towards the player) positive
+    PadRightX,
+    PadRightY,
+    PadLeftTrigger, // 0 released .. 32767 fully pulled
+    PadRightTrigger,
+    PadAxisCount
+};
+constexpr int PadAxisMax = 32767;
+// Script pads: the script connects up to this many pads of its own, numbered from 0.
+constexpr int MaxScriptPads = 4;
 
 struct WindowMessage {
     Handle Window = 0;
@@ -120,11 +161,21 @@ struct Screenshot {
     std::uint32_t Frame = 0;
     std::string File;
 };
+// What a script does with one of its pads. The pad is a real (virtual) device of the window
+// system, so its input takes the same road through the controller layer as a player's pad.
+enum class ScriptPadAction : std::uint8_t { None, Connect, Disconnect, Button, Axis };
+struct ScriptPadEvent {
+    ScriptPadAction Action = ScriptPadAction::None;
+    int Pad = 0;     // 0 .. MaxScriptPads - 1; a pad used before it was connected is connected then
+    int Control = 0; // PadButton or PadAxis
+    int Value = 0;   // a button: 1 down, 0 up; an axis: -32768..32767
+};
 struct ScriptEvent {
     std::uint32_t Frame = 0;
-    WindowMessage Message; // the window handle is filled in when it is queued
+    WindowMessage Message; // the window handle is filled in when it is queued; MsgNone for a pad
     bool MovesPointer = false;
     int X = 0, Y = 0;
+    ScriptPadEvent Pad; // Action None unless this is a pad event
 };
 // The window's size, mode and display. The engine always draws an 800 x 600 screen; a window of
 // any other size shows it scaled and letterboxed.
@@ -165,6 +216,9 @@ struct Options {
     std::uint32_t FixedFrameTime = 0; // 0: the real clock
     std::uint32_t QuitAfterFrame = 0; // 0: run until asked to quit
     std::vector<Screenshot> Screenshots;
+    // The player's controller mappings, added to the window system's own; empty or a missing
+    // file: none.
+    std::string ControllerDatabase;
 };
 void Configure(const Options& options);
 const Options& CurrentOptions();
@@ -253,6 +307,9 @@ enum class Icon { Error, Information };
 void MessageBox(const std::string& text, const std::string& caption, Icon icon);
 void SetDialogsSuppressed(bool suppressed);
 bool DialogsSuppressed();
+
+// Gamepads: started with the window. The number connected now (script pads while a script runs).
+int ConnectedPads();
 
 // Returns freed heap pages to the system.
 void TrimWorkingSet();

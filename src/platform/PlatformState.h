@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -34,6 +35,15 @@ struct Timer {
     std::uintptr_t Id;
     std::uint32_t Interval;
     std::uint32_t Due;
+};
+
+// One connected gamepad as the controller layer reports it, and what it holds now.
+struct PadDevice {
+    SDL_GameController* Controller = nullptr;
+    SDL_JoystickID Id = -1;
+    bool Script = false; // one of the script's virtual pads
+    bool Buttons[PadButtonCount] = {};
+    int Axes[PadAxisCount] = {};
 };
 
 struct PlatformState {
@@ -77,6 +87,14 @@ struct PlatformState {
     std::uint32_t RealButtonsHeld = 0;
     int LastX = 0, LastY = 0;      // the last position real pointer input carried, window pixels
     bool ScriptKeysHeld[256] = {}; // a script's keys, by virtual key
+
+    // Gamepads (Pads.cpp): the connected ones, the script's virtual pads by number, and what the
+    // queue has told the engine so far of all of them together.
+    bool PadsStarted = false;
+    std::vector<PadDevice> Pads;
+    SDL_JoystickID ScriptPads[MaxScriptPads] = {-1, -1, -1, -1};
+    bool PadButtonsSent[PadButtonCount] = {};
+    int PadAxesSent[PadAxisCount] = {};
 
     bool CaptureRequested = false; // a picture of the next presented frame is wanted
     bool HaveCapture = false;      // ... and was taken, waiting for TakeFrameCapture
@@ -128,6 +146,14 @@ void ReleasePointerHold();
 // Called at every presented frame: the frame after a change has been drawn, and a frame that did
 // not read mouse look lets the pointer go.
 void PointerFrameEnded();
+
+// Gamepads (Pads.cpp): started and stopped with the window; their events translated; released
+// when the focus goes (real pads only); a script's pad events applied to its virtual pads.
+void StartPads();
+void StopPads();
+void TranslatePadEvent(const SDL_Event& event);
+void ReleaseRealPads();
+void ApplyScriptPadEvent(const ScriptPadEvent& event);
 
 // Reads the pictures asked of frame `frame` from the back buffer, before it is presented
 // (Screenshot.cpp).

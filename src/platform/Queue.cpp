@@ -19,8 +19,14 @@ void QueueScriptEvents() {
     if (s.ScriptQueuedFor >= frame) return;
     s.ScriptQueuedFor = frame;
     const auto& script = s.Settings.Script;
+    bool padsMoved = false;
     while (s.NextScriptEvent < script.size() && script[s.NextScriptEvent].Frame <= frame) {
         const ScriptEvent& event = script[s.NextScriptEvent++];
+        if (event.Pad.Action != ScriptPadAction::None) {
+            ApplyScriptPadEvent(event.Pad);
+            padsMoved = true;
+            continue;
+        }
         WindowMessage message = event.Message;
         message.Window = WindowToken;
         if (event.MovesPointer) {
@@ -40,6 +46,8 @@ void QueueScriptEvents() {
         if (keyDown || keyUp) held = keyDown;
         s.Queue.push_back(message);
     }
+    // The pads' new states travel through the controller layer now, so this frame sees them.
+    if (padsMoved) PumpEvents();
 }
 
 // Like the window system's own timers: a due timer yields one message however late it is.

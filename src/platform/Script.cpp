@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace Platform {
@@ -53,6 +54,53 @@ bool ParseButton(const std::string& token, bool down, std::uint32_t& id) {
         id = down ? MsgMButtonDown : MsgMButtonUp;
     else
         return false;
+    return true;
+}
+
+// Pad controls by the names the controller databases use for them.
+const char* const PadButtonNames[PadButtonCount] = {"a",
+                                                    "b",
+                                                    "x",
+                                                    "y",
+                                                    "back",
+                                                    "guide",
+                                                    "start",
+                                                    "leftstick",
+                                                    "rightstick",
+                                                    "leftshoulder",
+                                                    "rightshoulder",
+                                                    "dpup",
+                                                    "dpdown",
+                                                    "dpleft",
+                                                    "dpright"};
+const char* const PadAxisNames[PadAxisCount] = {"leftx",  "lefty",       "rightx",
+                                                "righty", "lefttrigger", "righttrigger"};
+
+template <std::size_t N> bool FindName(const char* const (&names)[N], const std::string& token, int& index) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (token == names[i]) {
+            index = static_cast<int>(i);
+            return true;
+        }
+    return false;
+}
+
+// An optional last pad number; true when absent (pad 0) or valid.
+bool ParsePadNumber(const std::vector<std::string>& tokens, std::size_t at, int& pad) {
+    if (tokens.size() <= at) return true;
+    long number = 0;
+    if (tokens.size() != at + 1 || !ParseNumber(tokens[at], 0, MaxScriptPads - 1, number)) return false;
+    pad = static_cast<int>(number);
+    return true;
+}
+
+// A tilt from -1 to 1 (a trigger from 0 to 1), as the axis's whole-number value.
+bool ParseTilt(const std::string& token, bool trigger, int& value) {
+    double tilt = 0;
+    const char* end = token.data() + token.size();
+    auto [ptr, ec] = std::from_chars(token.data(), end, tilt);
+    if (ec != std::errc() || ptr != end || !(tilt >= (trigger ? 0.0 : -1.0) && tilt <= 1.0)) return false;
+    value = static_cast<int>(std::lround(tilt * PadAxisMax));
     return true;
 }
 
@@ -105,6 +153,36 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
         } else if (name == "buttondown" || name == "buttonup") {
             if (args != 1 || !ParseButton(tokens[2], name == "buttondown", event.Message.Id))
                 return fail("expected left, right or middle");
+        } else if (name == "wheel") {
+            long notches = 0;
+            if (args != 1 || !ParseNumber(tokens[2], -100, 100, notches) || notches == 0)
+                return fail(
+                    "expected wheel NOTCHES, from -100 to 100 and not 0 (away from the user positive)");
+            event.Message.Id = MsgMouseWheel;
+            event.Message.WordParam = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(notches));
+        } else if (name == "padconnect" || name == "paddisconnect") {
+            event.Pad.Action = name == "padconnect" ? ScriptPadAction::Connect : ScriptPadAction::Disconnect;
+            if (!ParsePadNumber(tokens, 2, event.Pad.Pad))
+                return fail("expected an optional pad number from 0 to " + std::to_string(MaxScriptPads - 1));
+        } else if (name == "paddown" || name == "padup") {
+            event.Pad.Action = ScriptPadAction::Button;
+            event.Pad.Value = name == "paddown" ? 1 : 0;
+            if (args < 1 || !FindName(PadButtonNames, tokens[2], event.Pad.Control) ||
+                !ParsePadNumber(tokens, 3, event.Pad.Pad))
+                return fail("expected a pad button (a, b, x, y, back, guide, start, leftstick, rightstick, "
+                            "leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright) and an optional pad "
+                            "number");
+        } else if (name == "padaxis") {
+            event.Pad.Action = ScriptPadAction::Axis;
+            bool trigger = false;
+            if (args >= 1 && FindName(PadAxisNames, tokens[2], event.Pad.Control))
+                trigger = event.Pad.Control == PadLeftTrigger || event.Pad.Control == PadRightTrigger;
+            else
+                return fail("expected a pad axis (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+            if (args < 2 || !ParseTilt(tokens[3], trigger, event.Pad.Value) ||
+                !ParsePadNumber(tokens, 4, event.Pad.Pad))
+                return fail(trigger ? "expected a pull from 0 to 1 and an optional pad number"
+                                    : "expected a tilt from -1 to 1 and an optional pad number");
         } else if (name == "close") {
             if (args != 0) return fail("close takes no arguments");
             event.Message.Id = MsgClose;

@@ -121,6 +121,7 @@ Handle CreateEngineWindow(const char* className, const char* title, int x, int y
     UpdateScreenMapping();
     ResetWindowInput();
     s.Queue.clear();
+    StartPads(); // after the queue is emptied: pads already connected arrive as connections
     s.Presented = 0;
     s.ScriptQueuedFor = 0;
     s.NextScriptEvent = 0;
@@ -131,6 +132,7 @@ Handle CreateEngineWindow(const char* className, const char* title, int x, int y
 bool DestroyEngineWindow(Handle window) {
     PlatformState& s = State();
     if (Fails(Step::DestroyWindow) || window != WindowToken || !s.Window) return false;
+    StopPads();
     SDL_DestroyWindow(s.Window);
     s.Window = nullptr;
     s.Timers.clear();

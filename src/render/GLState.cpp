@@ -11,10 +11,18 @@
 namespace {
 // The 2D projection sits one unit back, so depth 0 screen quads are inside the near plane.
 constexpr float ScreenPlaneOffset = -1.0f;
-constexpr double FieldOfView = 60.0;
+// The one setting of this unit, the player's.
+double FieldOfViewDegrees = DefaultFieldOfView;
 constexpr double NearPlane = 0.1;
 constexpr double FarPlane = 1000.0;
 } // namespace
+
+void SetFieldOfView(double degrees) {
+    FieldOfViewDegrees = degrees;
+}
+double FieldOfView() {
+    return FieldOfViewDegrees;
+}
 
 void SetScreenViewport() {
     int x = 0, y = 0, width = ScreenWidth, height = ScreenHeight;
@@ -51,8 +59,8 @@ void SetProjection(std::uint8_t ortho, std::int32_t width, std::int32_t height) 
         glTranslatef(0, 0, ScreenPlaneOffset);
     } else {
         // A height of 0 gives an infinite aspect and a degenerate matrix, not a failure.
-        gluPerspective(FieldOfView, static_cast<double>(width) / static_cast<double>(height), NearPlane,
-                       FarPlane);
+        gluPerspective(FieldOfViewDegrees, static_cast<double>(width) / static_cast<double>(height),
+                       NearPlane, FarPlane);
     }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -14,8 +14,14 @@ void SetScreenViewport();
 // Once per context, before anything is drawn.
 void InitGLState();
 
-// The codes SetProjection takes: 0 the 60-degree perspective (near 0.1, far 1000); any other value
-// the 2D window-pixel projection, which the engine asks for as 255.
+// The perspective's vertical field of view in degrees: 60 unless the player's settings say
+// otherwise. The culling frustum is read from the projection, so it follows.
+constexpr double DefaultFieldOfView = 60.0;
+void SetFieldOfView(double degrees);
+double FieldOfView();
+
+// The codes SetProjection takes: 0 the perspective (vertical FieldOfView, near 0.1, far 1000); any other
+// value the 2D window-pixel projection, which the engine asks for as 255.
 constexpr std::uint8_t PerspectiveProjection = 0;
 constexpr std::uint8_t ScreenProjection = 255;
 

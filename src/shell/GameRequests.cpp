@@ -12,3 +12,7 @@ void ConsumeMouseButton() {
 void ConsumeKey(std::uint8_t virtualKey) {
     Input().KeyState[virtualKey] = false;
 }
+
+void ConsumePadButton(Platform::PadButton button) {
+    Input().PadButtons[button] = false;
+}

@@ -18,6 +18,9 @@ constexpr std::uintptr_t TrimTimerId = 0;
 struct EngineHooks {
     void (*StartupInit)() = nullptr; // once, with the context current, before the window shows
     void (*RunFrame)() = nullptr;    // once per idle loop iteration
+    // Asked when the window system asks to close (the window's close button, SIGTERM): false
+    // keeps the engine running. None: always closes.
+    bool (*MayClose)() = nullptr;
 };
 
 struct ShellState {
@@ -43,6 +46,8 @@ struct InputState {
     // The last press (ButtonLeft, ButtonRight, ButtonMiddle); ButtonNone once released or
     // consumed; ButtonNeverPressed before the first press.
     std::int32_t MouseButton = ButtonNeverPressed;
+    // Wheel notches since the last frame ran (away from the user positive); read by that frame.
+    std::int32_t WheelNotches = 0;
 
     // A quick tap delivers its press and its release between the same two frames. Such a
     // release waits until a frame has seen the press (see InputFrameRan), so the tap acts once.
@@ -50,6 +55,14 @@ struct InputState {
     bool KeyReleaseDue[256] = {}; // released before any frame saw the press
     bool ButtonUnseen = false;
     bool ButtonReleaseDue = false;
+
+    // Every connected gamepad together: buttons held (a quick tap kept for one frame, as keys
+    // are), each axis at its latest value (-32768..32767, 0 at rest), and how many are connected.
+    bool PadButtons[Platform::PadButtonCount] = {};
+    bool PadButtonUnseen[Platform::PadButtonCount] = {};
+    bool PadButtonReleaseDue[Platform::PadButtonCount] = {};
+    std::int32_t PadAxes[Platform::PadAxisCount] = {};
+    std::int32_t PadsConnected = 0;
 };
 
 // The shell's own state. The game reads it and changes it only through the requests below.
@@ -62,6 +75,7 @@ void ResetShellState();
 void RequestQuit();
 void ConsumeMouseButton();
 void ConsumeKey(std::uint8_t virtualKey);
+void ConsumePadButton(Platform::PadButton button);
 
 void SetEngineHooks(const EngineHooks& hooks);
 

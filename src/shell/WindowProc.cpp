@@ -22,6 +22,24 @@ void ReleaseKey(std::uint8_t key) {
         input.KeyState[key] = false;
 }
 
+// Pad buttons follow the keys' rules: a tap between two frames is seen by one.
+void PressPadButton(std::uintptr_t button) {
+    if (button >= Platform::PadButtonCount) return;
+    InputState& input = Input();
+    if (!input.PadButtons[button]) input.PadButtonUnseen[button] = true;
+    input.PadButtons[button] = true;
+    input.PadButtonReleaseDue[button] = false;
+}
+
+void ReleasePadButton(std::uintptr_t button) {
+    if (button >= Platform::PadButtonCount) return;
+    InputState& input = Input();
+    if (input.PadButtonUnseen[button])
+        input.PadButtonReleaseDue[button] = true;
+    else
+        input.PadButtons[button] = false;
+}
+
 void PressButton(Platform::Handle window, std::int32_t code) {
     Platform::ReleaseCapture();
     Platform::SetCapture(window);
@@ -70,6 +88,7 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         // window is made or resized, and every frame sets its viewport from that mapping.
         return 0;
     case Platform::MsgClose:
+        if (Shell().Hooks.MayClose && !Shell().Hooks.MayClose()) return 0;
         Platform::PostQuitMessage(0);
         return 0;
     case Platform::MsgKeyDown:
@@ -99,6 +118,22 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         NotePosition(longParam);
         ReleaseButtonOnceSeen();
         return 0;
+    case Platform::MsgMouseWheel:
+        Input().WheelNotches += static_cast<std::int32_t>(static_cast<std::uint32_t>(wordParam));
+        return 0;
+    case Platform::MsgPadButtonDown:
+        PressPadButton(wordParam);
+        return 0;
+    case Platform::MsgPadButtonUp:
+        ReleasePadButton(wordParam);
+        return 0;
+    case Platform::MsgPadAxis:
+        if (wordParam < Platform::PadAxisCount)
+            Input().PadAxes[wordParam] = static_cast<std::int32_t>(longParam);
+        return 0;
+    case Platform::MsgPadsChanged:
+        Input().PadsConnected = static_cast<std::int32_t>(wordParam);
+        return 0;
     case Platform::MsgTimer:
         if (wordParam == FpsTimerId)
             ShowFramesPerSecond(window);
@@ -112,11 +147,19 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
 
 void InputFrameRan() {
     InputState& input = Input();
+    input.WheelNotches = 0;
     for (int key = 0; key < 256; ++key) {
         input.KeyUnseen[key] = false;
         if (input.KeyReleaseDue[key]) {
             input.KeyState[key] = false;
             input.KeyReleaseDue[key] = false;
+        }
+    }
+    for (int button = 0; button < Platform::PadButtonCount; ++button) {
+        input.PadButtonUnseen[button] = false;
+        if (input.PadButtonReleaseDue[button]) {
+            input.PadButtons[button] = false;
+            input.PadButtonReleaseDue[button] = false;
         }
     }
     input.ButtonUnseen = false;

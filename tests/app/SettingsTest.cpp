@@ -244,4 +244,161 @@ TEST(Settings, TheDisplayIsANumberOrTheOrigin) {
     EXPECT_EQ(Settings{}.Video.Display, DisplayAtOrigin) << "without settings the window opens at (0, 0)";
 }
 
+// The keys of an action as names, for readable failures.
+std::string Names(const std::vector<std::uint8_t>& keys) {
+    std::string text;
+    for (std::uint8_t key : keys)
+        text += (text.empty() ? "" : ", ") + KeyName(key);
+    return text;
+}
+
+TEST(Settings, KeysAreBoundByNameAndABadOrCollidingBindingKeepsTheDefault) {
+    const struct {
+        const char* Name;
+        const char* File;
+        Action Checked;
+        const char* Keys; // the action's keys afterwards, by name
+        std::vector<std::string> Warnings;
+    } cases[] = {
+        {"no [keys]: today's keys", "", Action::Forward, "W, Up", {}},
+        {"a rebinding replaces both defaults", "[keys]\nforward = I\n", Action::Forward, "I", {}},
+        {"names in any case, spaces inside kept",
+         "[keys]\nforward = i, keypad 8\n",
+         Action::Forward,
+         "I, Keypad 8",
+         {}},
+        {"Shift and either Shift's name are the one Shift",
+         "[keys]\nrun = Left Shift, Right Shift\n",
+         Action::Run,
+         "Shift",
+         {}},
+        {"an unknown name",
+         "[keys]\nforward = Foo, W\n",
+         Action::Forward,
+         "W, Up",
+         {":2: keys.forward: no key is named \"Foo\" in \"Foo, W\"; using W, Up"}},
+        {"an empty list",
+         "[keys]\njump =\n",
+         Action::Jump,
+         "Space",
+         {":2: keys.jump: no key named in \"\"; using Space"}},
+        {"an empty entry",
+         "[keys]\njump = Space,,J\n",
+         Action::Jump,
+         "Space",
+         {":2: keys.jump: an empty key name in \"Space,,J\"; using Space"}},
+        {"Alt never reaches the game",
+         "[keys]\nrun = Left Alt\n",
+         Action::Run,
+         "Shift",
+         {":2: keys.run: \"Left Alt\" belongs to the window system and never reaches the game in \"Left "
+          "Alt\"; using Shift"}},
+        {"a key another action has: the later setting gives way",
+         "[keys]\njump = W\n",
+         Action::Jump,
+         "Space",
+         {":2: keys.jump: W is forward's key too; using Space"}},
+        {"the earlier of two colliding settings stays",
+         "[keys]\nforward = J\njump = J\n",
+         Action::Forward,
+         "J",
+         {":3: keys.jump: J is forward's key too; using Space"}},
+        {"jump and fly up never act together and may share",
+         "[keys]\nfly_up = Space, E\njump = E\n",
+         Action::Jump,
+         "E",
+         {}},
+        {"Return belongs to the menu",
+         "[keys]\nmenu = Return\n",
+         Action::Menu,
+         "Escape",
+         {":2: keys.menu: Return presses the highlighted menu button; using Escape"}},
+        {"Return may jump: the game has no other use for it",
+         "[keys]\njump = Return\n",
+         Action::Jump,
+         "Return",
+         {}},
+        {"an unknown action",
+         "[keys]\nsprint = Q\n",
+         Action::Run,
+         "Shift",
+         {":2: unknown key \"sprint\" in [keys]; ignored"}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = "keys.ini";
+        Settings s;
+        const std::vector<std::string> warnings = ApplySettingsText(c.File, file, s);
+        EXPECT_EQ(Names(s.Keys[c.Checked]), c.Keys) << c.Name;
+        ASSERT_EQ(warnings.size(), c.Warnings.size()) << c.Name << ": " << ::testing::PrintToString(warnings);
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            EXPECT_EQ(warnings[i], file + c.Warnings[i]) << c.Name;
+        Action first{}, second{};
+        std::uint8_t key = 0;
+        EXPECT_FALSE(FindKeyCollision(s.Keys, first, second, key)) << c.Name << ": no collision is left";
+    }
+}
+
+TEST(Settings, ACollidingOverrideGivesWayToTheFile) {
+    Settings s;
+    EXPECT_EQ(ApplySettingsText("[keys]\nforward = I\n", "keys.ini", s), std::vector<std::string>{});
+    EXPECT_EQ(ApplySetting("keys.back = I", s),
+              "--set keys.back = I: keys.back: I is forward's key too; using S, Down");
+    EXPECT_EQ(Names(s.Keys[Action::Back]), "S, Down");
+    EXPECT_EQ(ApplySetting("keys.back=K", s), "");
+    EXPECT_EQ(Names(s.Keys[Action::Back]), "K");
+
+    // A bad override puts forward back to W, Up, and the file's jump = W gives way: one line says
+    // both.
+    Settings t;
+    EXPECT_EQ(ApplySettingsText("[keys]\nforward = I\njump = W\n", "keys.ini", t),
+              std::vector<std::string>{});
+    EXPECT_EQ(
+        ApplySetting("keys.forward=Foo", t),
+        "--set keys.forward=Foo: keys.forward: no key is named \"Foo\" in \"Foo\"; using W, Up; keys.ini:3: "
+        "keys.jump: W is forward's key too; using Space");
+    EXPECT_EQ(Names(t.Keys[Action::Forward]), "W, Up");
+    EXPECT_EQ(Names(t.Keys[Action::Jump]), "Space");
+}
+
+TEST(Settings, FieldOfViewAndGamepadValues) {
+    const struct {
+        const char* Assignment;
+        bool Taken;
+    } cases[] = {
+        {"video.fov=90", true},
+        {"video.fov=30", true},
+        {"video.fov=120", true},
+        {"video.fov=29.9", false},
+        {"video.fov=121", false},
+        {"video.fov=wide", false},
+        {"gamepad.look_speed=200", true},
+        {"gamepad.look_speed=0", false},
+        {"gamepad.look_speed=1001", false},
+        {"gamepad.invert_y=yes", true},
+        {"gamepad.left_deadzone=0", true},
+        {"gamepad.left_deadzone=0.9", true},
+        {"gamepad.left_deadzone=0.95", false},
+        {"gamepad.right_deadzone=-0.1", false},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        const std::string warning = ApplySetting(c.Assignment, s);
+        EXPECT_EQ(warning.empty(), c.Taken) << c.Assignment << ": " << warning;
+    }
+    Settings s;
+    EXPECT_EQ(s.Video.FieldOfView, 60.0) << "without settings the picture is as it always was";
+    ApplySetting("video.fov=90", s);
+    ApplySetting("gamepad.look_speed=200", s);
+    ApplySetting("gamepad.invert_y=true", s);
+    ApplySetting("gamepad.right_deadzone=0.1", s);
+    EXPECT_EQ(s.Video.FieldOfView, 90.0);
+    EXPECT_EQ(s.Pad.LookSpeed, 200.0);
+    EXPECT_TRUE(s.Pad.InvertY);
+    EXPECT_EQ(s.Pad.RightDeadZone, 0.1);
+    EXPECT_EQ(ApplySetting("video.fov=10", s),
+              "--set video.fov=10: video.fov: expected vertical degrees from 30 to "
+              "120, found \"10\"; using 60");
+    EXPECT_EQ(s.Video.FieldOfView, 60.0);
+}
+
 } // namespace

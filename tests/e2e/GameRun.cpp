@@ -16,7 +16,6 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
 std::string Quote(const std::string& text) {
     return "'" + text + "'";
 }
@@ -25,7 +24,6 @@ int Shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-} // namespace
 
 const std::string& TempFolder() {
     static const std::string folder = [] {

@@ -34,6 +34,10 @@ std::string CopyOfDemoWorld(const std::string& name);
 // A copy of the demo world with every sky face one plain colour and an empty scene, so the
 // screen behind the HUD is that colour alone.
 std::string PlainSkyWorld(const std::string& name, std::uint8_t grey);
+// A shell word for `text` (test paths hold no quote).
+std::string Quote(const std::string& text);
+// Runs `command` through the shell: its exit status, -1 when a signal ended it.
+int Shell(const std::string& command);
 // A file name in this program's temporary folder.
 std::string TempFile(const std::string& name);
 // The XDG configuration and data homes of the current test's runs (in the program's temporary

@@ -2,6 +2,7 @@
 // that every scene load or reload is recorded once, so a save names the scene really loaded.
 // Runs whole frames in a real context, in a small game folder of its own.
 #include "game/Flow.h"
+#include "editor/Editor.h"
 
 #include "game/LoadProgress.h"
 #include "game/Notice.h"
@@ -33,11 +34,12 @@ const std::string FloorLine = "-50 0 -50 50 0 -50 50 0 50 -50 0 50 1 1 1 1 1 1 1
                               "0 0 0 0 0 0 0 0 0 0 0 1 1 0 1 1 0 0 2 0 0 0 0 0 0 ";
 const std::string Zeros6 = "0 0 0 0 0 0 ";
 
-enum class Act { NewGame, Load, Continue, Save, Escape, F2, F5, BreakMap };
+enum class Act { NewGame, Load, Continue, Save, Escape, F2, F5, BreakMap, E, Edit, Exit };
 
 const char* ActName(Act act) {
-    static const char* const Names[] = {"New game", "Load", "Continue", "Save",
-                                        "Escape",   "F2",   "F5",       "break the map"};
+    static const char* const Names[] = {"New game", "Load",          "Continue", "Save",    "Escape", "F2",
+                                        "F5",       "break the map", "E",        "an edit", "Exit"};
+    static_assert(sizeof Names / sizeof Names[0] == static_cast<int>(Act::Exit) + 1, "a name per act");
     return Names[static_cast<int>(act)];
 }
 
@@ -49,6 +51,7 @@ class Flow : public GLTest {
         ResetShellState();
         ResetGameFlow();
         ResetEngineObjects();
+        ResetEditor();
         ResetPlayerState();
         ResetMapState();
         ResetNotice();
@@ -114,6 +117,17 @@ class Flow : public GLTest {
             return FrameWith(KeyReload, ButtonNone, 0);
         case Act::BreakMap:
             return WriteScene("nothing 0 0 0 ");
+        case Act::E:
+            return FrameWith('E', ButtonNone, 0);
+        case Act::Edit: {
+            // Ctrl+Right on the one placement, as edit mode's keys do it.
+            Editor().Selection = {0};
+            const std::string notice = EditAct(EditAction::MoveRight, EditView{});
+            EXPECT_EQ(notice.rfind("Moved", 0), 0u) << notice;
+            return;
+        }
+        case Act::Exit:
+            return FrameWith(0, ButtonLeft, 525);
         }
     }
 
@@ -190,7 +204,136 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  PlayMode::Walk,
                  1},
-        ModeCase{"Escape before any game quits", {A::Escape}, true, true, PlayMode::Walk, 0, true}));
+        ModeCase{"Escape before any game quits", {A::Escape}, true, true, PlayMode::Walk, 0, true},
+        ModeCase{"E edits", {A::NewGame, A::E}, false, false, PlayMode::Edit, 1},
+        ModeCase{"E again walks", {A::NewGame, A::E, A::E}, false, false, PlayMode::Walk, 1},
+        ModeCase{"E from flying edits, and walks after",
+                 {A::NewGame, A::F2, A::E, A::E},
+                 false,
+                 false,
+                 PlayMode::Walk,
+                 1},
+        ModeCase{"F2 leaves edit mode alone", {A::NewGame, A::E, A::F2}, false, false, PlayMode::Edit, 1},
+        ModeCase{"E in the menu does nothing", {A::NewGame, A::Escape, A::E}, true, false, PlayMode::Walk, 1},
+        ModeCase{"F5 without edits reloads in edit mode",
+                 {A::NewGame, A::E, A::F5},
+                 false,
+                 false,
+                 PlayMode::Edit,
+                 2}));
+
+struct GuardCase {
+    const char* Name;
+    std::vector<Act> Acts;
+    std::uint32_t ScenesLoaded;
+    PlayMode Mode;
+    bool InMenu, Unsaved, Quit;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class UnsavedEdits : public Flow, public ::testing::WithParamInterface<GuardCase> {};
+
+// Each step that would drop unsaved edits only warns the first time and goes ahead when asked
+// for again; an edit in between warns again.
+TEST_P(UnsavedEdits, AreDroppedOnlyWhenTheStepIsAskedForTwice) {
+    const GuardCase& c = GetParam();
+    std::string done;
+    for (Act act : c.Acts) {
+        Do(act);
+        done += std::string(done.empty() ? "" : ", ") + ActName(act);
+    }
+    EXPECT_EQ(GameFlow().ScenesLoaded, c.ScenesLoaded) << done;
+    EXPECT_EQ(GameFlow().Mode, c.Mode) << done;
+    EXPECT_EQ(GameFlow().InMenu, c.InMenu) << done;
+    EXPECT_EQ(EditUnsaved(), c.Unsaved) << done;
+    EXPECT_EQ(Shell().QuitRequested, c.Quit) << done;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UnsavedEdits,
+    ::testing::Values(
+        GuardCase{"F5 once warns", {A::NewGame, A::E, A::Edit, A::F5}, 1, PlayMode::Edit, false, true, false},
+        GuardCase{"F5 twice reloads",
+                  {A::NewGame, A::E, A::Edit, A::F5, A::F5},
+                  2,
+                  PlayMode::Edit,
+                  false,
+                  false,
+                  false},
+        GuardCase{"an edit between asks again",
+                  {A::NewGame, A::E, A::Edit, A::F5, A::Edit, A::F5},
+                  1,
+                  PlayMode::Edit,
+                  false,
+                  true,
+                  false},
+        GuardCase{"E once stays in edit mode",
+                  {A::NewGame, A::E, A::Edit, A::E},
+                  1,
+                  PlayMode::Edit,
+                  false,
+                  true,
+                  false},
+        GuardCase{"E twice walks, the edits kept unsaved",
+                  {A::NewGame, A::E, A::Edit, A::E, A::E},
+                  1,
+                  PlayMode::Walk,
+                  false,
+                  true,
+                  false},
+        GuardCase{"New game once stays in the menu",
+                  {A::NewGame, A::E, A::Edit, A::Escape, A::NewGame},
+                  1,
+                  PlayMode::Edit,
+                  true,
+                  true,
+                  false},
+        GuardCase{"New game twice loads",
+                  {A::NewGame, A::E, A::Edit, A::Escape, A::NewGame, A::NewGame},
+                  2,
+                  PlayMode::Edit,
+                  false,
+                  false,
+                  false},
+        GuardCase{"Load twice loads",
+                  {A::NewGame, A::E, A::Edit, A::Escape, A::Load, A::Load},
+                  2,
+                  PlayMode::Edit,
+                  false,
+                  false,
+                  false},
+        GuardCase{"Exit once stays",
+                  {A::NewGame, A::E, A::Edit, A::Escape, A::Exit},
+                  1,
+                  PlayMode::Edit,
+                  true,
+                  true,
+                  false},
+        GuardCase{"Exit twice quits",
+                  {A::NewGame, A::E, A::Edit, A::Escape, A::Exit, A::Exit},
+                  1,
+                  PlayMode::Edit,
+                  true,
+                  true,
+                  true},
+        GuardCase{"without edits F5 reloads at once",
+                  {A::NewGame, A::E, A::F5},
+                  2,
+                  PlayMode::Edit,
+                  false,
+                  false,
+                  false}));
+
+TEST_F(Flow, TheWindowSystemsCloseAsksTheSameWay) {
+    Do(Act::NewGame);
+    Do(Act::E);
+    Do(Act::Edit);
+    EXPECT_FALSE(MayDiscardEdits(DiscardStep::Quit));
+    EXPECT_TRUE(MayDiscardEdits(DiscardStep::Quit));
+}
 
 TEST_F(Flow, ASaveAfterF5NamesTheReloadedMapAndLoadsBackIntoIt) {
     EnableSaves((Root / "saves").string());

@@ -125,6 +125,118 @@ TEST(Movement, PerpendicularKeysMoveRootTwoTimesTheSpeed) {
     EXPECT_NEAR(std::hypot(camera.Move.x, camera.Move.z), 0.16 * std::sqrt(2.0), 1e-6);
 }
 
+TEST(Movement, EachDirectionMovesAtItsShareAndAKeyIsAShareOfOne) {
+    const struct {
+        const char* Name;
+        MoveIntent Intent;
+        float X, Z; // heading 0, 16 ms: a key walks 0.16
+    } cases[] = {
+        {"half forward",
+         [] {
+             MoveIntent i;
+             i.Forward = 0.5;
+             return i;
+         }(),
+         0, -0.08f},
+        {"a quarter back",
+         [] {
+             MoveIntent i;
+             i.Back = 0.25;
+             return i;
+         }(),
+         0, 0.04f},
+        {"full right and half left",
+         [] {
+             MoveIntent i;
+             i.Right = 1;
+             i.Left = 0.5;
+             return i;
+         }(),
+         0.08f, 0},
+        {"diagonal at full tilt is two keys",
+         [] {
+             MoveIntent i;
+             i.Forward = 1;
+             i.Right = 1;
+             return i;
+         }(),
+         0.16f, -0.16f},
+        {"half forward running",
+         [] {
+             MoveIntent i;
+             i.Forward = 0.5;
+             i.Run = true;
+             return i;
+         }(),
+         0, -0.08f / 0.6f},
+    };
+    for (const auto& c : cases) {
+        TCamera camera;
+        PlayerState player;
+        ReadMovement(c.Intent, 16, camera, player);
+        EXPECT_NEAR(camera.Move.x, c.X, 1e-6) << c.Name;
+        EXPECT_NEAR(camera.Move.z, c.Z, 1e-6) << c.Name;
+    }
+    // A share of 1 is exactly the key: the same bits, so runs without a pad are unchanged.
+    TCamera byKey, byShare;
+    byKey.Yaw = byShare.Yaw = 37.5f;
+    PlayerState player;
+    ReadMovementKeys(Keys{'W', 'A'}.Table, 16, byKey, player);
+    MoveIntent intent;
+    intent.Forward = intent.Left = 1;
+    ReadMovement(intent, 16, byShare, player);
+    EXPECT_EQ(byKey.Move.x, byShare.Move.x);
+    EXPECT_EQ(byKey.Move.z, byShare.Move.z);
+}
+
+TEST(Controls, TheStickCountsAsItIsTiltedPastTheDeadZone) {
+    const struct {
+        std::int32_t Axis;
+        double DeadZone, Share;
+    } cases[] = {
+        {0, 0.25, 0},
+        {8191, 0.25, 0},
+        {8192, 0.25, 8192 / 32767.0},
+        {16384, 0.25, 16384 / 32767.0},
+        {-16384, 0.25, -16384 / 32767.0},
+        {32767, 0.25, 1},
+        {-32768, 0.25, -1},
+        {100, 0, 100 / 32767.0},
+        {29490, 0.9, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(StickShare(c.Axis, c.DeadZone), c.Share) << c.Axis << " with " << c.DeadZone;
+
+    // The left stick scales each direction; a held key keeps its full share.
+    InputState input;
+    ControlSettings controls;
+    input.PadAxes[Platform::PadLeftY] = -16384; // half forward
+    input.PadAxes[Platform::PadLeftX] = 32767;  // full right
+    input.KeyState['S'] = true;                 // back by key
+    MoveIntent intent = ReadMoveIntent(input, controls);
+    EXPECT_NEAR(intent.Forward, 0.5, 1e-4);
+    EXPECT_EQ(intent.Back, 1);
+    EXPECT_EQ(intent.Right, 1);
+    EXPECT_EQ(intent.Left, 0);
+    EXPECT_FALSE(intent.Run);
+    input.PadButtons[Platform::PadRightShoulder] = true;
+    input.PadButtons[Platform::PadA] = true;
+    intent = ReadMoveIntent(input, controls);
+    EXPECT_TRUE(intent.Run);
+    EXPECT_TRUE(intent.Jump);
+
+    // The right stick: look_speed degrees a second at full tilt, down positive unless inverted.
+    input.PadAxes[Platform::PadRightX] = 32767;
+    input.PadAxes[Platform::PadRightY] = -16384;
+    double yaw = 0, pitch = 0;
+    PadLook(input, controls.Pad, 500, yaw, pitch);
+    EXPECT_DOUBLE_EQ(yaw, 60.0);
+    EXPECT_NEAR(pitch, -30.0, 1e-3);
+    controls.Pad.InvertY = true;
+    PadLook(input, controls.Pad, 500, yaw, pitch);
+    EXPECT_NEAR(pitch, 30.0, 1e-3);
+}
+
 TEST(Movement, EndPutsTheViewerAtTheDropPointAndTheSameFrameStillMoves) {
     TCamera camera;
     camera.Position = {30, 2, -7};

@@ -5,6 +5,7 @@
 #include "common/GameFolder.h"
 #include "geometry/Frustum.h"
 #include "geometry/MeshDrawing.h"
+#include "geometry/MeshPatch.h"
 #include "map/Map.h"
 #include "mkworld/MkWorld.h"
 #include "textures/TextureList.h"
@@ -141,5 +142,38 @@ TEST_F(WorldChunks, LargeFieldLooksTheSameChunkedAndWhole) {
              {"edge, looking along it", edge - 10, 8, 0, 0, 10},
              {"high above the centre", 0, 300, 200, 0, 45}},
             true);
+}
+
+// An edit's move patches the uploaded buffers instead of uploading them again; the picture must
+// be the one drawn from the moved world itself (client arrays) and from the whole object.
+TEST_F(WorldChunks, AMovedPlacementIsDrawnWhereItWentFromPatchedBuffers) {
+    Load("chunks-move", 0);
+    TObj& obj = World.Objects[0];
+    const Viewpoint view{"start, looking at the crate", 0, 5, 64, 18, 1};
+    MeshDrawing().UseBuffers = true;
+    const auto before = Render(World, view); // uploads the whole world
+    // The last placement of the demo map is a crate: its five quads are the world's last.
+    const std::uint32_t quads = static_cast<std::uint32_t>(obj.QuadTextures.size()), crate = quads - 5;
+    for (const TVector3 step : {TVector3{8, 0, 0}, TVector3{0, 0, 72}, TVector3{-8, 2, -72}}) {
+        std::vector<TVector3> corners(obj.Vertices.begin() + 4 * crate, obj.Vertices.end());
+        for (TVector3& c : corners)
+            c = VectorAdd(c, step);
+        const std::uint64_t generation = obj.Chunks.Generation;
+        ASSERT_TRUE(MoveQuads(World, crate, corners));
+        ASSERT_EQ(obj.Chunks.PatchedFrom, generation) << "a patch of the uploaded copy";
+        MeshDrawingState& drawing = MeshDrawing();
+        drawing.UseBuffers = true;
+        const auto patched = Render(World, view);
+        EXPECT_EQ(drawing.UploadedGeneration, obj.Chunks.Generation);
+        drawing.UseBuffers = false;
+        const auto arrays = Render(World, view);
+        drawing.UseChunks = false;
+        const auto whole = Render(World, view);
+        drawing.UseChunks = true;
+        EXPECT_EQ(DifferentPixels(patched, arrays), 0u);
+        EXPECT_EQ(DifferentPixels(patched, whole), 0u);
+        EXPECT_GT(DifferentPixels(patched, before), 100u) << "the crate moved in the picture";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 } // namespace

@@ -1,5 +1,6 @@
 // Key translation and the automation script parser: pure, no window.
 #include "platform/Platform.h"
+#include "platform/KeyBindings.h"
 #include "platform/KeyMap.h"
 
 #include <SDL.h>
@@ -55,11 +56,12 @@ TEST(Script, ParsesEventsInFrameOrder) {
                              "8 buttonup middle\n"
                              "9 keydown shift\n"
                              "9 keydown 1\n"
-                             "10 close\n";
+                             "10 close\n"
+                             "11 wheel -2\n";
     std::vector<Platform::ScriptEvent> events;
     std::string error;
     ASSERT_TRUE(Platform::ParseScript(text, "walk.txt", events, error)) << error;
-    ASSERT_EQ(events.size(), 8u);
+    ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events[0].Frame, 2u);
     EXPECT_EQ(events[0].Message.Id, Platform::MsgMouseMove);
     EXPECT_TRUE(events[0].MovesPointer);
@@ -74,6 +76,8 @@ TEST(Script, ParsesEventsInFrameOrder) {
     EXPECT_EQ(events[5].Message.WordParam, 16u);
     EXPECT_EQ(events[6].Message.WordParam, static_cast<std::uintptr_t>('1'));
     EXPECT_EQ(events[7].Message.Id, Platform::MsgClose);
+    EXPECT_EQ(events[8].Message.Id, Platform::MsgMouseWheel);
+    EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(events[8].Message.WordParam)), -2);
 }
 
 TEST(Script, MalformedLinesNameTheLine) {
@@ -91,6 +95,9 @@ TEST(Script, MalformedLinesNameTheLine) {
         {"3 mousemove 1 y\n", "s.txt:1: expected mousemove X Y"},
         {"3 buttondown fourth\n", "s.txt:1: expected left, right or middle"},
         {"3 close now\n", "s.txt:1: close takes no arguments"},
+        {"3 wheel\n", "s.txt:1: expected wheel NOTCHES"},
+        {"3 wheel 0\n", "s.txt:1: expected wheel NOTCHES"},
+        {"3 wheel 101\n", "s.txt:1: expected wheel NOTCHES"},
         {"3 jump\n", "s.txt:1: unknown event \"jump\""},
         // Control bytes are shown as escapes, so the message stays one visible line.
         {"3 ju\x1bmp\t\x01\n", "s.txt:1: unknown event \"ju\\x1Bmp\" in \"3 ju\\x1Bmp\\x09\\x01\""},
@@ -100,6 +107,119 @@ TEST(Script, MalformedLinesNameTheLine) {
         std::string error;
         EXPECT_FALSE(Platform::ParseScript(c.Text, "s.txt", events, error)) << c.Text;
         EXPECT_EQ(error.rfind(c.Expected, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(Script, PadEventsNameTheControlTheTiltAndThePad) {
+    using namespace Platform;
+    const std::string text = "1 padconnect\n"
+                             "2 paddown a\n"
+                             "2 padup dpright 3\n"
+                             "3 padaxis lefty -0.5\n"
+                             "3 padaxis rightx 1 1\n"
+                             "4 padaxis righttrigger 0\n"
+                             "5 paddisconnect 2\n";
+    std::vector<ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text, "pad.txt", events, error)) << error;
+    const struct {
+        ScriptPadAction Action;
+        int Pad, Control, Value;
+    } expected[] = {
+        {ScriptPadAction::Connect, 0, 0, 0},           {ScriptPadAction::Button, 0, PadA, 1},
+        {ScriptPadAction::Button, 3, PadDpadRight, 0}, {ScriptPadAction::Axis, 0, PadLeftY, -16384},
+        {ScriptPadAction::Axis, 1, PadRightX, 32767},  {ScriptPadAction::Axis, 0, PadRightTrigger, 0},
+        {ScriptPadAction::Disconnect, 2, 0, 0},
+    };
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].Pad.Action, expected[i].Action) << i;
+        EXPECT_EQ(events[i].Pad.Pad, expected[i].Pad) << i;
+        EXPECT_EQ(events[i].Pad.Control, expected[i].Control) << i;
+        EXPECT_EQ(events[i].Pad.Value, expected[i].Value) << i;
+        EXPECT_EQ(events[i].Message.Id, MsgNone) << "a pad event is no window message";
+    }
+
+    const struct {
+        const char* Text;
+        const char* Expected;
+    } bad[] = {
+        {"1 padconnect 4\n", "s.txt:1: expected an optional pad number from 0 to 3"},
+        {"1 padconnect 0 1\n", "s.txt:1: expected an optional pad number"},
+        {"1 paddown\n", "s.txt:1: expected a pad button"},
+        {"1 paddown select\n", "s.txt:1: expected a pad button"},
+        {"1 paddown a -1\n", "s.txt:1: expected a pad button"},
+        {"1 padaxis leftz 0\n", "s.txt:1: expected a pad axis"},
+        {"1 padaxis leftx\n", "s.txt:1: expected a tilt from -1 to 1"},
+        {"1 padaxis leftx 1.5\n", "s.txt:1: expected a tilt from -1 to 1"},
+        {"1 padaxis leftx nan\n", "s.txt:1: expected a tilt from -1 to 1"},
+        {"1 padaxis lefttrigger -0.5\n", "s.txt:1: expected a pull from 0 to 1"},
+        {"1 padaxis leftx 0 9\n", "s.txt:1: expected a tilt from -1 to 1"},
+    };
+    for (const auto& c : bad) {
+        std::vector<ScriptEvent> none;
+        EXPECT_FALSE(ParseScript(c.Text, "s.txt", none, error)) << c.Text;
+        EXPECT_EQ(error.rfind(c.Expected, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(KeyBindings, TheDefaultsAreTheKeysWithoutSettingsAndShareNoKeyWhereTheyAct) {
+    using namespace Platform;
+    const KeyBindings& keys = DefaultKeyBindings();
+    const struct {
+        Action Id;
+        std::vector<std::uint8_t> Keys;
+    } cases[] = {
+        {Action::Forward, {'W', VkUp}},  {Action::Back, {'S', VkDown}}, {Action::Left, {'A', VkLeft}},
+        {Action::Right, {'D', VkRight}}, {Action::Run, {VkShift}},      {Action::Jump, {VkSpace}},
+        {Action::End, {VkEnd}},          {Action::Menu, {VkEscape}},    {Action::Fly, {VkF1 + 1}},
+        {Action::FlyUp, {VkSpace}},      {Action::FlyDown, {'C'}},      {Action::Reload, {VkF1 + 4}},
+        {Action::Screenshot, {VkF12}},
+    };
+    ASSERT_EQ(std::size(cases), ActionCount);
+    for (const auto& c : cases)
+        EXPECT_EQ(keys[c.Id], c.Keys) << ActionTable[static_cast<std::size_t>(c.Id)].Name;
+    for (std::size_t i = 0; i < ActionCount; ++i)
+        EXPECT_EQ(ActionTable[i].Id, static_cast<Action>(i)) << "the table is in the order of Action";
+    Action first{}, second{};
+    std::uint8_t key = 0;
+    EXPECT_FALSE(FindKeyCollision(keys, first, second, key));
+}
+
+TEST(KeyBindings, KeyNamesAreTheWindowSystemsNamesAndReadBack) {
+    using namespace Platform;
+    const struct {
+        const char* Text;
+        std::vector<std::uint8_t> Keys; // empty: refused
+    } cases[] = {
+        {"W, Up", {'W', VkUp}},
+        {"  w ,up  ", {'W', VkUp}},
+        {"Shift", {VkShift}},
+        {"Left Shift, Right Shift, shift", {VkShift}},
+        {"Keypad 8", {VkNumpad0 + 8}},
+        {"Return", {VkReturn}},
+        {"Left Ctrl", {VkControl}},
+        {"F5", {VkF1 + 4}},
+        {"Space", {VkSpace}},
+        {"-", {VkMinus}},
+        {"Nonsense", {}},
+        {"Left Alt", {}},
+        {"F10", {}},
+        {"", {}},
+        {"W,", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> keys{99};
+        std::string error;
+        const bool parsed = ParseKeyList(c.Text, keys, error);
+        EXPECT_EQ(parsed, !c.Keys.empty()) << '"' << c.Text << "\": " << error;
+        EXPECT_EQ(keys, parsed ? c.Keys : std::vector<std::uint8_t>{99})
+            << "a refused list leaves the keys alone";
+        for (std::uint8_t key : c.Keys) {
+            std::vector<std::uint8_t> again;
+            EXPECT_TRUE(ParseKeyList(KeyName(key), again, error)) << KeyName(key);
+            EXPECT_EQ(again, std::vector<std::uint8_t>{key}) << KeyName(key);
+        }
     }
 }
 

@@ -2,10 +2,13 @@
 // context.
 #include "render/GLState.h"
 #include "GLFixture.h"
+#include "geometry/Frustum.h"
 #include "render/BlendModes.h"
 #include "render/Lighting.h"
 
 #include <GL/gl.h>
+
+#include <cmath>
 
 namespace {
 
@@ -43,6 +46,29 @@ TEST_F(GLState, ClockwiseTrianglesAreFrontFacesCounterClockwiseAreCulled) {
     glEnd();
     EXPECT_TRUE(Near(ReadPixel(150, 150), {255, 255, 255}));
     EXPECT_TRUE(Near(ReadPixel(550, 150), {0, 0, 0}));
+}
+
+TEST_F(GLState, TheFieldOfViewWidensThePictureAndTheCullingFrustumWithIt) {
+    // A box ahead (along -z) at 20 units, lifted so its lower edge lies 37 degrees above the view
+    // direction and its upper edge 41: above a 60-degree picture, inside a 90-degree one.
+    const double lower = std::tan(37 * 3.14159265358979 / 180) * 20,
+                 upper = std::tan(41 * 3.14159265358979 / 180) * 20;
+    const TVector3 lo{-1, static_cast<float>(lower), -20.5f}, hi{1, static_cast<float>(upper), -20};
+    const struct {
+        double Fov;
+        bool Visible;
+    } cases[] = {{60, false}, {90, true}, {DefaultFieldOfView, false}};
+    for (const auto& c : cases) {
+        SetFieldOfView(c.Fov);
+        SetProjection(PerspectiveProjection, ScreenWidth, ScreenHeight);
+        GLdouble projection[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        // The perspective's y scale is cot(fov / 2).
+        EXPECT_NEAR(projection[5], 1 / std::tan(c.Fov / 2 * 3.14159265358979 / 180), 1e-6) << c.Fov;
+        ExtractFrustum();
+        EXPECT_EQ(BoxInFrustum(lo, hi), c.Visible) << c.Fov;
+    }
+    SetFieldOfView(DefaultFieldOfView);
 }
 
 TEST_F(GLState, ScreenDepthOrdersQuadsWhateverTheDrawingOrder) {

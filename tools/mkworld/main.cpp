@@ -1,4 +1,5 @@
 // drask-mkworld: writes the demo game folder, or a large field for measuring big worlds.
+#include "mkworld/Icon.h"
 #include "mkworld/MkWorld.h"
 
 #include <cstdio>
@@ -9,10 +10,13 @@
 namespace {
 int Usage(int status) {
     std::fprintf(status == 0 ? stdout : stderr,
-                 "usage: drask-mkworld [--size TRIANGLES] OUTDIR\n       drask-mkworld --version\n"
+                 "usage: drask-mkworld [--size TRIANGLES] OUTDIR\n       drask-mkworld --icons DIR\n"
+                 "       drask-mkworld --version\n"
                  "Writes the demo game folder (data files, textures, menu, sky) into OUTDIR.\n"
                  "  --size TRIANGLES   instead of the demo arena, a field of tiled blocks with at\n"
-                 "                     least TRIANGLES triangles (1 to 100000000)\n");
+                 "                     least TRIANGLES triangles (1 to 100000000)\n"
+                 "  --icons DIR        instead, the application's icons in the desktop's theme\n"
+                 "                     folders under DIR (DIR/hicolor/NxN/apps/drask.png)\n");
     return status;
 }
 } // namespace
@@ -23,6 +27,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Usage(0);
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+        std::string error;
+        if (WriteIcons(argv[2], error)) return 0;
+        std::fprintf(stderr, "drask-mkworld: %s\n", error.c_str());
+        return 1;
+    }
     std::size_t triangles = 0;
     int arg = 1;
     if (argc == 4 && std::strcmp(argv[1], "--size") == 0) {

@@ -1,0 +1,398 @@
+// Edit mode's state and changes, and how each change reaches the scene.
+#include "editor/Editor.h"
+
+#include "common/AtomicFile.h"
+#include "common/Files.h"
+#include "common/GameFolder.h"
+#include "common/InstalledWorld.h"
+#include "geometry/MeshPatch.h"
+#include "geometry/RayPick.h"
+#include "map/Map.h"
+#include "objects/QuadMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+EditorState State;
+
+constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
+// Steps per unit a ghost's height on a surface is rounded to (a power of two: exact in a float).
+constexpr double SurfaceSteps = 256;
+
+TVector3 Forward(const EditView& view) {
+    const double h = view.Yaw * DegreesToRadians, p = view.Pitch * DegreesToRadians;
+    return TVector3{static_cast<float>(std::sin(h) * std::cos(p)), static_cast<float>(-std::sin(p)),
+                    static_cast<float>(-std::cos(h) * std::cos(p))};
+}
+
+// The horizontal world axis nearest to the view's forward (or, with `right`, its right).
+TVector3 NearestAxis(const EditView& view, bool right) {
+    const double h = view.Yaw * DegreesToRadians;
+    const double x = right ? std::cos(h) : std::sin(h);
+    const double z = right ? std::sin(h) : -std::cos(h);
+    if (std::fabs(x) >= std::fabs(z)) return TVector3{x < 0 ? -1.0f : 1.0f, 0, 0};
+    return TVector3{0, 0, z < 0 ? -1.0f : 1.0f};
+}
+
+TVector3 Scaled(TVector3 v, float s) {
+    return TVector3{v.x * s, v.y * s, v.z * s};
+}
+
+float Grid() {
+    return GridSteps[State.GridIndex];
+}
+
+const TGLPremitives* PlacedQuads(const std::string& name) {
+    const MapState& map = MapModule();
+    const std::int32_t index = FindModel(name);
+    if (index < 0 || static_cast<std::size_t>(index) >= map.Models.size()) return nullptr;
+    const TModel& model = *map.Models[static_cast<std::size_t>(index)];
+    if (model.PrimitiveCount < 1 || !model.Primitives[0]) return nullptr;
+    return model.Primitives[0].get();
+}
+
+std::uint32_t QuadCountOf(const std::string& name) {
+    const TGLPremitives* quads = PlacedQuads(name);
+    return quads ? static_cast<std::uint32_t>(std::max(quads->QuadCount, 0)) : 0;
+}
+
+// The first world quad of each placement, as world assembly lays them out, and one past the last.
+std::vector<std::uint32_t> QuadStarts(const TMapContent& content) {
+    std::vector<std::uint32_t> starts;
+    starts.reserve(content.Placements.size() + 1);
+    std::uint32_t at = 0;
+    for (const TEditPlacement& p : content.Placements) {
+        starts.push_back(at);
+        at += QuadCountOf(p.Name);
+    }
+    starts.push_back(at);
+    return starts;
+}
+
+void SetSceneTables(const TMapContent& content) {
+    MapState& map = MapModule();
+    map.StartPoint = content.StartPoint;
+    map.PlacementCount = static_cast<std::int32_t>(content.Placements.size());
+    map.PlacementNames.clear();
+    map.Placements.clear();
+    map.PlacementLines.clear();
+    for (std::size_t i = 0; i < content.Placements.size(); ++i) {
+        const TEditPlacement& p = content.Placements[i];
+        map.PlacementNames.push_back(p.Name);
+        TPlacement placement;
+        placement.Offset = p.Offset;
+        placement.Reserved = p.Reserved;
+        map.Placements.push_back(placement);
+        map.PlacementLines.push_back(static_cast<int>(i) + 3);
+    }
+}
+
+// The scene follows the content: moved placements re-derive their quads only; anything that
+// changes which quads exist assembles the world again.
+void ApplyContent(const TMapContent& from, const TMapContent& to) {
+    SetSceneTables(to);
+    if (!State.World) return;
+    bool sameLayout = from.Placements.size() == to.Placements.size();
+    for (std::size_t i = 0; sameLayout && i < to.Placements.size(); ++i)
+        sameLayout = from.Placements[i].Name == to.Placements[i].Name;
+    if (sameLayout) {
+        const std::vector<std::uint32_t> starts = QuadStarts(to);
+        std::vector<TVector3> corners;
+        for (std::size_t i = 0; sameLayout && i < to.Placements.size(); ++i) {
+            const TVector3 a = from.Placements[i].Offset, b = to.Placements[i].Offset;
+            if (a.x == b.x && a.y == b.y && a.z == b.z) continue;
+            const TGLPremitives* quads = PlacedQuads(to.Placements[i].Name);
+            if (!quads) continue;
+            corners.clear();
+            for (std::int32_t k = 0; k < quads->QuadCount; ++k)
+                AppendQuadCorners(corners, quads->Quads[static_cast<std::size_t>(k)], b);
+            if (!corners.empty()) sameLayout = MoveQuads(*State.World, starts[i], corners);
+        }
+        if (sameLayout) return;
+    }
+    BuildWorld(*State.World);
+}
+
+void Change(TMapContent next) {
+    const TMapContent before = State.History.Current;
+    State.History.Change(std::move(next));
+    ApplyContent(before, State.History.Current);
+}
+
+std::string PlacementText(std::size_t i) {
+    const TEditPlacement& p = State.History.Current.Placements[i];
+    const char sep = State.Map.Separator;
+    return p.Name + " at " + ShortestNumber(p.Offset.x, sep) + " " + ShortestNumber(p.Offset.y, sep) + " " +
+           ShortestNumber(p.Offset.z, sep);
+}
+
+float Snap(float v) {
+    return std::round(v / Grid()) * Grid();
+}
+
+bool SameContentAsScene(const TMapContent& content) {
+    const MapState& map = MapModule();
+    if (map.PlacementNames.size() != content.Placements.size()) return false;
+    for (std::size_t i = 0; i < content.Placements.size(); ++i) {
+        const TVector3 a = map.Placements[i].Offset, b = content.Placements[i].Offset;
+        if (map.PlacementNames[i] != content.Placements[i].Name || a.x != b.x || a.y != b.y || a.z != b.z)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+EditorState& Editor() {
+    return State;
+}
+
+void ResetEditor() {
+    State.Watch.Stop();
+    State.World = nullptr;
+    State.Ready = false;
+    State.NotReady.clear();
+    State.MapPath.clear();
+    State.Map = TMapText{};
+    State.History = TEditHistory{};
+    State.Selection.clear();
+    State.GridIndex = DefaultGridIndex;
+    State.Palette = 0;
+    State.WatchWanted = false;
+    State.ReloadWaiting = false;
+}
+
+void EditorSceneLoaded(TRender& world) {
+    State.World = &world;
+    State.Selection.clear();
+    State.ReloadWaiting = false;
+    State.Ready = false;
+    State.MapPath = ResolvePath(std::string(MapBase) + MapExtension);
+    std::string bytes, reason;
+    if (!ReadFileBytes(State.MapPath, bytes, reason)) {
+        State.NotReady = State.MapPath + ": cannot be read (" + reason + ")";
+    } else {
+        try {
+            State.Map = ParseMapText(bytes, State.MapPath);
+            if (SameContentAsScene(State.Map.Content)) {
+                State.Ready = true;
+                State.NotReady.clear();
+            } else {
+                State.NotReady = "the map changed on disk since it was loaded; F5 loads it again";
+            }
+        } catch (const DataError& error) {
+            State.NotReady = error.what();
+        }
+    }
+    State.History.Reset(State.Map.Content);
+    if (State.Palette >= MapModule().ModelCount) State.Palette = 0;
+    if (State.WatchWanted) WatchSceneFiles();
+}
+
+bool EditUnsaved() {
+    return State.Ready && State.History.Unsaved();
+}
+
+std::string EditClick(const EditView& view, bool add) {
+    if (!State.Ready || !State.World || ObjectsInUse(*State.World) == 0) return {};
+    double distance = 0;
+    const std::int64_t hit = FirstTriangleHit(State.World->Objects[0], view.Eye, Forward(view), distance);
+    if (hit < 0) {
+        State.Selection.clear();
+        return "Selection cleared";
+    }
+    const std::vector<std::uint32_t> starts = QuadStarts(State.History.Current);
+    const std::uint32_t quad = static_cast<std::uint32_t>(hit / 2);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), quad);
+    const std::size_t placement = static_cast<std::size_t>(after - starts.begin()) - 1;
+    if (placement >= State.History.Current.Placements.size()) return {};
+    if (!add) State.Selection.clear();
+    const auto at = std::lower_bound(State.Selection.begin(), State.Selection.end(), placement);
+    if (at == State.Selection.end() || *at != placement) State.Selection.insert(at, placement);
+    return "Selected " + PlacementText(placement);
+}
+
+TVector3 GhostPosition(const EditView& view) {
+    const TVector3 f = Forward(view);
+    double distance = INFINITY;
+    if (State.World && ObjectsInUse(*State.World) > 0)
+        FirstTriangleHit(State.World->Objects[0], view.Eye, f, distance);
+    if (distance <= GhostReach) {
+        // On the surface the crosshair shows, at the nearest grid line across it.
+        // The surface's height is kept to a 1/256 of a unit: the ray's rounding would otherwise
+        // put a crate on the floor at 8.9e-16.
+        const double x = view.Eye.x + f.x * distance, z = view.Eye.z + f.z * distance;
+        const double y = std::round((view.Eye.y + f.y * distance) * SurfaceSteps) / SurfaceSteps;
+        return TVector3{Snap(static_cast<float>(x)), static_cast<float>(y), Snap(static_cast<float>(z))};
+    }
+    const TVector3 p{view.Eye.x + f.x * GhostDistance, view.Eye.y + f.y * GhostDistance,
+                     view.Eye.z + f.z * GhostDistance};
+    return TVector3{Snap(p.x), Snap(p.y), Snap(p.z)};
+}
+
+std::string EditAct(EditAction action, const EditView& view) {
+    if (!State.Ready) return "Edit mode cannot change this map: " + State.NotReady;
+    const char sep = State.Map.Separator;
+    const TMapContent& content = State.History.Current;
+    const bool selected = !State.Selection.empty();
+    const auto move = [&](TVector3 axis) -> std::string {
+        if (!selected) return "Nothing selected";
+        Change(MoveSelection(content, State.Selection, Scaled(axis, Grid()), sep));
+        return State.Selection.size() == 1 ? "Moved " + PlacementText(State.Selection[0]) : "Moved";
+    };
+    switch (action) {
+    case EditAction::MoveForward:
+        return move(NearestAxis(view, false));
+    case EditAction::MoveBack:
+        return move(Scaled(NearestAxis(view, false), -1));
+    case EditAction::MoveRight:
+        return move(NearestAxis(view, true));
+    case EditAction::MoveLeft:
+        return move(Scaled(NearestAxis(view, true), -1));
+    case EditAction::MoveUp:
+        return move(TVector3{0, 1, 0});
+    case EditAction::MoveDown:
+        return move(TVector3{0, -1, 0});
+    case EditAction::CycleGrid:
+        State.GridIndex = (State.GridIndex + 1) % GridStepCount;
+        return "Grid " + ShortestNumber(Grid(), '.');
+    case EditAction::Duplicate: {
+        if (!selected) return "Nothing selected";
+        TSelection copies;
+        TMapContent next = DuplicateSelection(
+            content, State.Selection, Scaled(NearestAxis(view, true), Grid()), sep, State.Map.NewEol, copies);
+        Change(std::move(next));
+        State.Selection = copies;
+        return "Duplicated";
+    }
+    case EditAction::Delete: {
+        if (!selected) return "Nothing selected";
+        const std::size_t count = State.Selection.size();
+        Change(DeleteSelection(content, State.Selection));
+        State.Selection.clear();
+        return count == 1 ? "Deleted 1 placement" : "Deleted " + std::to_string(count) + " placements";
+    }
+    case EditAction::PaletteNext:
+    case EditAction::PalettePrev: {
+        const int models = MapModule().ModelCount;
+        if (models <= 0) return "The object list has no models";
+        State.Palette = (State.Palette + (action == EditAction::PaletteNext ? 1 : models - 1)) % models;
+        return "Palette: " + MapModule().ModelNames[static_cast<std::size_t>(State.Palette)];
+    }
+    case EditAction::Place: {
+        const int models = MapModule().ModelCount;
+        if (models <= 0) return "The object list has no models";
+        const std::string& name = MapModule().ModelNames[static_cast<std::size_t>(State.Palette)];
+        if (std::string why = UnplaceableReason(name); !why.empty()) return "Cannot place: " + why;
+        Change(AddPlacement(content, name, GhostPosition(view), sep, State.Map.NewEol));
+        State.Selection = {State.History.Current.Placements.size() - 1};
+        return "Placed " + PlacementText(State.Selection[0]);
+    }
+    case EditAction::SetStart: {
+        const TVector3 start{view.Centre.x, view.Centre.y - LoadRaise, view.Centre.z};
+        Change(SetStartPoint(content, start, sep));
+        return "Start point set";
+    }
+    case EditAction::Undo:
+    case EditAction::Redo:
+    case EditAction::RedoShifted: {
+        const TMapContent before = content;
+        const bool undo = action == EditAction::Undo;
+        if (!(undo ? State.History.Undo() : State.History.Redo()))
+            return undo ? "Nothing to undo" : "Nothing to redo";
+        ApplyContent(before, State.History.Current);
+        const std::size_t count = State.History.Current.Placements.size();
+        State.Selection.erase(std::remove_if(State.Selection.begin(), State.Selection.end(),
+                                             [count](std::size_t i) { return i >= count; }),
+                              State.Selection.end());
+        return undo ? "Undone" : "Redone";
+    }
+    case EditAction::Save:
+        return EditSave();
+    }
+    return {};
+}
+
+std::string SaveRefusal(const std::string& mapPath) {
+    const std::size_t slash = mapPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : mapPath.substr(0, slash);
+    // The game folder is the working directory; the map lies in Sys/Saves below it.
+    struct stat info {};
+    const bool installed = IsInstalledDemoWorld(".");
+    // Write permission by the mode bits as well as for this user: root may write anywhere, yet a
+    // folder nobody may write is someone's read-only world all the same.
+    bool writable = access(folder.c_str(), W_OK) == 0 && stat(folder.c_str(), &info) == 0 &&
+                    (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (writable && stat(mapPath.c_str(), &info) == 0)
+        writable = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (installed || !writable)
+        return "this game folder is an installed or read-only world; make a copy of your own with "
+               "drask-mkworld first";
+    return {};
+}
+
+std::string EditSave() {
+    if (!State.Ready) return "Edit mode cannot change this map: " + State.NotReady;
+    if (std::string why = SaveRefusal(State.MapPath); !why.empty()) return "Not saved: " + why;
+    const std::string bytes = FormatMapText(State.Map, State.History.Current);
+    std::string error;
+    if (!WriteFileAtomically(State.MapPath, bytes, error)) return "Not saved: " + error;
+    State.History.Saved = State.History.Current;
+    State.Watch.NoteOwnWrite(State.MapPath);
+    // The save replaced whatever changed on disk meanwhile.
+    State.ReloadWaiting = false;
+    return "Saved " + State.MapPath;
+}
+
+std::vector<std::string> EditPanelLines() {
+    std::vector<std::string> lines;
+    lines.push_back("EDIT  grid " + ShortestNumber(Grid(), '.'));
+    const MapState& map = MapModule();
+    if (map.ModelCount > 0 && State.Palette < map.ModelCount)
+        lines.push_back("Palette: " + map.ModelNames[static_cast<std::size_t>(State.Palette)]);
+    if (State.Selection.size() == 1)
+        lines.push_back(PlacementText(State.Selection[0]));
+    else if (!State.Selection.empty())
+        lines.push_back(std::to_string(State.Selection.size()) + " selected");
+    if (!State.Ready)
+        lines.push_back("Read only: " + State.NotReady);
+    else if (State.History.Unsaved())
+        lines.push_back("Unsaved changes (Ctrl+S)");
+    return lines;
+}
+
+void WantFileWatch(bool on) {
+    State.WatchWanted = on;
+    if (!on) State.Watch.Stop();
+}
+
+void WatchSceneFiles() {
+    const std::string listPath = ResolvePath(std::string(ObjectListBase) + ObjectListExtension);
+    std::vector<std::string> files{ResolvePath(std::string(MapBase) + MapExtension), listPath};
+    const std::string folder = PathFolder(std::string(ObjectListBase) + ObjectListExtension);
+    for (const std::string& name : MapModule().ModelNames)
+        files.push_back(ResolvePath(ObjectFilePath(folder, name)));
+    std::string error;
+    if (!State.Watch.Watch(files, error)) std::fprintf(stderr, "drask: warning: %s\n", error.c_str());
+}
+
+bool WatchedFilesChanged(std::string& notice) {
+    std::vector<std::string> changed;
+    const bool fresh = State.Watch.Poll(std::chrono::steady_clock::now(), changed);
+    if (fresh && EditUnsaved()) {
+        State.ReloadWaiting = true;
+        notice =
+            changed.front() + " changed on disk; the reload waits for your unsaved edits (Ctrl+S or undo)";
+        return false;
+    }
+    if (fresh) return true;
+    // Edits undone or saved since: a reload that waited goes ahead.
+    if (State.ReloadWaiting && !EditUnsaved()) {
+        State.ReloadWaiting = false;
+        return true;
+    }
+    return false;
+}

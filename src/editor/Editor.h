@@ -1,0 +1,87 @@
+// Edit mode's work: the map as the editor keeps it, the selection, the grid, the palette, the
+// changes applied to the scene (a move re-derives only what it touches), undo, saving, and what
+// the mode draws. The game's flow owns the mode and calls in here; notices come back as text
+// for the flow to show.
+#pragma once
+
+#include "editor/EditKeys.h"
+#include "editor/EditOps.h"
+#include "editor/FileWatch.h"
+#include "geometry/MeshStore.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A load puts the viewer's centre this far above the map's start point (the viewer's radius), so
+// Ctrl+P sets the start point this far below the centre.
+constexpr float LoadRaise = 4.0f;
+
+// Where the viewer stands and looks, as the editor needs it.
+struct EditView {
+    TVector3 Eye;             // where the picture is seen from: the pick ray starts here
+    TVector3 Centre;          // the viewer sphere's centre
+    float Yaw = 0, Pitch = 0; // degrees; yaw 0 looks along -z, positive pitch looks down
+};
+
+// The palette's ghost stands where the crosshair meets a surface up to this far away...
+constexpr double GhostReach = 256.0;
+// ...and otherwise this far ahead of the eye, on the grid.
+constexpr float GhostDistance = 24.0f;
+
+struct EditorState {
+    TRender* World = nullptr; // the engine's world mesh, not owned
+    bool Ready = false;       // the map text read after the load matches the scene
+    std::string NotReady;     // why edit mode cannot change this map
+    std::string MapPath;      // the map file as the file system names it
+    TMapText Map;
+    TEditHistory History;
+    TSelection Selection;
+    int GridIndex = DefaultGridIndex;
+    int Palette = 0;
+    TFileWatch Watch;
+    bool WatchWanted = false;
+    bool ReloadWaiting = false; // files changed on disk while edits were unsaved
+};
+EditorState& Editor();
+void ResetEditor();
+
+// After every scene load and reload: the map file is read again, the history and the selection
+// start afresh. `world` is the mesh the scene was built into.
+void EditorSceneLoaded(TRender& world);
+
+// Unsaved changes since the load or the last save.
+bool EditUnsaved();
+
+// A left click: selects the placement whose quads the view ray meets first (adding to the
+// selection with `add`); a click on nothing clears it. Returns a notice, "" for none.
+std::string EditClick(const EditView& view, bool add);
+// One action of the key table. Returns a notice, "" for none.
+std::string EditAct(EditAction action, const EditView& view);
+// Ctrl+S: the map file written through the atomic-file helper. Returns the notice.
+std::string EditSave();
+
+// Why the map cannot be saved into this game folder, or "" when it can. The one place that
+// decides, so installing can add its own rule here.
+std::string SaveRefusal(const std::string& mapPath);
+
+// Draws the selection's boxes and the palette ghost in the 3D projection, over everything.
+void DrawEditOverlay(const EditView& view);
+// Half the length of the crosshair's arms, in screen pixels.
+constexpr float CrosshairArm = 8;
+// The crosshair at (x, y) of the 2D screen projection, dark under bright like the boxes.
+void DrawCrosshair(float x, float y);
+// Lines of the edit panel (grid, palette, selection, unsaved), top to bottom.
+std::vector<std::string> EditPanelLines();
+
+// The palette's ghost position: on the surface the crosshair shows (x and z on the grid), or
+// ahead of the eye on the grid when it shows none near.
+TVector3 GhostPosition(const EditView& view);
+
+// File watching: turned on from the settings or the command line.
+void WantFileWatch(bool on);
+// Re-points the watch at the scene's files (after each load).
+void WatchSceneFiles();
+// True when watched files changed and the scene should be reloaded now; when edits are unsaved
+// the reload waits (ReloadWaiting) and `notice` says why.
+bool WatchedFilesChanged(std::string& notice);

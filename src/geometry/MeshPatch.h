@@ -1,0 +1,17 @@
+// Changing part of a derived world in place: the editor moves a placement's quads, and only what
+// those quads touch is derived again (their planes and vertex frames, the bounds, their cells of
+// the collision grid, their drawing chunks), so a move shows in the next frame even in a world of
+// millions of triangles. The result is what deriving the whole store again would give.
+#pragma once
+
+#include "geometry/MeshStore.h"
+
+#include <cstdint>
+#include <vector>
+
+// Gives quads [firstQuad, firstQuad + corners.size() / 4) of object 0 the corners `corners`
+// (four per quad, in the order AddQuad stores them; texture coordinates and textures stay) and
+// re-derives what they touch. The store must have been derived (DeriveMesh) and, where it has
+// chunks, grouped (BuildWorldChunks). False, changing nothing, for a range the object does not
+// hold or a corner count that is not a multiple of four.
+bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVector3>& corners);
