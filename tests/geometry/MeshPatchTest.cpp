@@ -59,11 +59,17 @@ bool SameBits(const TVector3& a, const TVector3& b) {
 void ExpectSameWorld(const TRender& patched, const TRender& fresh) {
     const TObj &p = patched.Objects[0], &f = fresh.Objects[0];
     ASSERT_EQ(p.Vertices.size(), f.Vertices.size());
+    // Frames are derived when asked for: asked of both, they agree.
+    TObj patchedCopy = p, freshCopy = f;
+    const std::vector<TVertexFrame>& pf = VertexFramesOf(patchedCopy);
+    const std::vector<TVertexFrame>& ff = VertexFramesOf(freshCopy);
+    ASSERT_EQ(pf.size(), p.Vertices.size());
+    ASSERT_EQ(ff.size(), f.Vertices.size());
     for (std::size_t i = 0; i < p.Vertices.size(); ++i) {
         ASSERT_TRUE(SameBits(p.Vertices[i], f.Vertices[i])) << i;
-        ASSERT_TRUE(SameBits(p.VertexFrames[i].Normal, f.VertexFrames[i].Normal)) << i;
-        ASSERT_TRUE(SameBits(p.VertexFrames[i].Tangent, f.VertexFrames[i].Tangent)) << i;
-        ASSERT_TRUE(SameBits(p.VertexFrames[i].Position, f.VertexFrames[i].Position)) << i;
+        ASSERT_TRUE(SameBits(pf[i].Normal, ff[i].Normal)) << i;
+        ASSERT_TRUE(SameBits(pf[i].Tangent, ff[i].Tangent)) << i;
+        ASSERT_TRUE(SameBits(pf[i].Position, ff[i].Position)) << i;
     }
     ASSERT_EQ(p.Planes.size(), f.Planes.size());
     for (std::size_t t = 0; t < p.Planes.size(); ++t) {
