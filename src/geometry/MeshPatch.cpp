@@ -4,38 +4,6 @@
 #include <cmath>
 
 namespace {
-// The frames of one quad's four vertices, as ComputeVertexFrames derives them: quads own their
-// vertices, so nothing outside the quad contributes.
-void QuadFrames(TObj& obj, std::uint32_t q) {
-    for (std::uint32_t v = 4 * q; v < 4 * q + 4; ++v)
-        obj.VertexFrames[v] = TVertexFrame{};
-    for (std::uint32_t t = 2 * q; t < 2 * q + 2; ++t) {
-        const std::uint32_t idx[3] = {obj.Triangles[t].First, obj.Triangles[t].Second,
-                                      obj.Triangles[t].Third};
-        const TVector3 n = TriangleNormal(obj.Vertices[idx[2]], obj.Vertices[idx[1]], obj.Vertices[idx[0]]);
-        for (std::uint32_t i : idx) {
-            obj.VertexFrames[i].Position = obj.Vertices[i];
-            obj.VertexFrames[i].TexCoord = obj.TexCoords[i];
-            obj.VertexFrames[i].Normal = n;
-        }
-        const TVector3 &p0 = obj.Vertices[idx[0]], &p1 = obj.Vertices[idx[1]], &p2 = obj.Vertices[idx[2]];
-        const TTexCoord &t0 = obj.TexCoords[idx[0]], &t1 = obj.TexCoords[idx[1]], &t2 = obj.TexCoords[idx[2]];
-        const TVector3 e1 = VectorSub(p1, p0), e2 = VectorSub(p2, p0);
-        const float du1 = t1.U - t0.U, dv1 = t1.V - t0.V, du2 = t2.U - t0.U, dv2 = t2.V - t0.V;
-        const float r = 1.0f / (du1 * dv2 - du2 * dv1);
-        const TVector3 tangent = VectorScale(VectorSub(VectorScale(e1, dv2), VectorScale(e2, dv1)), r);
-        const TVector3 bitangent = VectorScale(VectorSub(VectorScale(e2, du1), VectorScale(e1, du2)), r);
-        for (std::uint32_t i : idx) {
-            obj.VertexFrames[i].Tangent = VectorAdd(obj.VertexFrames[i].Tangent, tangent);
-            obj.VertexFrames[i].Bitangent = VectorAdd(obj.VertexFrames[i].Bitangent, bitangent);
-        }
-    }
-    for (std::uint32_t v = 4 * q; v < 4 * q + 4; ++v) {
-        obj.VertexFrames[v].Tangent = Normalize(obj.VertexFrames[v].Tangent);
-        obj.VertexFrames[v].Bitangent = Normalize(obj.VertexFrames[v].Bitangent);
-    }
-}
-
 // Box, centre and radius over every vertex, folded in the order derivation folds them, so the
 // result is bit for bit the one a whole derivation gives: the box and the sum in one pass, the
 // radius in a second. A few milliseconds for millions of vertices.
@@ -80,9 +48,9 @@ bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVecto
         chunked ? WorldChunkKeys(obj, firstQuad, quads) : std::vector<std::uint64_t>{};
     for (std::size_t i = 0; i < corners.size(); ++i)
         obj.Vertices[4 * std::size_t{firstQuad} + i] = corners[i];
-    const bool framed = obj.VertexFrames.size() == obj.Vertices.size();
+    // Frames made before describe the old corners; VertexFramesOf makes them again when asked.
+    obj.VertexFrames.clear();
     for (std::uint32_t q = firstQuad; q < firstQuad + quads; ++q) {
-        if (framed) QuadFrames(obj, q);
         for (std::uint32_t t = 2 * q; t < 2 * q + 2 && t < obj.Planes.size(); ++t) {
             const TTriangle& tri = obj.Triangles[t];
             obj.Planes[t] =

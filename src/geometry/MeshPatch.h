@@ -1,7 +1,8 @@
 // Changing part of a derived world in place: the editor moves a placement's quads, and only what
-// those quads touch is derived again (their planes and vertex frames, the bounds, their cells of
-// the collision grid, their drawing chunks), so a move shows in the next frame even in a world of
-// millions of triangles. The result is what deriving the whole store again would give.
+// those quads touch is derived again (their planes, the bounds, their cells of the collision
+// grid, their drawing chunks; vertex frames made earlier are dropped), so a move shows in the
+// next frame even in a world of millions of triangles. The result is what deriving the whole
+// store again would give.
 #pragma once
 
 #include "geometry/MeshStore.h"
