@@ -16,6 +16,16 @@
 #include <thread>
 #include <unistd.h>
 
+#ifdef DRASK_CHILDREN_WITHOUT_LEAK_CHECK
+namespace {
+// In the sanitizer build the programs these tests start (the engine with its audio mixer's,
+// llvmpipe's and SDL's threads) now and then crash LeakSanitizer's own tracer as they exit
+// ("Tracer caught signal 11"), failing runs that leaked nothing. Their leak check is left to
+// the unit tests; this program, started before this runs, still checks its own.
+const bool ChildrenWithoutLeakCheck = [] { return setenv("ASAN_OPTIONS", "detect_leaks=0", 1) == 0; }();
+} // namespace
+#endif
+
 std::string Quote(const std::string& text) {
     return "'" + text + "'";
 }
