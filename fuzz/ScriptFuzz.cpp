@@ -53,6 +53,10 @@ bool Valid(const Platform::ScriptEvent& e) {
     case MsgMButtonUp:
     case MsgClose:
         return e.Message.WordParam == 0;
+    case MsgMouseWheel: {
+        const auto notches = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.Message.WordParam));
+        return notches != 0 && notches >= -100 && notches <= 100 && e.Message.WordParam <= 0xffffffffu;
+    }
     default:
         return false;
     }
