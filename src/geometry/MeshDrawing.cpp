@@ -173,6 +173,19 @@ void ResetMeshDrawing() {
     Calls = BufferCalls{};
 }
 
+void PrepareMeshDrawing(const TRender& store) {
+    // Without a context there is nothing to ask; the first draw reads what it offers.
+    if (!State.BuffersRead && !glGetString(GL_VERSION)) return;
+    ReadBufferSupport();
+    if (!State.UseChunks || !State.UseBuffers || !State.HasBuffers || ObjectsInUse(store) == 0) return;
+    const TObj& obj = store.Objects[0];
+    if (obj.TriangleCount == 0 || !WorldChunksCurrent(obj)) return;
+    Upload(obj);
+    // A buffer left bound would turn every later client-array pointer into an offset into it.
+    Calls.Bind(GL_ARRAY_BUFFER, 0);
+    Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 void DrawMesh(const TRender& store, const TVector3& offset) {
     DrawObjects(store, offset, true);
 }

@@ -4,6 +4,7 @@
 #include "common/LoadThreads.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -32,13 +33,20 @@ bool ListsMatchCounts(const TObj& obj) {
            obj.TexCoords.size() == obj.TexCoordCount && obj.QuadTextures.size() * 2 == obj.TriangleCount;
 }
 
-void DeriveObject(TObj& obj) {
+// The object's box: what drawing and the chunks read first.
+void DeriveBox(TObj& obj) {
+    if (obj.VertexCount == 0)
+        obj.BoxMin = obj.BoxMax = TVector3{};
+    else
+        PointsBox(obj.Vertices.data(), obj.VertexCount, obj.BoxMin, obj.BoxMax);
+}
+
+// Planes, centre and radius: what collision reads beside the grid.
+void DerivePlanesAndSphere(TObj& obj) {
     const std::uint32_t count = obj.VertexCount;
     if (count == 0) {
-        obj.BoxMin = obj.BoxMax = obj.Centre = TVector3{};
+        obj.Centre = TVector3{};
         obj.Radius = 0;
-    } else {
-        PointsBox(obj.Vertices.data(), count, obj.BoxMin, obj.BoxMax);
     }
 
     // Written once, in place of whatever an earlier derivation left (its memory is kept).
@@ -200,44 +208,65 @@ void ComputeObjectFrames(TObj& obj) {
     }
 }
 
-// Grid and derived data of one object; with `chunks`, also its drawing chunks. The grid reads
-// only vertices and triangles and writes only the grid, so it runs beside the rest.
-void DeriveObjectAndIndexes(TObj& obj, bool chunks) {
+// What drawing reads of one object: its box and, with `chunks`, its drawing chunks.
+void DeriveDrawn(TObj& obj, bool chunks) {
+    DeriveBox(obj);
+    DropVertexFrames(obj);
+    if (chunks)
+        BuildWorldChunks(obj);
+    else
+        obj.Chunks = TWorldChunks{};
+}
+
+// What collision reads of one object. The grid reads only vertices and triangles and writes only
+// the grid, so it is built beside the planes; small objects (a quad drawn on its own) are not
+// worth a thread.
+void DeriveCollided(TObj& obj) {
     const auto grid = [&obj] {
         if (obj.TriangleCount >= GridMinTriangles)
             BuildCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, obj.TriangleCount, GridCellSize);
         else
             ClearCollisionGrid(obj.Grid);
     };
-    const auto rest = [&obj, chunks] {
-        DeriveObject(obj);
-        DropVertexFrames(obj);
-        if (chunks)
-            BuildWorldChunks(obj);
-        else
-            obj.Chunks = TWorldChunks{};
-    };
-    // Small objects (a quad drawn on its own) are not worth a thread.
+    const auto planes = [&obj] { DerivePlanesAndSphere(obj); };
     if (obj.TriangleCount >= GridMinTriangles)
-        RunSideBySide(rest, grid);
+        RunSideBySide(planes, grid);
     else
-        rest(), grid();
+        planes(), grid();
 }
 
-void DeriveStore(TRender& store, bool chunks) {
+// The drawn and the collided halves write different members and read only vertices, triangles
+// and quad textures, so they run side by side; `whenDrawable` follows the drawn half on the
+// calling thread.
+void DeriveStore(TRender& store, bool chunks, const std::function<void()>& whenDrawable,
+                 const std::function<void()>& whileWaiting) {
     const std::uint32_t objects = ObjectsInUse(store);
     if (objects == 0) return;
+    std::uint64_t triangles = 0;
     for (std::uint32_t o = 0; o < objects; ++o)
-        DeriveObjectAndIndexes(store.Objects[o], chunks);
-    store.BoxMin = store.Objects[0].BoxMin;
-    store.BoxMax = store.Objects[0].BoxMax;
-    for (std::uint32_t o = 1; o < objects; ++o) {
-        const TObj& obj = store.Objects[o];
-        store.BoxMin = {MinSingle(store.BoxMin.x, obj.BoxMin.x), MinSingle(store.BoxMin.y, obj.BoxMin.y),
-                        MinSingle(store.BoxMin.z, obj.BoxMin.z)};
-        store.BoxMax = {MaxSingle(store.BoxMax.x, obj.BoxMax.x), MaxSingle(store.BoxMax.y, obj.BoxMax.y),
-                        MaxSingle(store.BoxMax.z, obj.BoxMax.z)};
-    }
+        triangles += store.Objects[o].TriangleCount;
+    const auto drawn = [&store, objects, chunks, &whenDrawable] {
+        for (std::uint32_t o = 0; o < objects; ++o)
+            DeriveDrawn(store.Objects[o], chunks);
+        store.BoxMin = store.Objects[0].BoxMin;
+        store.BoxMax = store.Objects[0].BoxMax;
+        for (std::uint32_t o = 1; o < objects; ++o) {
+            const TObj& obj = store.Objects[o];
+            store.BoxMin = {MinSingle(store.BoxMin.x, obj.BoxMin.x), MinSingle(store.BoxMin.y, obj.BoxMin.y),
+                            MinSingle(store.BoxMin.z, obj.BoxMin.z)};
+            store.BoxMax = {MaxSingle(store.BoxMax.x, obj.BoxMax.x), MaxSingle(store.BoxMax.y, obj.BoxMax.y),
+                            MaxSingle(store.BoxMax.z, obj.BoxMax.z)};
+        }
+        if (whenDrawable) whenDrawable();
+    };
+    const auto collided = [&store, objects] {
+        for (std::uint32_t o = 0; o < objects; ++o)
+            DeriveCollided(store.Objects[o]);
+    };
+    if (triangles >= GridMinTriangles)
+        RunSideBySide(drawn, collided, whileWaiting);
+    else
+        drawn(), collided();
 }
 } // namespace
 
@@ -252,9 +281,10 @@ const std::vector<TVertexFrame>& VertexFramesOf(TObj& obj) {
 }
 
 void DeriveMesh(TRender& store) {
-    DeriveStore(store, false);
+    DeriveStore(store, false, {}, {});
 }
 
-void DeriveWorldMesh(TRender& store) {
-    DeriveStore(store, true);
+void DeriveWorldMesh(TRender& store, const std::function<void()>& whenDrawable,
+                     const std::function<void()>& whileWaiting) {
+    DeriveStore(store, true, whenDrawable, whileWaiting);
 }

@@ -12,6 +12,7 @@
 #include "geometry/WorldChunks.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,13 @@ const std::vector<TVertexFrame>& VertexFramesOf(TObj& obj);
 // grid of a large object is built on a second load thread beside the rest (LoadThreads.h), with
 // the same result as one thread.
 void DeriveMesh(TRender& store);
-// DeriveMesh, then every object's drawing chunks (WorldChunks.h), built beside the grid: what
-// world assembly derives.
-void DeriveWorldMesh(TRender& store);
+// DeriveMesh, and every object's drawing chunks (WorldChunks.h): what world assembly derives.
+// Boxes and chunks are made on the calling thread, then `whenDrawable` (when given) is called
+// there, while planes and grids are still being derived beside it: what drawing reads is final
+// by then, so a load can hand it to OpenGL meanwhile. While the calling thread waits for the
+// rest, it calls `whileWaiting` (when given) as RunSideBySide does.
+void DeriveWorldMesh(TRender& store, const std::function<void()>& whenDrawable = {},
+                     const std::function<void()>& whileWaiting = {});
 
 // Objects with fewer triangles are scanned directly; a grid would cost more than it saves.
 constexpr std::uint32_t GridMinTriangles = 64;

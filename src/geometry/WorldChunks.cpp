@@ -58,38 +58,92 @@ std::uint64_t QuadKey(const TObj& obj, std::uint32_t q, float chunkSize) {
     return finite ? CellKey((minX + maxX) / 2, (minZ + maxZ) / 2, chunkSize) : NowhereKey;
 }
 
-// Chunks, runs and indices from quads sorted by chunk, texture and stored order.
-void EmitChunks(TObj& obj, const std::vector<PlacedQuad>& placed) {
+// The quads of one chunk key and one texture. A world has a few thousand of these against
+// hundreds of thousands of quads, so the quads are numbered by group, the groups sorted, and
+// each quad placed by a count: the order a full sort by key, texture and quad gives, for the
+// price of sorting the groups.
+struct QuadGroup {
+    std::uint64_t Key;
+    std::int32_t Texture;
+    bool operator<(const QuadGroup& o) const { return Key != o.Key ? Key < o.Key : Texture < o.Texture; }
+};
+
+// Numbers groups in the order they are met: an open-addressed table, at most half full.
+class GroupNumbers {
+  public:
+    GroupNumbers() : Slots(1024, Empty) {}
+    std::uint32_t Number(std::uint64_t key, std::int32_t texture) {
+        // Neighbouring quads mostly share a group: the last answer is tried first.
+        if (!Groups.empty() && Groups[Last].Key == key && Groups[Last].Texture == texture) return Last;
+        std::size_t slot = Find(key, texture);
+        if (Slots[slot] == Empty) {
+            if ((Groups.size() + 1) * 2 > Slots.size()) {
+                Slots.assign(Slots.size() * 2, Empty);
+                for (std::uint32_t g = 0; g < Groups.size(); ++g)
+                    Slots[Find(Groups[g].Key, Groups[g].Texture)] = g;
+                slot = Find(key, texture);
+            }
+            Slots[slot] = static_cast<std::uint32_t>(Groups.size());
+            Groups.push_back(QuadGroup{key, texture});
+        }
+        Last = Slots[slot];
+        return Last;
+    }
+    std::vector<QuadGroup> Groups;
+
+  private:
+    static constexpr std::uint32_t Empty = ~std::uint32_t{0};
+    std::size_t Find(std::uint64_t key, std::int32_t texture) const {
+        const std::size_t mask = Slots.size() - 1;
+        std::uint64_t h = key ^ (std::uint64_t{static_cast<std::uint32_t>(texture)} * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        std::size_t slot = static_cast<std::size_t>(h) & mask;
+        while (Slots[slot] != Empty &&
+               (Groups[Slots[slot]].Key != key || Groups[Slots[slot]].Texture != texture))
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+    std::vector<std::uint32_t> Slots;
+    std::uint32_t Last = 0;
+};
+
+// Chunks, runs and indices from the quads in `order` (by chunk, texture and stored order).
+void EmitChunks(TObj& obj, const std::vector<std::uint32_t>& order, const std::vector<std::uint32_t>& groupOf,
+                const std::vector<QuadGroup>& groups) {
     TWorldChunks& out = obj.Chunks;
-    out.Indices.resize(static_cast<std::size_t>(obj.TriangleCount) * 3);
+    out.Indices.reserve(static_cast<std::size_t>(obj.TriangleCount) * 3);
     std::uint32_t written = 0; // triangles
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        const PlacedQuad& p = placed[i];
-        const bool newChunk = i == 0 || p.Key != placed[i - 1].Key;
+    const QuadGroup* previous = nullptr;
+    for (const std::uint32_t q : order) {
+        const QuadGroup& group = groups[groupOf[q]];
+        const bool newChunk = !previous || group.Key != previous->Key;
         if (newChunk) {
             TWorldChunk chunk;
             chunk.FirstRun = static_cast<std::uint32_t>(out.Runs.size());
-            const TVector3& first = obj.Vertices[obj.Triangles[2 * p.Quad].First];
+            const TVector3& first = obj.Vertices[obj.Triangles[2 * q].First];
             chunk.BoxMin = chunk.BoxMax = first;
             out.Chunks.push_back(chunk);
         }
         TWorldChunk& chunk = out.Chunks.back();
-        if (newChunk || p.Texture != placed[i - 1].Texture) {
-            out.Runs.push_back(TChunkRun{p.Texture, written, 0});
+        if (newChunk || group.Texture != previous->Texture) {
+            out.Runs.push_back(TChunkRun{group.Texture, written, 0});
             ++chunk.RunCount;
         }
-        for (std::uint32_t t = 2 * p.Quad; t < 2 * p.Quad + 2; ++t) {
+        for (std::uint32_t t = 2 * q; t < 2 * q + 2; ++t) {
             const TTriangle& tri = obj.Triangles[t];
-            for (std::uint32_t v : {tri.First, tri.Second, tri.Third})
+            for (std::uint32_t v : {tri.First, tri.Second, tri.Third}) {
                 Grow(chunk, obj.Vertices[v]);
-            std::uint32_t* slot = &out.Indices[3 * static_cast<std::size_t>(written)];
-            slot[0] = tri.First, slot[1] = tri.Second, slot[2] = tri.Third;
+                out.Indices.push_back(v);
+            }
             ++written;
         }
         out.Runs.back().TriangleCount += 2;
+        previous = &group;
     }
     // Quads with a corner at infinity or NaN would spoil a box; theirs is the whole object's.
-    if (!placed.empty() && placed.back().Key == NowhereKey) {
+    if (previous && previous->Key == NowhereKey) {
         out.Chunks.back().BoxMin = obj.BoxMin;
         out.Chunks.back().BoxMax = obj.BoxMax;
     }
@@ -103,12 +157,33 @@ void BuildWorldChunks(TObj& obj, float chunkSize) {
     const std::uint32_t quads = static_cast<std::uint32_t>(obj.QuadTextures.size());
     if (quads == 0 || std::uint64_t{quads} * 2 != obj.TriangleCount || !(chunkSize > 0)) return;
 
-    std::vector<PlacedQuad> placed;
-    placed.reserve(quads);
+    GroupNumbers numbers;
+    std::vector<std::uint32_t> groupOf;
+    groupOf.reserve(quads);
     for (std::uint32_t q = 0; q < quads; ++q)
-        placed.push_back(PlacedQuad{QuadKey(obj, q, chunkSize), obj.QuadTextures[q], q});
-    std::sort(placed.begin(), placed.end());
-    EmitChunks(obj, placed);
+        groupOf.push_back(numbers.Number(QuadKey(obj, q, chunkSize), obj.QuadTextures[q]));
+    const std::vector<QuadGroup>& groups = numbers.Groups;
+
+    // Where each group starts in the sorted order; quads are placed in stored order, so each
+    // group keeps it.
+    std::vector<std::uint32_t> sorted(groups.size());
+    for (std::uint32_t g = 0; g < sorted.size(); ++g)
+        sorted[g] = g;
+    std::sort(sorted.begin(), sorted.end(),
+              [&groups](std::uint32_t a, std::uint32_t b) { return groups[a] < groups[b]; });
+    std::vector<std::uint32_t> next(groups.size(), 0);
+    for (const std::uint32_t g : groupOf)
+        ++next[g];
+    std::uint32_t start = 0;
+    for (const std::uint32_t g : sorted) {
+        const std::uint32_t count = next[g];
+        next[g] = start;
+        start += count;
+    }
+    std::vector<std::uint32_t> order(quads);
+    for (std::uint32_t q = 0; q < quads; ++q)
+        order[next[groupOf[q]]++] = q;
+    EmitChunks(obj, order, groupOf, groups);
 }
 
 bool WorldChunksCurrent(const TObj& obj) {

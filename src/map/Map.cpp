@@ -2,6 +2,7 @@
 #include "map/Map.h"
 
 #include "common/LoadThreads.h"
+#include "geometry/MeshDrawing.h"
 #include "objects/QuadMesh.h"
 
 #include <algorithm>
@@ -55,7 +56,9 @@ std::int32_t FindModel(std::string_view name) {
     return FindModelIn(MapModule().ModelNames, name);
 }
 
-void BuildWorld(TRender& render) {
+namespace {
+// BuildWorld up to its derivation: the placed quads, appended.
+void PlaceWorldQuads(TRender& render) {
     const MapState& state = MapModule();
     // Every model is looked up first, so a bad placement leaves the world as it was.
     std::vector<const TModel*> placed;
@@ -82,6 +85,11 @@ void BuildWorld(TRender& render) {
             AppendQuad(render, primitives.Quads[static_cast<size_t>(k)], o);
         }
     }
+}
+} // namespace
+
+void BuildWorld(TRender& render) {
+    PlaceWorldQuads(render);
     DeriveWorldMesh(render);
 }
 
@@ -95,16 +103,20 @@ void LoadScene(TRender& world, std::string_view objectListBase, std::string_view
     ReplaceModels(std::move(scene.List.ModelNames), std::move(models));
     ReplaceMap(std::move(scene.Map));
     if (progress) progress("Recording and placing the models", 2, LoadSteps);
-    // The display lists are recorded here, where the context is; world assembly reads only the
-    // models' quads, which nothing changes meanwhile, so it runs beside. A long assembly is shown
-    // as still going while this thread waits for it.
+    // The display lists are recorded here, where the context is; placing the quads reads only
+    // the models' quads, which nothing changes meanwhile, so it runs beside. Then, while planes
+    // and the collision grid are derived beside, this thread groups the drawing chunks and hands
+    // them and the vertices to OpenGL, which the first game frame would otherwise do alone.
+    // A long step is shown as still going while this thread waits.
+    const auto stillGoing = [&progress] {
+        if (progress) progress("Recording and placing the models", 2, LoadSteps);
+    };
     RunSideBySide(
         [] {
             for (const auto& model : MapModule().Models)
                 model->BuildDisplayLists();
         },
-        [&world] { BuildWorld(world); },
-        [&progress] {
-            if (progress) progress("Recording and placing the models", 2, LoadSteps);
-        });
+        [&world] { PlaceWorldQuads(world); }, stillGoing);
+    DeriveWorldMesh(
+        world, [&world] { PrepareMeshDrawing(world); }, stillGoing);
 }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 namespace {
 TVector3 V(float x, float y, float z) {
@@ -104,6 +106,64 @@ TEST(WorldChunks, EveryTriangleOnceInItsCellSortedByTexture) {
     BuildWorldChunks(store.Objects[0], 64);
     EXPECT_TRUE(WorldChunksCurrent(store.Objects[0]));
     EXPECT_NE(store.Objects[0].Chunks.Generation, generation);
+}
+
+TEST(WorldChunks, OrderIsByCellThenTextureThenStoredOrder) {
+    // Groups are met out of order (cells visited backwards, textures shuffled, negative ones
+    // too), more of them than the grouping's first table holds, plus non-finite quads: the
+    // chunks must list the triangles exactly as a plain sort by cell, texture and quad does.
+    std::mt19937 rng(7);
+    TRender store;
+    for (int i = 0; i < 6000; ++i) {
+        const float x = 40.0f * static_cast<float>(29 - i % 30) - 600,
+                    z = 40.0f * static_cast<float>((i / 30) % 30) - 600;
+        const float s = i % 7 == 0 ? 90.0f : 3.0f;
+        AddQuad(store, V(x, 0, z), V(x + s, 0, z), V(x + s, 0, z + s), V(x, 0, z + s),
+                static_cast<std::int32_t>(rng() % 9) - 3, 1);
+        if (i % 1500 == 0) {
+            const float inf = std::numeric_limits<float>::infinity();
+            AddQuad(store, V(0, 0, 0), V(1, 0, 0), V(1, 0, inf), V(0, 0, 1), static_cast<std::int32_t>(i % 4),
+                    1);
+        }
+    }
+    DeriveMesh(store);
+    TObj& obj = store.Objects[0];
+    BuildWorldChunks(obj, 64);
+    ASSERT_TRUE(WorldChunksCurrent(obj));
+
+    // (finite?, cell x, cell z, texture, quad), sorted: the reference order.
+    std::vector<std::tuple<bool, std::int64_t, std::int64_t, std::int32_t, std::uint32_t>> reference;
+    for (std::uint32_t q = 0; q < obj.QuadTextures.size(); ++q) {
+        double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+        bool finite = true;
+        for (std::uint32_t v = 4 * q; v < 4 * q + 4; ++v) {
+            const TVector3& p = obj.Vertices[v];
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.z);
+            minX = std::min<double>(minX, p.x), maxX = std::max<double>(maxX, p.x);
+            minZ = std::min<double>(minZ, p.z), maxZ = std::max<double>(maxZ, p.z);
+        }
+        const auto cell = [finite](double lo, double hi) {
+            return finite ? static_cast<std::int64_t>(std::floor((lo + hi) / 2 / 64)) : 0;
+        };
+        reference.emplace_back(!finite, cell(minX, maxX), cell(minZ, maxZ), obj.QuadTextures[q], q);
+    }
+    std::sort(reference.begin(), reference.end());
+    std::vector<std::uint32_t> expected;
+    std::size_t groups = 0;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        const std::uint32_t q = std::get<4>(reference[i]);
+        for (std::uint32_t t = 2 * q; t < 2 * q + 2; ++t)
+            expected.insert(expected.end(),
+                            {obj.Triangles[t].First, obj.Triangles[t].Second, obj.Triangles[t].Third});
+        if (i == 0 || std::get<0>(reference[i]) != std::get<0>(reference[i - 1]) ||
+            std::get<1>(reference[i]) != std::get<1>(reference[i - 1]) ||
+            std::get<2>(reference[i]) != std::get<2>(reference[i - 1]) ||
+            std::get<3>(reference[i]) != std::get<3>(reference[i - 1]))
+            ++groups;
+    }
+    EXPECT_GT(groups, 1024u) << "the fixture must outgrow the grouping's first table";
+    EXPECT_EQ(obj.Chunks.Indices, expected);
+    EXPECT_EQ(obj.Chunks.Runs.size(), groups) << "one run per cell and texture";
 }
 
 TEST(WorldChunks, NoChunksWithoutQuads) {
