@@ -9,7 +9,7 @@
 // timed the same way: a run that presses it twenty times against one that does not. Runs alternate, each
 // figure is the median of its runs, and every other program on a shared machine only adds time.
 //
-// usage: bench_world_load DRASK SMALL_FOLDER BIG_FOLDER [--runs N]
+// usage: bench_world_load DRASK SMALL_FOLDER BIG_FOLDER [BIG_FOLDER ...] [--runs N]
 // Needs a display (Xvfb).
 #include "common/DataText.h"
 #include "common/GameFolder.h"
@@ -171,14 +171,21 @@ std::size_t WorldTriangles(const std::string& folder) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_world_load DRASK SMALL_FOLDER BIG_FOLDER [--runs N]\n");
+        std::fprintf(stderr,
+                     "usage: bench_world_load DRASK SMALL_FOLDER BIG_FOLDER [BIG_FOLDER ...] [--runs N]\n");
         return 2;
     }
     const std::string drask = fs::absolute(argv[1]).string();
-    const std::string small = fs::absolute(argv[2]).string(), big = fs::absolute(argv[3]).string();
+    const std::string small = fs::absolute(argv[2]).string();
+    std::vector<std::string> bigs;
     int runs = 5;
-    for (int i = 4; i + 1 < argc; i += 2)
-        if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    for (int i = 3; i < argc; ++i) {
+        if (std::string(argv[i]) == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            bigs.push_back(fs::absolute(argv[i]).string());
+    }
+    if (bigs.empty()) return 2;
 
     char pattern[] = "/tmp/drask-bench-load-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
@@ -194,9 +201,25 @@ int main(int argc, char** argv) {
     const fs::path clickScript = write("click.txt", ClickScript);
     const fs::path reloadScript = write("reload.txt", std::string(ClickScript) + ReloadKeys());
 
-    const std::size_t triangles = WorldTriangles(big), smallTriangles = WorldTriangles(small);
+    const std::size_t smallTriangles = WorldTriangles(small);
     const WorldFigures smallWorld = MeasureWorld(drask, small, menuScript, clickScript, runs);
-    const WorldFigures bigWorld = MeasureWorld(drask, big, menuScript, clickScript, runs);
+    std::printf("medians of %d runs each\n", runs);
+    std::printf(
+        "small world (%zu triangles): click to first game frame %.0f ms (%.0f ms of CPU), peak RSS %.1f MB\n",
+        smallTriangles, smallWorld.LoadMs, smallWorld.CpuMs, smallWorld.PeakMb);
+    for (const std::string& big : bigs) {
+        const std::size_t triangles = WorldTriangles(big);
+        const WorldFigures bigWorld = MeasureWorld(drask, big, menuScript, clickScript, runs);
+        const double floorMs = ParseFloorMs(big, std::max(runs, 5));
+        const double extraBytes = (bigWorld.PeakMb - smallWorld.PeakMb) * 1024 * 1024;
+        std::printf(
+            "%s (%zu triangles): click to first game frame %.0f ms (%.0f ms of CPU), peak RSS %.1f MB\n",
+            fs::path(big).filename().c_str(), triangles, bigWorld.LoadMs, bigWorld.CpuMs, bigWorld.PeakMb);
+        std::printf("  over the small world: %.0f ms more, %.0f bytes per triangle more\n",
+                    bigWorld.LoadMs - smallWorld.LoadMs, extraBytes / static_cast<double>(triangles));
+        std::printf("  its files read and numbers converted: %.1f ms; click to first frame / floor = %.1f\n",
+                    floorMs, bigWorld.LoadMs / floorMs);
+    }
 
     std::vector<double> reloads, reloadsCpu;
     for (int r = 0; r < runs; ++r) {
@@ -206,22 +229,7 @@ int main(int argc, char** argv) {
         reloads.push_back(1000 * (reload.Seconds - plain.Seconds) / Reloads);
         reloadsCpu.push_back(1000 * (reload.CpuSeconds - plain.CpuSeconds) / Reloads);
     }
-    const double floorMs = ParseFloorMs(big, std::max(runs, 5));
     fs::remove_all(temp);
-
-    const double extraBytes = (bigWorld.PeakMb - smallWorld.PeakMb) * 1024 * 1024;
-    std::printf("medians of %d runs each\n", runs);
-    std::printf(
-        "small world (%zu triangles): click to first game frame %.0f ms (%.0f ms of CPU), peak RSS %.1f MB\n",
-        smallTriangles, smallWorld.LoadMs, smallWorld.CpuMs, smallWorld.PeakMb);
-    std::printf(
-        "big world (%zu triangles): click to first game frame %.0f ms (%.0f ms of CPU), peak RSS %.1f MB\n",
-        triangles, bigWorld.LoadMs, bigWorld.CpuMs, bigWorld.PeakMb);
-    std::printf("big world over the small one: %.0f ms more, %.0f bytes per triangle more\n",
-                bigWorld.LoadMs - smallWorld.LoadMs, extraBytes / static_cast<double>(triangles));
-    std::printf(
-        "big world's files read and numbers converted: %.1f ms; click to first frame / floor = %.1f\n",
-        floorMs, bigWorld.LoadMs / floorMs);
     std::printf("F5 on the small world: %.1f ms a reload (%.1f ms of CPU)\n", Median(reloads),
                 Median(reloadsCpu));
     return 0;

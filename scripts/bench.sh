@@ -5,8 +5,9 @@
 #                               about 250 thousand and 1 million triangles, at the edge and the
 #                               centre (worlds are generated once under BUILD_DIR/worlds)
 #   scripts/bench.sh world_load runs bench_world_load: New game to the first game frame and
-#                               peak memory on the demo world and the 1 million triangle one,
-#                               F5 on the demo world
+#                               peak memory on the demo world and two 1 million triangle ones
+#                               (tiled blocks, and floor chunks, pillars and crates placed one
+#                               by one), F5 on the demo world
 #   scripts/bench.sh all        frame, world_load, collision and scene_load, one after the other
 # Needs a display for frame and scene_load (source scripts/xvfb.sh first when headless).
 set -euo pipefail
@@ -52,7 +53,8 @@ run_world_load() {
   local worlds=$build_dir/worlds
   world "$worlds/demo"
   world "$worlds/1m" --size 1000000
-  "$build_dir/bench/bench_world_load" "$build_dir/app/drask" "$worlds/demo" "$worlds/1m" "$@"
+  world "$worlds/1m-scattered" --size 1000000 --scattered
+  "$build_dir/bench/bench_world_load" "$build_dir/app/drask" "$worlds/demo" "$worlds/1m" "$worlds/1m-scattered" "$@"
 }
 
 case $name in

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -170,4 +174,68 @@ TEST(DemoLevel, WallsAndCratesStopTheViewerAndACrateCanBeJumpedOn) {
     v.Walk(world, 0, -1, 120);
     EXPECT_NEAR(v.Camera.Position.y, CrateSize + 4, 0.2) << "jumping forward lands on the crate";
     EXPECT_LT(v.Camera.Position.z, 23);
+}
+
+TEST(LargeLevels, ScatteredFieldPlacesChunksPillarsAndCratesFacingOut) {
+    // The million-triangle size gives the 20 x 20 chunks with three pillars and six crates each;
+    // the smallest size one chunk.
+    const struct {
+        std::size_t Triangles;
+        std::size_t Chunks, Pillars, Crates;
+    } sizes[] = {{1000000, 400, 1200, 2400}, {1, 1, 3, 6}};
+    for (const auto& size : sizes) {
+        const DemoLevel level = BuildScatteredLevel(size.Triangles);
+        std::map<std::string, std::size_t> placed, quads;
+        for (const LevelModel& m : level.Models)
+            quads[m.Name] = m.Quads.size();
+        std::size_t triangles = 0;
+        for (const LevelPlacement& p : level.Placements) {
+            ++placed[p.Model];
+            triangles += 2 * quads.at(p.Model);
+        }
+        EXPECT_EQ(placed["floor_chunk"], size.Chunks);
+        EXPECT_EQ(placed["field_pillar"], size.Pillars);
+        EXPECT_EQ(placed["field_crate"], size.Crates);
+        EXPECT_GE(triangles, size.Triangles);
+    }
+
+    // Floors face up; pillars and crates face away from their own middle (so their outsides show
+    // and collide), and within a chunk they stand apart, clear of the corner the start point is in.
+    const DemoLevel level = BuildScatteredLevel(1);
+    for (const LevelModel& m : level.Models) {
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (const LevelQuad& q : m.Quads)
+            for (const Vec3& c : {q.C1, q.C2, q.C3, q.C4}) {
+                lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+                hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+            }
+        const Vec3 middle{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+        for (const LevelQuad& q : m.Quads) {
+            const Vec3 u{q.C3.x - q.C1.x, q.C3.y - q.C1.y, q.C3.z - q.C1.z};
+            const Vec3 v{q.C2.x - q.C1.x, q.C2.y - q.C1.y, q.C2.z - q.C1.z};
+            const Vec3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+            const Vec3 out{(q.C1.x + q.C4.x) / 2 - middle.x, (q.C1.y + q.C4.y) / 2 - middle.y,
+                           (q.C1.z + q.C4.z) / 2 - middle.z};
+            if (m.Name == "floor_chunk")
+                EXPECT_GT(n.y, 0) << m.Name;
+            else
+                EXPECT_GT(n.x * out.x + n.y * out.y + n.z * out.z, 0) << m.Name;
+        }
+    }
+    struct Footprint {
+        float X0, Z0, X1, Z1;
+    };
+    std::vector<Footprint> standing;
+    for (const LevelPlacement& p : level.Placements) {
+        if (p.Model == "floor_chunk") continue;
+        const float side = p.Model == "field_pillar" ? 2 : CrateSize;
+        const float x = p.Offset.x - level.Placements[0].Offset.x,
+                    z = p.Offset.z - level.Placements[0].Offset.z;
+        EXPECT_TRUE(x >= 6 && z >= 6 && x + side <= FieldBlockSize && z + side <= FieldBlockSize)
+            << p.Model << " at " << x << ", " << z;
+        for (const Footprint& f : standing)
+            EXPECT_TRUE(x >= f.X1 || x + side <= f.X0 || z >= f.Z1 || z + side <= f.Z0)
+                << p.Model << " at " << x << ", " << z << " overlaps another";
+        standing.push_back({x, z, x + side, z + side});
+    }
 }

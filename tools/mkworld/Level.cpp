@@ -264,3 +264,76 @@ DemoLevel BuildLargeLevel(std::size_t triangles) {
     level.Start = {1, 0, 1};
     return level;
 }
+
+namespace {
+// The scattered field's models: a floor chunk like a block's floor, a slender pillar and a crate
+// with faces in four cells, each placed on its own.
+LevelModel FloorChunk() {
+    LevelModel m{"floor_chunk", {}};
+    const int tiles = static_cast<int>(FieldBlockSize / 2);
+    const int floorTextures[] = {TexStoneTiles, TexGrass, TexConcrete};
+    for (int i = 0; i < tiles; ++i)
+        for (int j = 0; j < tiles; ++j)
+            m.Quads.push_back(Rect({2.0f * i, 0, 2.0f * j}, {2, 0, 0}, {0, 0, 2}, Up,
+                                   floorTextures[(i / 4 + j / 4) % 3], 1));
+    return m;
+}
+
+LevelModel SlenderPillar() {
+    LevelModel m{"field_pillar", {}};
+    const float w = 2;
+    const int rows = 9;
+    WallCells(m, {0, 0, w}, {1, 0, 0}, 1, w, rows, South, TexMarble, 1);
+    WallCells(m, {0, 0, 0}, {1, 0, 0}, 1, w, rows, North, TexMarble, 1);
+    WallCells(m, {w, 0, 0}, {0, 0, 1}, 1, w, rows, East, TexMarble, 1);
+    WallCells(m, {0, 0, 0}, {0, 0, 1}, 1, w, rows, West, TexMarble, 1);
+    m.Quads.push_back(Rect({0, w * rows, 0}, {w, 0, 0}, {0, 0, w}, Up, TexMarble, 1));
+    return m;
+}
+
+LevelModel CellCrate() {
+    LevelModel m{"field_crate", {}};
+    const float s = CrateSize, h = CrateSize / 2;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const float a = h * i, b = h * j;
+            m.Quads.push_back(Rect({a, s, b}, {h, 0, 0}, {0, 0, h}, Up, TexCrate, 0.5f));
+            m.Quads.push_back(Rect({a, b, s}, {h, 0, 0}, {0, h, 0}, South, TexCrate, 0.5f));
+            m.Quads.push_back(Rect({a, b, 0}, {h, 0, 0}, {0, h, 0}, North, TexCrate, 0.5f));
+            m.Quads.push_back(Rect({s, b, a}, {0, 0, h}, {0, h, 0}, East, TexCrate, 0.5f));
+            m.Quads.push_back(Rect({0, b, a}, {0, 0, h}, {0, h, 0}, West, TexCrate, 0.5f));
+        }
+    return m;
+}
+} // namespace
+
+DemoLevel BuildScatteredLevel(std::size_t triangles) {
+    DemoLevel level;
+    level.Textures = BuildDemoLevel().Textures;
+    level.Models = {FloorChunk(), SlenderPillar(), CellCrate()};
+    // Within each chunk, clear of its corner (where the start point lies) and of each other.
+    const Vec3 pillars[] = {{16, 0, 16}, {46, 0, 18}, {30, 0, 46}};
+    const Vec3 crates[] = {{8, 0, 30}, {15, 0, 30}, {8, 0, 37}, {40, 0, 40}, {52, 0, 52}, {24, 0, 8}};
+    std::size_t perChunk = 2 * level.Models[0].Quads.size();
+    perChunk += 2 * level.Models[1].Quads.size() * (sizeof pillars / sizeof pillars[0]);
+    perChunk += 2 * level.Models[2].Quads.size() * (sizeof crates / sizeof crates[0]);
+    int side = 1;
+    while (static_cast<std::size_t>(side) * side * perChunk < triangles)
+        ++side;
+    const float origin = -FieldBlockSize * side / 2;
+    // Floors first, then pillars, then crates: each kind's placements lie together in the map.
+    const auto placeAll = [&](const char* model, const Vec3* spots, std::size_t count) {
+        for (int i = 0; i < side; ++i)
+            for (int k = 0; k < side; ++k)
+                for (std::size_t n = 0; n < count; ++n)
+                    level.Placements.push_back({model,
+                                                {origin + FieldBlockSize * i + spots[n].x, spots[n].y,
+                                                 origin + FieldBlockSize * k + spots[n].z}});
+    };
+    const Vec3 corner{0, 0, 0};
+    placeAll("floor_chunk", &corner, 1);
+    placeAll("field_pillar", pillars, sizeof pillars / sizeof pillars[0]);
+    placeAll("field_crate", crates, sizeof crates / sizeof crates[0]);
+    level.Start = {1, 0, 1};
+    return level;
+}

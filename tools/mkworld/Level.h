@@ -58,6 +58,11 @@ constexpr float FieldBlockSize = 64;
 // (2304 triangles each), as many as it takes to reach `triangles`, centred on the origin, with
 // the demo textures. The start point is at the centre.
 DemoLevel BuildLargeLevel(std::size_t triangles);
+// The same size of world as separate placements: square floor chunks (2048 triangles each), and
+// on each chunk three pillars (74 triangles) and six crates (40 triangles), as many chunks as it
+// takes to reach `triangles` (20 x 20 for a million: 1,200 pillars and 2,400 crates). The start
+// point is at the centre.
+DemoLevel BuildScatteredLevel(std::size_t triangles);
 
 // Texture indexes of the demo texture list, in list order.
 enum DemoTexture {

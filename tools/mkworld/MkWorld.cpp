@@ -199,7 +199,8 @@ bool WriteText(const fs::path& path, const std::string& text, std::string& error
 
 } // namespace
 
-bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles) {
+bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles,
+                   bool scattered) {
     const fs::path root(outDir);
     const fs::path textureFolder = root / fs::u8path(OnDiskPath(TextureListBase));
     std::vector<fs::path> folders = {textureFolder};
@@ -218,7 +219,9 @@ bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t la
         error = font.Error();
         return false;
     }
-    const DemoLevel large = largeTriangles > 0 ? BuildLargeLevel(largeTriangles) : DemoLevel{};
+    const DemoLevel large = largeTriangles == 0 ? DemoLevel{}
+                            : scattered         ? BuildScatteredLevel(largeTriangles)
+                                                : BuildLargeLevel(largeTriangles);
     const DemoLevel& level = largeTriangles > 0 ? large : BuildDemoLevel();
     const int size = 256;
     const std::string tex = textureFolder.string() + "/";

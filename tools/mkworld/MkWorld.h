@@ -39,6 +39,7 @@ std::string MapText(const DemoLevel& level);
 std::string FormatNumber(float v);
 
 // False with `error` naming the file when something cannot be written. With `largeTriangles`
-// above 0 the level is BuildLargeLevel's field of at least that many triangles instead of the
-// demo arena; everything else is the same.
-bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles = 0);
+// above 0 the level is BuildLargeLevel's field of at least that many triangles (with `scattered`,
+// BuildScatteredLevel's) instead of the demo arena; everything else is the same.
+bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles = 0,
+                   bool scattered = false);

@@ -9,14 +9,17 @@
 
 namespace {
 int Usage(int status) {
-    std::fprintf(status == 0 ? stdout : stderr,
-                 "usage: drask-mkworld [--size TRIANGLES] OUTDIR\n       drask-mkworld --icons DIR\n"
-                 "       drask-mkworld --version\n"
-                 "Writes the demo game folder (data files, textures, menu, sky) into OUTDIR.\n"
-                 "  --size TRIANGLES   instead of the demo arena, a field of tiled blocks with at\n"
-                 "                     least TRIANGLES triangles (1 to 100000000)\n"
-                 "  --icons DIR        instead, the application's icons in the desktop's theme\n"
-                 "                     folders under DIR (DIR/hicolor/NxN/apps/drask.png)\n");
+    std::fprintf(
+        status == 0 ? stdout : stderr,
+        "usage: drask-mkworld [--size TRIANGLES [--scattered]] OUTDIR\n       drask-mkworld --icons DIR\n"
+        "       drask-mkworld --version\n"
+        "Writes the demo game folder (data files, textures, menu, sky) into OUTDIR.\n"
+        "  --size TRIANGLES   instead of the demo arena, a field of tiled blocks with at\n"
+        "                     least TRIANGLES triangles (1 to 100000000)\n"
+        "  --scattered        with --size: floor chunks, pillars and crates, each placed on\n"
+        "                     its own, in place of the tiled blocks\n"
+        "  --icons DIR        instead, the application's icons in the desktop's theme\n"
+        "                     folders under DIR (DIR/hicolor/NxN/apps/drask.png)\n");
     return status;
 }
 } // namespace
@@ -35,7 +38,8 @@ int main(int argc, char** argv) {
     }
     std::size_t triangles = 0;
     int arg = 1;
-    if (argc == 4 && std::strcmp(argv[1], "--size") == 0) {
+    bool scattered = false;
+    if (argc >= 4 && std::strcmp(argv[1], "--size") == 0) {
         char* end = nullptr;
         const long long value = std::strtoll(argv[2], &end, 10);
         if (end == argv[2] || *end != '\0' || value < 1 || value > 100000000) {
@@ -46,10 +50,14 @@ int main(int argc, char** argv) {
         }
         triangles = static_cast<std::size_t>(value);
         arg = 3;
+        if (std::strcmp(argv[arg], "--scattered") == 0) {
+            scattered = true;
+            ++arg;
+        }
     }
     if (argc != arg + 1 || argv[arg][0] == '-') return Usage(2);
     std::string error;
-    if (!GenerateWorld(argv[arg], error, triangles)) {
+    if (!GenerateWorld(argv[arg], error, triangles, scattered)) {
         std::fprintf(stderr, "drask-mkworld: %s\n", error.c_str());
         return 1;
     }
