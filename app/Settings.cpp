@@ -308,6 +308,49 @@ std::string ApplySetting(const std::string& assignment, Settings& settings) {
     return text;
 }
 
+namespace {
+std::string ShortestText(double value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+std::string BoolText(bool value) {
+    return value ? "true" : "false";
+}
+} // namespace
+
+std::vector<std::string> InputSettingAssignments(const Settings& settings) {
+    std::vector<std::string> lines = {
+        "video.fullscreen=" + BoolText(settings.Video.Fullscreen),
+        "video.scale=" +
+            (settings.Video.Scale == AutoScale ? std::string("auto") : std::to_string(settings.Video.Scale)),
+        "video.fov=" + ShortestText(settings.Video.FieldOfView),
+        "mouse.sensitivity=" + ShortestText(settings.Mouse.Sensitivity),
+        "mouse.invert_y=" + BoolText(settings.Mouse.InvertY),
+        "gamepad.look_speed=" + ShortestText(settings.Pad.LookSpeed),
+        "gamepad.invert_y=" + BoolText(settings.Pad.InvertY),
+        "gamepad.left_deadzone=" + ShortestText(settings.Pad.LeftDeadZone),
+        "gamepad.right_deadzone=" + ShortestText(settings.Pad.RightDeadZone),
+    };
+    for (const ActionInfo& info : ActionTable) {
+        std::string names;
+        for (std::uint8_t key : settings.Keys[info.Id])
+            names += (names.empty() ? "" : ", ") + KeyName(key);
+        lines.push_back(std::string("keys.") + info.Name + "=" + names);
+    }
+    return lines;
+}
+
+std::string AssignmentsAsSettingsText(const std::vector<std::string>& assignments) {
+    std::string text;
+    for (const std::string& assignment : assignments) {
+        const auto dot = assignment.find('.');
+        if (dot == std::string::npos) continue;
+        text += "[" + assignment.substr(0, dot) + "]\n" + assignment.substr(dot + 1) + "\n";
+    }
+    return text;
+}
+
 std::string SettingsHelpText() {
     std::string text;
     std::string section;

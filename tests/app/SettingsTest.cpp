@@ -401,4 +401,35 @@ TEST(Settings, FieldOfViewAndGamepadValues) {
     EXPECT_EQ(s.Video.FieldOfView, 60.0);
 }
 
+TEST(Settings, InputSettingsWrittenDownReadBackOverAnotherPlayersFile) {
+    // The recording player's settings: swapped movement keys (each taken from the other, which a
+    // binding applied alone would refuse as a collision), odd numbers and auto scale.
+    Settings played;
+    ASSERT_TRUE(ApplySettingsText("[video]\nscale = auto\nfov = 73.3\nfullscreen = yes\n"
+                                  "[mouse]\nsensitivity = 0.1\ninvert_y = on\n"
+                                  "[gamepad]\nlook_speed = 333.3\nleft_deadzone = 0.123\n"
+                                  "[keys]\nforward = S, Keypad 8\nback = W\n",
+                                  "played.ini", played)
+                    .empty());
+    // The replaying player's own file binds the keys otherwise and changes the same values.
+    Settings replay;
+    ASSERT_TRUE(
+        ApplySettingsText("[video]\nfov = 90\n[mouse]\nsensitivity = 3\n[keys]\nforward = Up\nfly = F3\n",
+                          "own.ini", replay)
+            .empty());
+    const std::vector<std::string> written = InputSettingAssignments(played);
+    EXPECT_EQ(ApplySettingsText(AssignmentsAsSettingsText(written), "run.rec", replay),
+              std::vector<std::string>{});
+    EXPECT_EQ(replay.Video.Scale, AutoScale);
+    EXPECT_TRUE(replay.Video.Fullscreen);
+    EXPECT_EQ(replay.Video.FieldOfView, 73.3);
+    EXPECT_EQ(replay.Mouse.Sensitivity, 0.1);
+    EXPECT_TRUE(replay.Mouse.InvertY);
+    EXPECT_EQ(replay.Pad.LookSpeed, 333.3);
+    EXPECT_EQ(replay.Pad.LeftDeadZone, 0.123);
+    for (const ActionInfo& info : ActionTable)
+        EXPECT_EQ(replay.Keys[info.Id], played.Keys[info.Id]) << info.Name;
+    EXPECT_EQ(InputSettingAssignments(replay), written);
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 TEST(KeyMap, PhysicalKeysMapToTheEngineCodes) {
@@ -159,6 +162,107 @@ TEST(Script, PadEventsNameTheControlTheTiltAndThePad) {
     for (const auto& c : bad) {
         std::vector<ScriptEvent> none;
         EXPECT_FALSE(ParseScript(c.Text, "s.txt", none, error)) << c.Text;
+        EXPECT_EQ(error.rfind(c.Expected, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(Script, RecordingEventsAreWrittenInTextThatReadsBackExactly) {
+    using namespace Platform;
+    // Each line is read, checked, and written back by the writer as the same text.
+    const struct {
+        const char* Line;
+        ScriptRecord Record;
+        std::uint32_t Ms;
+        double LookX, LookY;
+        float Viewer[5];
+    } good[] = {
+        {"7 frametime 0", ScriptRecord::FrameTime, 0, 0, 0, {}},
+        {"7 frametime 3600000", ScriptRecord::FrameTime, 3600000, 0, 0, {}},
+        {"8 look -0.5 1e-07", ScriptRecord::Look, 0, -0.5, 1e-7, {}},
+        {"8 look 0.30000000000000004 0", ScriptRecord::Look, 0, 0.1 + 0.2, 0, {}},
+        {"9 check 0.1 4 -3.25 359.99997 -82",
+         ScriptRecord::Check,
+         0,
+         0,
+         0,
+         {0.1f, 4, -3.25f, 359.99997f, -82}},
+        {"9 check 1e-45 3.4028235e+38 -0 1 2",
+         ScriptRecord::Check,
+         0,
+         0,
+         0,
+         {1e-45f, 3.4028235e+38f, -0.0f, 1, 2}},
+    };
+    for (const auto& c : good) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        ASSERT_TRUE(ParseScript(c.Line, "rec.txt", events, error)) << error;
+        ASSERT_EQ(events.size(), 1u);
+        const ScriptEvent& e = events[0];
+        EXPECT_EQ(e.Record, c.Record) << c.Line;
+        EXPECT_EQ(e.Message.Id, MsgNone) << "no message reaches the window procedure: " << c.Line;
+        EXPECT_EQ(e.FrameTimeMs, c.Ms) << c.Line;
+        EXPECT_EQ(e.LookX, c.LookX) << c.Line;
+        EXPECT_EQ(e.LookY, c.LookY) << c.Line;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(std::memcmp(&e.Viewer[i], &c.Viewer[i], sizeof(float)), 0) << c.Line << " value " << i;
+        EXPECT_EQ(FormatScriptEvent(e), c.Line);
+    }
+
+    // Values no decimal text of few digits gives: the next float after 0.1, a third, and the
+    // input events a recording writes, keys below 10 included (a lone digit is the digit key).
+    ScriptEvent check;
+    check.Frame = 300;
+    check.Record = ScriptRecord::Check;
+    check.Viewer[0] = std::nextafter(0.1f, 1.0f);
+    check.Viewer[1] = 1.0f / 3;
+    ScriptEvent look;
+    look.Frame = 2;
+    look.Record = ScriptRecord::Look;
+    look.LookX = 2.0 / 3;
+    ScriptEvent back;
+    back.Frame = 3;
+    back.Message.Id = MsgKeyDown;
+    back.Message.WordParam = VkBack;
+    ScriptEvent axis;
+    axis.Frame = 4;
+    axis.Pad = ScriptPadEvent{ScriptPadAction::Axis, 2, PadRightY, -12345};
+    for (const ScriptEvent& e : {check, look, back, axis}) {
+        std::vector<ScriptEvent> again;
+        std::string error;
+        const std::string line = FormatScriptEvent(e);
+        ASSERT_TRUE(ParseScript(line, "rec.txt", again, error)) << error;
+        ASSERT_EQ(again.size(), 1u) << line;
+        EXPECT_EQ(std::memcmp(again[0].Viewer, e.Viewer, sizeof e.Viewer), 0) << line;
+        EXPECT_EQ(again[0].LookX, e.LookX) << line;
+        EXPECT_EQ(again[0].Message.Id, e.Message.Id) << line;
+        EXPECT_EQ(again[0].Message.WordParam, e.Message.WordParam) << line;
+        EXPECT_EQ(again[0].Pad.Value, e.Pad.Value) << line;
+        EXPECT_EQ(again[0].Pad.Pad, e.Pad.Pad) << line;
+    }
+
+    const struct {
+        const char* Text;
+        const char* Expected;
+    } bad[] = {
+        {"1 frametime\n", "rec.txt:1: expected frametime MS, whole milliseconds from 0 to 3600000"},
+        {"1 frametime -1\n", "rec.txt:1: expected frametime MS"},
+        {"1 frametime 16.5\n", "rec.txt:1: expected frametime MS"},
+        {"1 frametime 3600001\n", "rec.txt:1: expected frametime MS"},
+        {"1 frametime 16 17\n", "rec.txt:1: expected frametime MS"},
+        {"1 keydown W\n\n2 look 1\n", "rec.txt:3: expected look DX DY"},
+        {"2 look nan 0\n", "rec.txt:1: expected look DX DY"},
+        {"2 look 0 1,5\n", "rec.txt:1: expected look DX DY"},
+        {"2 look 1 2 3\n", "rec.txt:1: expected look DX DY"},
+        {"3 check 1 2 3 4\n", "rec.txt:1: expected check X Y Z YAW PITCH in"},
+        {"3 check 1 2 3 4 inf\n", "rec.txt:1: expected check X Y Z YAW PITCH, each a finite number"},
+        {"3 check 1 2 3 4 1e39\n", "rec.txt:1: expected check X Y Z YAW PITCH, each a finite number"},
+        {"3 check 1 2 x 4 5\n", "rec.txt:1: expected check X Y Z YAW PITCH, each a finite number"},
+    };
+    for (const auto& c : bad) {
+        std::vector<ScriptEvent> none;
+        std::string error;
+        EXPECT_FALSE(ParseScript(c.Text, "rec.txt", none, error)) << c.Text;
         EXPECT_EQ(error.rfind(c.Expected, 0), 0u) << "got: " << error;
     }
 }
