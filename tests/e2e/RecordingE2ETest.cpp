@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -169,6 +170,38 @@ TEST(RecordingE2E, AReplayOnAChangedMapWarnsAndNamesTheFirstCheckThatDiffers) {
     const GameRun lenient = RunGame(ReadText(recording), "", 16, world);
     EXPECT_EQ(lenient.Status, 0) << lenient.Stderr;
     EXPECT_NE(lenient.Stderr.find("at frame 600:"), std::string::npos) << lenient.Stderr;
+}
+
+TEST(RecordingE2E, PadPlayTwoPadsTogetherIsRecordedAsOnePadAndReplaysTheSame) {
+    // Two pads: one presses New game and walks, the other turns and jumps, then goes; the
+    // recording writes what they did together as pad 0 (and pad 1 only to connect and leave).
+    const std::string script = "1 mousemove 400 300\n1 paddown dpdown\n2 padup dpdown\n2 paddown a\n"
+                               "3 padup a\n3 padconnect 1\n30 padaxis lefty -0.75\n40 padaxis rightx 0.5 1\n"
+                               "45 padaxis righttrigger 1 1\n50 paddown a 1\n52 padup a 1\n"
+                               "60 padaxis rightx 0 1\n70 paddisconnect 1\n80 padaxis lefty 0\n90 close\n";
+    const std::string recording = TempFile("pads.rec");
+    const GameRun played = RunGame(script, "--record " + Quote(recording));
+    ASSERT_EQ(played.Status, 0) << played.Stderr;
+    ASSERT_GT(played.FirstGameFrame(), 0u);
+    EXPECT_LT(played.Trace.back().Z, played.At(played.FirstGameFrame()).Z) << "the stick walked";
+    EXPECT_GT(played.Trace.back().Yaw, 0) << "the other pad turned";
+    const std::string text = ReadText(recording);
+    EXPECT_NE(text.find("\n3 padconnect 1\n"), std::string::npos) << text.substr(0, 2000);
+    // The second pad's stick as pad 0's: no pad number after the tilt.
+    const auto at = text.find("\n40 padaxis rightx ");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 2000);
+    const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 3) << line;
+    EXPECT_NE(text.find("\n70 paddisconnect 1\n"), std::string::npos);
+
+    const GameRun replayed = RunGame(text, "--strict", 7);
+    EXPECT_EQ(replayed.Status, 0) << replayed.Stderr;
+    ASSERT_EQ(replayed.Trace.size(), played.Trace.size());
+    for (std::size_t i = 0; i < played.Trace.size(); ++i) {
+        const TraceRow &a = played.Trace[i], &b = replayed.Trace[i];
+        EXPECT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.Yaw == b.Yaw && a.Pitch == b.Pitch)
+            << "frame " << a.Frame;
+    }
 }
 
 TEST(RecordingE2E, ARecordingThatCannotBeWrittenLetsPlayGoOnAndFailsTheRun) {
