@@ -344,6 +344,9 @@ void HandleEditKeys() {
         notice = EditAct(actions[i], view);
         for (const KeyChord& chord : bindings[BoundAction(actions[i])])
             ConsumeKey(chord.Key);
+        // The map on disk is now the world in play: a game saved from here must name it, or the
+        // next Load would take the save for one of another map and start over.
+        if (actions[i] == EditAction::Save && !EditUnsaved()) NoteSceneLoaded();
     }
     if (!notice.empty()) {
         const bool failed = notice.rfind("Not saved", 0) == 0 || notice.rfind("Cannot", 0) == 0 ||

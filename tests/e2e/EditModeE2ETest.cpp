@@ -187,6 +187,29 @@ TEST(EditModeE2E, UnsavedEditsAreNotDroppedByF5UntilItIsPressedAgain) {
     EXPECT_GT(notice.CountBright(30, 540, 790, 580), 100) << "the unsaved-changes notice";
 }
 
+TEST(EditModeE2E, AGameSavedAfterTheMapWasSavedLoadsBackWhereTheViewerStood) {
+    const std::string world = CopyOfDemoWorld("edit-then-save");
+    // The edit session ends with Ctrl+S; then Escape, the menu's Save and Exit.
+    const std::string script = EditSession() +
+                               "120 keydown escape\n121 keyup escape\n122 mousemove 400 405\n"
+                               "123 buttondown left\n124 buttonup left\n126 mousemove 400 525\n"
+                               "127 buttondown left\n";
+    const GameRun edited = RunGame(script, "--frames 200", 16, world);
+    ASSERT_EQ(edited.Status, 0) << edited.Stderr;
+    const TraceRow& saved = edited.At(119);
+    ASSERT_FALSE(saved.InMenu);
+    ASSERT_NE(saved.Yaw, 0) << "the session turned the view";
+
+    const GameRun loaded =
+        RunGame("1 mousemove 400 465\n2 buttondown left\n3 buttonup left\n", "--frames 6", 16, world);
+    ASSERT_EQ(loaded.Status, 0) << loaded.Stderr;
+    EXPECT_FALSE(loaded.At(3).InMenu);
+    EXPECT_EQ(loaded.At(3).X, saved.X);
+    EXPECT_EQ(loaded.At(3).Z, saved.Z);
+    EXPECT_EQ(loaded.At(3).Yaw, saved.Yaw) << "loaded as a save of this map, not started over";
+    EXPECT_EQ(loaded.At(3).Pitch, saved.Pitch);
+}
+
 TEST(EditModeE2E, ReboundKeysWorkAndTheDefaultsThenDoNothing) {
     const std::string world = CopyOfDemoWorld("edit-keys");
     const std::string map = world + "/Sys/Saves/Map1.draskmap";
