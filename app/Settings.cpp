@@ -169,9 +169,9 @@ void ApplyKeys(const std::string& where, const std::string& name, const std::str
         return;
     }
     const auto index = static_cast<std::size_t>(action->Id);
-    std::vector<std::uint8_t> keys;
+    std::vector<KeyChord> keys;
     std::string error;
-    if (!ParseKeyList(value, keys, error)) {
+    if (!ParseKeyList(value, keys, error, TakesChords(*action))) {
         warnings.push_back(where + ": keys." + action->Name + ": " + EscapeControlBytes(error) + " in \"" +
                            EscapeControlBytes(value) + "\"; using " + action->Defaults);
         keys = DefaultKeyBindings()[action->Id];
@@ -189,14 +189,14 @@ void ApplyKeys(const std::string& where, const std::string& name, const std::str
 // rounds end.
 void ResolveKeyCollisions(Settings& settings, std::vector<std::string>& warnings) {
     Action first{}, second{};
-    std::uint8_t key = 0;
+    KeyChord key;
     while (FindKeyCollision(settings.Keys, first, second, key)) {
         const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(second);
         const std::size_t loser = settings.KeysOrder[b] >= settings.KeysOrder[a] ? b : a;
         const std::size_t other = loser == a ? b : a;
         const ActionInfo& info = ActionTable[loser];
-        const std::string why = a == b ? KeyName(key) + " presses the highlighted menu button"
-                                       : KeyName(key) + " is " + ActionTable[other].Name + "'s key too";
+        const std::string why = a == b ? ChordName(key) + " presses the highlighted menu button"
+                                       : ChordName(key) + " is " + ActionTable[other].Name + "'s key too";
         warnings.push_back(settings.KeysSetAt[loser] + ": keys." + info.Name + ": " + why + "; using " +
                            info.Defaults);
         settings.Keys[info.Id] = DefaultKeyBindings()[info.Id];
@@ -334,8 +334,8 @@ std::vector<std::string> InputSettingAssignments(const Settings& settings) {
     };
     for (const ActionInfo& info : ActionTable) {
         std::string names;
-        for (std::uint8_t key : settings.Keys[info.Id])
-            names += (names.empty() ? "" : ", ") + KeyName(key);
+        for (const KeyChord& key : settings.Keys[info.Id])
+            names += (names.empty() ? "" : ", ") + ChordName(key);
         lines.push_back(std::string("keys.") + info.Name + "=" + names);
     }
     return lines;
@@ -363,10 +363,12 @@ std::string SettingsHelpText() {
         line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
         text += line + key.Values + "\n";
     }
-    text += "  [keys]  (lists of key names such as W, Up, Space, Shift, Left Ctrl, Keypad 8, F5)\n";
+    text += "  [keys]  (lists of key names such as W, Up, Space, Shift, Left Ctrl, Keypad 8, F5;\n"
+            "          edit mode's own keys may be chords such as Ctrl+S or Ctrl+Shift+Z)\n";
     for (const ActionInfo& action : ActionTable) {
         std::string line = std::string("    ") + action.Name + " = " + action.Defaults;
-        line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
+        // Wide enough for edit mode's longest names and chords.
+        line.resize(std::max<std::size_t>(line.size() + 1, 38), ' ');
         text += line + action.What + "\n";
     }
     return text;

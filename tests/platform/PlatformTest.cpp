@@ -267,18 +267,56 @@ TEST(Script, RecordingEventsAreWrittenInTextThatReadsBackExactly) {
     }
 }
 
+namespace {
+KeyChord Ctrl(std::uint8_t key, std::uint8_t more = NoModifier) {
+    return KeyChord{key, static_cast<std::uint8_t>(CtrlModifier | more)};
+}
+std::vector<KeyChord> Plain(std::initializer_list<std::uint8_t> keys) {
+    std::vector<KeyChord> chords;
+    for (std::uint8_t key : keys)
+        chords.push_back(KeyChord{key, NoModifier});
+    return chords;
+}
+} // namespace
+
 TEST(KeyBindings, TheDefaultsAreTheKeysWithoutSettingsAndShareNoKeyWhereTheyAct) {
     using namespace Platform;
     const KeyBindings& keys = DefaultKeyBindings();
     const struct {
         Action Id;
-        std::vector<std::uint8_t> Keys;
+        std::vector<KeyChord> Keys;
     } cases[] = {
-        {Action::Forward, {'W', VkUp}},  {Action::Back, {'S', VkDown}}, {Action::Left, {'A', VkLeft}},
-        {Action::Right, {'D', VkRight}}, {Action::Run, {VkShift}},      {Action::Jump, {VkSpace}},
-        {Action::End, {VkEnd}},          {Action::Menu, {VkEscape}},    {Action::Fly, {VkF1 + 1}},
-        {Action::FlyUp, {VkSpace}},      {Action::FlyDown, {'C'}},      {Action::Reload, {VkF1 + 4}},
-        {Action::Screenshot, {VkF12}},
+        {Action::Forward, Plain({'W', VkUp})},
+        {Action::Back, Plain({'S', VkDown})},
+        {Action::Left, Plain({'A', VkLeft})},
+        {Action::Right, Plain({'D', VkRight})},
+        {Action::Run, Plain({VkShift})},
+        {Action::Jump, Plain({VkSpace})},
+        {Action::End, Plain({VkEnd})},
+        {Action::Menu, Plain({VkEscape})},
+        {Action::Fly, Plain({VkF1 + 1})},
+        {Action::FlyUp, Plain({VkSpace})},
+        {Action::FlyDown, Plain({'C'})},
+        {Action::Reload, Plain({VkF1 + 4})},
+        {Action::Screenshot, Plain({VkF12})},
+        {Action::Edit, Plain({'E'})},
+        {Action::EditMoveForward, {Ctrl(VkUp)}},
+        {Action::EditMoveBack, {Ctrl(VkDown)}},
+        {Action::EditMoveRight, {Ctrl(VkRight)}},
+        {Action::EditMoveLeft, {Ctrl(VkLeft)}},
+        {Action::EditMoveUp, {Ctrl(VkPrior)}},
+        {Action::EditMoveDown, {Ctrl(VkNext)}},
+        {Action::EditGrid, {Ctrl('G')}},
+        {Action::EditDuplicate, {Ctrl('D')}},
+        {Action::EditDelete, Plain({VkDelete})},
+        {Action::EditPaletteNext, {Ctrl(VkRightBracket)}},
+        {Action::EditPalettePrevious, {Ctrl(VkLeftBracket)}},
+        {Action::EditPlace, Plain({VkInsert})},
+        {Action::EditStartPoint, {Ctrl('P')}},
+        {Action::EditUndo, {Ctrl('Z')}},
+        {Action::EditRedo, {Ctrl('Y')}},
+        {Action::EditRedoShifted, {Ctrl('Z', ShiftModifier)}},
+        {Action::EditSave, {Ctrl('S')}},
     };
     ASSERT_EQ(std::size(cases), ActionCount);
     for (const auto& c : cases)
@@ -286,7 +324,7 @@ TEST(KeyBindings, TheDefaultsAreTheKeysWithoutSettingsAndShareNoKeyWhereTheyAct)
     for (std::size_t i = 0; i < ActionCount; ++i)
         EXPECT_EQ(ActionTable[i].Id, static_cast<Action>(i)) << "the table is in the order of Action";
     Action first{}, second{};
-    std::uint8_t key = 0;
+    KeyChord key;
     EXPECT_FALSE(FindKeyCollision(keys, first, second, key));
 }
 
@@ -294,37 +332,92 @@ TEST(KeyBindings, KeyNamesAreTheWindowSystemsNamesAndReadBack) {
     using namespace Platform;
     const struct {
         const char* Text;
-        std::vector<std::uint8_t> Keys; // empty: refused
+        bool Chords;                // read for an action of edit mode alone
+        std::vector<KeyChord> Keys; // empty: refused
     } cases[] = {
-        {"W, Up", {'W', VkUp}},
-        {"  w ,up  ", {'W', VkUp}},
-        {"Shift", {VkShift}},
-        {"Left Shift, Right Shift, shift", {VkShift}},
-        {"Keypad 8", {VkNumpad0 + 8}},
-        {"Return", {VkReturn}},
-        {"Left Ctrl", {VkControl}},
-        {"F5", {VkF1 + 4}},
-        {"Space", {VkSpace}},
-        {"-", {VkMinus}},
-        {"Nonsense", {}},
-        {"Left Alt", {}},
-        {"F10", {}},
-        {"", {}},
-        {"W,", {}},
+        {"W, Up", false, Plain({'W', VkUp})},
+        {"  w ,up  ", false, Plain({'W', VkUp})},
+        {"Shift", false, Plain({VkShift})},
+        {"Left Shift, Right Shift, shift", false, Plain({VkShift})},
+        {"Keypad 8", false, Plain({VkNumpad0 + 8})},
+        {"Keypad +", false, Plain({VkAdd})},
+        {"Return", false, Plain({VkReturn})},
+        {"Left Ctrl", false, Plain({VkControl})},
+        {"F5", false, Plain({VkF1 + 4})},
+        {"Space", false, Plain({VkSpace})},
+        {"-", false, Plain({VkMinus})},
+        {"Ctrl+S, Delete", true, {Ctrl('S'), KeyChord{VkDelete, NoModifier}}},
+        {"ctrl + shift + z", true, {Ctrl('Z', ShiftModifier)}},
+        {"Shift+Ctrl+Z, Ctrl+Shift+Z", true, {Ctrl('Z', ShiftModifier)}},
+        {"Ctrl+Keypad +", true, {Ctrl(VkAdd)}},
+        {"Shift+[", true, {KeyChord{VkLeftBracket, ShiftModifier}}},
+        {"Ctrl+S", false, {}}, // Ctrl is only a key outside edit mode
+        {"Ctrl+Shift", true, {}},
+        {"Ctrl+", true, {}},
+        {"Ctrl+Nonsense", true, {}},
+        {"Nonsense", false, {}},
+        {"Left Alt", false, {}},
+        {"F10", false, {}},
+        {"", false, {}},
+        {"W,", false, {}},
     };
+    const std::vector<KeyChord> untouched{KeyChord{99, NoModifier}};
     for (const auto& c : cases) {
-        std::vector<std::uint8_t> keys{99};
+        std::vector<KeyChord> keys = untouched;
         std::string error;
-        const bool parsed = ParseKeyList(c.Text, keys, error);
+        const bool parsed = ParseKeyList(c.Text, keys, error, c.Chords);
         EXPECT_EQ(parsed, !c.Keys.empty()) << '"' << c.Text << "\": " << error;
-        EXPECT_EQ(keys, parsed ? c.Keys : std::vector<std::uint8_t>{99})
-            << "a refused list leaves the keys alone";
-        for (std::uint8_t key : c.Keys) {
-            std::vector<std::uint8_t> again;
-            EXPECT_TRUE(ParseKeyList(KeyName(key), again, error)) << KeyName(key);
-            EXPECT_EQ(again, std::vector<std::uint8_t>{key}) << KeyName(key);
+        EXPECT_EQ(keys, parsed ? c.Keys : untouched) << "a refused list leaves the keys alone";
+        for (const KeyChord& key : c.Keys) {
+            std::vector<KeyChord> again;
+            EXPECT_TRUE(ParseKeyList(ChordName(key), again, error, c.Chords)) << ChordName(key);
+            EXPECT_EQ(again, std::vector<KeyChord>{key}) << ChordName(key);
         }
     }
+}
+
+// Where two keys meet: a chord is one key only with exactly its modifiers, so edit mode's Ctrl
+// layer shares nothing with the flying keys it sits on, while a plain key does.
+TEST(KeyBindings, ChordsCollideAndActOnlyWithTheirOwnModifiers) {
+    using namespace Platform;
+    const struct {
+        Action Id;
+        const char* Keys;
+        bool Collides;
+    } cases[] = {
+        {Action::EditSave, "S", true},            // back flies while editing
+        {Action::EditSave, "Ctrl+Up", true},      // edit_move_forward's chord
+        {Action::EditSave, "Ctrl+Shift+Z", true}, // edit_redo_shifted's chord
+        {Action::EditSave, "Ctrl+W", false},      // Ctrl holds the flying keys still
+        {Action::EditDelete, "Space", true},      // fly_up
+        {Action::EditPlace, "F2", false},         // fly mode is not switched while editing
+        {Action::Jump, "Delete", false},          // jumping and deleting never meet
+        {Action::Edit, "F5", true},               // reload works in every mode
+    };
+    for (const auto& c : cases) {
+        KeyBindings keys = DefaultKeyBindings();
+        std::string error;
+        ASSERT_TRUE(ParseKeyList(c.Keys, keys[c.Id], error, TakesChords(ActionTable[static_cast<int>(c.Id)])))
+            << c.Keys << ": " << error;
+        Action first{}, second{};
+        KeyChord key;
+        EXPECT_EQ(FindKeyCollision(keys, first, second, key), c.Collides) << c.Keys;
+    }
+
+    const KeyBindings& keys = DefaultKeyBindings();
+    bool pressed[256] = {}, held[256] = {};
+    pressed['Z'] = held['Z'] = held[VkControl] = true;
+    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditUndo));
+    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditRedoShifted));
+    held[VkShift] = true;
+    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditUndo)) << "Shift makes it another chord";
+    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditRedoShifted));
+    pressed['W'] = held['W'] = true;
+    EXPECT_TRUE(keys.Held(held, Action::Forward)) << "a plain key acts whatever is held with it";
+    pressed[VkDelete] = held[VkDelete] = true;
+    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditDelete)) << "Delete with Ctrl and Shift held";
+    held[VkControl] = held[VkShift] = false;
+    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditDelete));
 }
 
 TEST(MessageBox, AlwaysReachesStandardErrorAndNeverBlocksWhenSuppressed) {
