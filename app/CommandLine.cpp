@@ -27,6 +27,8 @@ std::string UsageText() {
            "  --frames N               quit after frame N\n"
            "  --screenshot N:FILE.png  write frame N as PNG (repeatable); 800 x 600 at the default\n"
            "                           scale, otherwise the whole window at its size\n"
+           "  --record FILE            write the play down as a script that --script replays\n"
+           "  --strict                 end with status 1 when a replay differs from its recording\n"
            "  --trace FILE             write per-frame camera state as CSV\n"
            "  --timedemo               print frames, seconds and frames per second on exit\n"
            "  --config FILE            read settings from FILE instead of " +
@@ -89,6 +91,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.SetOverrides.push_back(text);
         } else if (arg == "--data") {
             if (!value(out.DataDir)) return false;
+        } else if (arg == "--record") {
+            if (!value(out.RecordFile)) return false;
+        } else if (arg == "--strict") {
+            out.Strict = true;
         } else if (arg == "--trace") {
             if (!value(out.TraceFile)) return false;
         } else if (arg == "--fixed-frame-time") {
@@ -124,6 +130,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             }
             if (!Platform::ParseScript(contents, text, out.Platform.Script, error)) return false;
             out.Platform.HasScript = true;
+            out.ScriptFile = text;
+            out.ScriptText = std::move(contents);
         } else {
             error = "unknown option \"" + arg + "\"";
             return false;

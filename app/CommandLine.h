@@ -19,6 +19,9 @@ struct CommandLine {
     bool NoSound = false;                  // no device is opened; the game is silent
     bool Watch = false;                    // the scene's files changed by other programs reload it
     std::string SoundCapture;              // --sound-capture: the mix of each frame into a WAV file
+    std::string RecordFile;                // --record: the play written down as a script
+    std::string ScriptFile, ScriptText;    // --script: its name and its text (a recording's header)
+    bool Strict = false;                   // a replay that differs from its recording fails the run
     Platform::Options Platform;
 };
 

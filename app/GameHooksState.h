@@ -1,14 +1,21 @@
-// What the executable keeps around the game's hooks for automation: the trace file and the
-// timedemo clock.
+// What the executable keeps around the game's hooks for automation: the trace file, the
+// timedemo clock, the recording being written and the checks of the one being replayed.
 #pragma once
 
 #include "FrameTrace.h"
+#include "Recording.h"
 
 #include <chrono>
 
 struct AutomationState {
     FrameTrace Trace;
+    Recorder Recording;
+    ReplayChecks Checks;
+    std::string Divergence; // the first difference from the replayed recording, once reported
+    bool RecordingFailureShown = false;
     bool Started = false; // the first frame has begun
     std::chrono::steady_clock::time_point FirstFrame;
 };
 AutomationState& Automation();
+// Hands a message to the recording; main gives it to the platform while recording.
+void RecordMessage(const Platform::WindowMessage& message);

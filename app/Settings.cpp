@@ -169,9 +169,9 @@ void ApplyKeys(const std::string& where, const std::string& name, const std::str
         return;
     }
     const auto index = static_cast<std::size_t>(action->Id);
-    std::vector<std::uint8_t> keys;
+    std::vector<KeyChord> keys;
     std::string error;
-    if (!ParseKeyList(value, keys, error)) {
+    if (!ParseKeyList(value, keys, error, TakesChords(*action))) {
         warnings.push_back(where + ": keys." + action->Name + ": " + EscapeControlBytes(error) + " in \"" +
                            EscapeControlBytes(value) + "\"; using " + action->Defaults);
         keys = DefaultKeyBindings()[action->Id];
@@ -189,14 +189,14 @@ void ApplyKeys(const std::string& where, const std::string& name, const std::str
 // rounds end.
 void ResolveKeyCollisions(Settings& settings, std::vector<std::string>& warnings) {
     Action first{}, second{};
-    std::uint8_t key = 0;
+    KeyChord key;
     while (FindKeyCollision(settings.Keys, first, second, key)) {
         const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(second);
         const std::size_t loser = settings.KeysOrder[b] >= settings.KeysOrder[a] ? b : a;
         const std::size_t other = loser == a ? b : a;
         const ActionInfo& info = ActionTable[loser];
-        const std::string why = a == b ? KeyName(key) + " presses the highlighted menu button"
-                                       : KeyName(key) + " is " + ActionTable[other].Name + "'s key too";
+        const std::string why = a == b ? ChordName(key) + " presses the highlighted menu button"
+                                       : ChordName(key) + " is " + ActionTable[other].Name + "'s key too";
         warnings.push_back(settings.KeysSetAt[loser] + ": keys." + info.Name + ": " + why + "; using " +
                            info.Defaults);
         settings.Keys[info.Id] = DefaultKeyBindings()[info.Id];
@@ -308,6 +308,49 @@ std::string ApplySetting(const std::string& assignment, Settings& settings) {
     return text;
 }
 
+namespace {
+std::string ShortestText(double value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+std::string BoolText(bool value) {
+    return value ? "true" : "false";
+}
+} // namespace
+
+std::vector<std::string> InputSettingAssignments(const Settings& settings) {
+    std::vector<std::string> lines = {
+        "video.fullscreen=" + BoolText(settings.Video.Fullscreen),
+        "video.scale=" +
+            (settings.Video.Scale == AutoScale ? std::string("auto") : std::to_string(settings.Video.Scale)),
+        "video.fov=" + ShortestText(settings.Video.FieldOfView),
+        "mouse.sensitivity=" + ShortestText(settings.Mouse.Sensitivity),
+        "mouse.invert_y=" + BoolText(settings.Mouse.InvertY),
+        "gamepad.look_speed=" + ShortestText(settings.Pad.LookSpeed),
+        "gamepad.invert_y=" + BoolText(settings.Pad.InvertY),
+        "gamepad.left_deadzone=" + ShortestText(settings.Pad.LeftDeadZone),
+        "gamepad.right_deadzone=" + ShortestText(settings.Pad.RightDeadZone),
+    };
+    for (const ActionInfo& info : ActionTable) {
+        std::string names;
+        for (const KeyChord& key : settings.Keys[info.Id])
+            names += (names.empty() ? "" : ", ") + ChordName(key);
+        lines.push_back(std::string("keys.") + info.Name + "=" + names);
+    }
+    return lines;
+}
+
+std::string AssignmentsAsSettingsText(const std::vector<std::string>& assignments) {
+    std::string text;
+    for (const std::string& assignment : assignments) {
+        const auto dot = assignment.find('.');
+        if (dot == std::string::npos) continue;
+        text += "[" + assignment.substr(0, dot) + "]\n" + assignment.substr(dot + 1) + "\n";
+    }
+    return text;
+}
+
 std::string SettingsHelpText() {
     std::string text;
     std::string section;
@@ -320,10 +363,12 @@ std::string SettingsHelpText() {
         line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
         text += line + key.Values + "\n";
     }
-    text += "  [keys]  (lists of key names such as W, Up, Space, Shift, Left Ctrl, Keypad 8, F5)\n";
+    text += "  [keys]  (lists of key names such as W, Up, Space, Shift, Left Ctrl, Keypad 8, F5;\n"
+            "          edit mode's own keys may be chords such as Ctrl+S or Ctrl+Shift+Z)\n";
     for (const ActionInfo& action : ActionTable) {
         std::string line = std::string("    ") + action.Name + " = " + action.Defaults;
-        line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
+        // Wide enough for edit mode's longest names and chords.
+        line.resize(std::max<std::size_t>(line.size() + 1, 38), ' ');
         text += line + action.What + "\n";
     }
     return text;

@@ -67,5 +67,13 @@ std::vector<std::string> ApplySettingsFile(const std::string& file, bool quietIf
 // puts back to the default may make another give way: both warnings then come as one line.
 std::string ApplySetting(const std::string& assignment, Settings& settings);
 
+// Every setting that changes what input does (the window's scale and mode, the field of view,
+// mouse and pad look, the key bindings) as `section.key=value`, in the text the reader takes
+// back exactly. What a recording keeps, so its replay reads input as the player's engine did.
+std::vector<std::string> InputSettingAssignments(const Settings& settings);
+// Assignments as settings text (each under its own section line), for ApplySettingsText: a whole
+// set of bindings is then checked for collisions once, after all of it is applied.
+std::string AssignmentsAsSettingsText(const std::vector<std::string>& assignments);
+
 // The keys with their values and defaults, for --help.
 std::string SettingsHelpText();

@@ -4,6 +4,7 @@
 #include "GameHooksState.h"
 #include "Settings.h"
 #include "audio/Mixer.h"
+#include "common/GameFolder.h"
 #include "common/InstalledWorld.h"
 #include "common/UserFolders.h"
 #include "game/Controls.h"
@@ -52,6 +53,12 @@ int main(int argc, char** argv) {
     const std::string settingsFile = ownFile ? options.ConfigFile : DefaultSettingsFile();
     std::vector<std::string> warnings;
     if (!settingsFile.empty()) warnings = ApplySettingsFile(settingsFile, !ownFile, settings);
+    // A recording replays with the input settings it was played with; --set still goes over them.
+    const RecordingHeader replayed = ReadRecordingHeader(options.ScriptText);
+    if (replayed.IsRecording)
+        for (const std::string& warning : ApplySettingsText(AssignmentsAsSettingsText(replayed.Settings),
+                                                            options.ScriptFile + " (its settings)", settings))
+            warnings.push_back(warning);
     for (const std::string& assignment : options.SetOverrides)
         if (std::string warning = ApplySetting(assignment, settings); !warning.empty())
             warnings.push_back(warning);
@@ -81,6 +88,7 @@ int main(int argc, char** argv) {
     for (Platform::Screenshot& shot : options.Platform.Screenshots)
         shot.File = FromStartFolder(shot.File);
     if (!options.SoundCapture.empty()) options.SoundCapture = FromStartFolder(options.SoundCapture);
+    if (!options.RecordFile.empty()) options.RecordFile = FromStartFolder(options.RecordFile);
     // An installed engine started anywhere that holds no game plays the demo world it carries; a
     // build that is not installed carries none and reports the missing game as always.
     if (options.DataDir.empty() && !WorkingFolderIsGameFolder()) options.DataDir = InstalledDemoWorld();
@@ -91,6 +99,26 @@ int main(int argc, char** argv) {
     // The save belongs to the game folder, which is the working directory from here on.
     if (const std::string saves = SavesFolder(); !options.NoSaves && !saves.empty()) EnableSaves(saves);
     SetFileWatch(settings.Editor.Watch || options.Watch);
+    // The scene's identity as saves compute it: a recording names the scene it was played in.
+    if (replayed.IsRecording || !options.RecordFile.empty()) {
+        const std::string scene = SceneIdentity(ObjectListBase, MapBase);
+        if (replayed.IsRecording && replayed.Scene != scene)
+            std::fprintf(stderr,
+                         "drask: warning: the scene has changed since %s was recorded; the replay may "
+                         "take another path\n",
+                         options.ScriptFile.c_str());
+        if (!options.RecordFile.empty()) {
+            const std::string header =
+                RecordingHeaderText(DRASK_VERSION, scene, InputSettingAssignments(settings));
+            if (automation.Recording.Open(options.RecordFile, header, error))
+                Platform::SetMessageObserver(RecordMessage);
+            else {
+                std::fprintf(stderr, "drask: %s\n", error.c_str());
+                outputFailed = true;
+            }
+        }
+    }
+    automation.Checks.Start(options.Platform.Script);
     Platform::Configure(options.Platform);
     SeedModelNames(static_cast<std::uint32_t>(std::time(nullptr)));
     SetEngineHooks(GameHooks());
@@ -109,6 +137,14 @@ int main(int argc, char** argv) {
         if (error != soundWarning) std::fprintf(stderr, "drask: %s\n", error.c_str());
         outputFailed = true;
     }
+    Platform::SetMessageObserver(nullptr);
+    automation.Recording.Close();
+    if (!automation.Recording.WriteError().empty()) {
+        if (!automation.RecordingFailureShown)
+            std::fprintf(stderr, "drask: %s\n", automation.Recording.WriteError().c_str());
+        outputFailed = true;
+    }
+    if (options.Strict && !automation.Divergence.empty()) outputFailed = true;
     automation.Trace.Close();
     if (!automation.Trace.WriteError().empty()) {
         std::fprintf(stderr, "drask: %s\n", automation.Trace.WriteError().c_str());
@@ -121,6 +157,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", TimeDemoText(Platform::PresentedFrames(), seconds).c_str());
     }
     // A window that never opened, or a texture list that could not be read, is a failed start;
-    // a trace or screenshot asked for and not written is a failed run.
+    // a trace, recording or screenshot asked for and not written is a failed run, and so is a
+    // replay that left its recording's path under --strict.
     return opened && !Engine().StartupFailed && !outputFailed ? 0 : 1;
 }

@@ -190,6 +190,14 @@ void Scripts(const fs::path& corpus) {
     Put(scripts, "bad_key.script", "1 keydown W\n2 keydown 256\n");
     Put(scripts, "bad_frame.script", "0 keydown W\n");
     Put(scripts, "bad_event.script", "1 jump\n1 mousemove 1\n");
+    Put(scripts, "recording.script",
+        "# drask recording: replay it with drask --script FILE\n# version 1.0.0\n# scene 0123456789ABCDEF\n"
+        "# set video.fov=60\n# set keys.forward=W, Up\n"
+        "1 frametime 0\n2 mousemove 400 345\n2 buttondown left\n2 frametime 17\n3 buttonup left\n"
+        "3 frametime 3600000\n4 look -0.5 1e-7\n4 frametime 16\n300 check 12.5 4 -3.25 359.9 -82\n"
+        "301 look 0 0\n301 check -0 1e+38 1.4e-45 0.1 -0.3\n");
+    Put(scripts, "bad_recording.script",
+        "1 frametime -1\n2 frametime 16.5\n3 look 1\n4 look nan 0\n5 check 1 2 3 4\n6 check 1 2 3 4 inf\n");
     Put(scripts, "control_bytes.script", std::string("1 keydown \x1b[31mW\n2 close\0x\n", 27));
 }
 

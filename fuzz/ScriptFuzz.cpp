@@ -1,9 +1,11 @@
 // The --script reader on arbitrary text: events sorted by frame, each one the reader can make
 // (a known message, a key code that fits a byte, a pointer position in the range it takes, a pad
-// control with a value it can have); or
+// control with a value it can have, a recording's frame time, look travel or check whose line as
+// the writer makes it reads back bit for bit); or
 // one message naming the file and a line it has. A failure leaves the events handed in alone.
 #include "platform/Platform.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +15,40 @@
 namespace {
 const char* const FileName = "fuzz.script";
 
+// The writer's line for an event reads back as the same event.
+bool RoundTrips(const Platform::ScriptEvent& e) {
+    std::vector<Platform::ScriptEvent> again;
+    std::string error;
+    if (!Platform::ParseScript(Platform::FormatScriptEvent(e), FileName, again, error) || again.size() != 1)
+        return false;
+    const Platform::ScriptEvent& a = again[0];
+    return a.Frame == e.Frame && a.Record == e.Record && a.FrameTimeMs == e.FrameTimeMs &&
+           std::memcmp(&a.LookX, &e.LookX, sizeof a.LookX) == 0 &&
+           std::memcmp(&a.LookY, &e.LookY, sizeof a.LookY) == 0 &&
+           std::memcmp(a.Viewer, e.Viewer, sizeof a.Viewer) == 0;
+}
+
 bool Valid(const Platform::ScriptEvent& e) {
     using namespace Platform;
     if (e.Frame < 1 || e.Frame > 0x7FFFFFFF) return false;
     if (e.Message.Window != 0 || e.Message.LongParam != 0) return false; // filled in when queued
+    if (e.Record != ScriptRecord::None) {
+        // A recording's events carry no message or pad, and each number read back exactly.
+        if (e.Message.Id != MsgNone || e.Pad.Action != ScriptPadAction::None || e.MovesPointer) return false;
+        if (!RoundTrips(e)) return false;
+        switch (e.Record) {
+        case ScriptRecord::FrameTime:
+            return e.FrameTimeMs <= MaxScriptFrameTime;
+        case ScriptRecord::Look:
+            return std::isfinite(e.LookX) && std::isfinite(e.LookY);
+        case ScriptRecord::Check:
+            for (float value : e.Viewer)
+                if (!std::isfinite(value)) return false;
+            return true;
+        default:
+            return false;
+        }
+    }
     if (e.Pad.Action != ScriptPadAction::None) {
         if (e.Message.Id != MsgNone || e.MovesPointer || e.X != 0 || e.Y != 0) return false;
         if (e.Pad.Pad < 0 || e.Pad.Pad >= MaxScriptPads) return false;

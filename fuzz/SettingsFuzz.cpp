@@ -25,8 +25,12 @@ void CheckValues(const Settings& s) {
     for (const auto& keys : s.Keys.Keys)
         if (keys.empty()) std::abort();
     Action first{}, second{};
-    std::uint8_t key = 0;
+    KeyChord key;
     if (FindKeyCollision(s.Keys, first, second, key)) std::abort();
+    // Modifiers only on edit mode's own keys.
+    for (const ActionInfo& info : ActionTable)
+        for (const KeyChord& chord : s.Keys[info.Id])
+            if (chord.Modifiers != NoModifier && !TakesChords(info)) std::abort();
 }
 
 // One line a terminal shows as it is: no line breaks or other control bytes.

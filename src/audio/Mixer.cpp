@@ -4,6 +4,7 @@
 #include "audio/SoundDecode.h"
 
 #include "common/Files.h"
+#include "common/ViewAngles.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -311,16 +312,10 @@ bool AddEmitter(SoundBuffer buffer, float x, float y, float z, float radius, flo
 
 void SetListener(float x, float y, float z, float yaw, float pitch) {
     if (!MixerOpen()) return;
-    constexpr double ToRadians = 3.14159265358979323846 / 180.0;
-    const double h = yaw * ToRadians, p = pitch * ToRadians;
-    // Yaw 0 looks along -z and a positive pitch looks down, as the camera turns.
+    const ViewDirection f = ViewForward(yaw, pitch), up = ViewUp(yaw, pitch);
     const ALfloat orientation[6] = {
-        static_cast<ALfloat>(std::sin(h) * std::cos(p)),
-        static_cast<ALfloat>(-std::sin(p)),
-        static_cast<ALfloat>(-std::cos(h) * std::cos(p)),
-        static_cast<ALfloat>(std::sin(h) * std::sin(p)),
-        static_cast<ALfloat>(std::cos(p)),
-        static_cast<ALfloat>(-std::cos(h) * std::sin(p)),
+        static_cast<ALfloat>(f.x),  static_cast<ALfloat>(f.y),  static_cast<ALfloat>(f.z),
+        static_cast<ALfloat>(up.x), static_cast<ALfloat>(up.y), static_cast<ALfloat>(up.z),
     };
     alListener3f(AL_POSITION, x, y, z);
     alListenerfv(AL_ORIENTATION, orientation);

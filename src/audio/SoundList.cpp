@@ -2,6 +2,7 @@
 #include "audio/SoundList.h"
 
 #include "common/Files.h"
+#include "common/GameFolder.h"
 
 #include <cmath>
 #include <utility>
@@ -167,4 +168,11 @@ SoundListData ParseSoundList(DataFile& list, std::string_view folder) {
 
 bool SurfaceMatches(std::string_view sectionTexture, std::string_view listedName) {
     return FileNamePart(sectionTexture) == FileNamePart(listedName);
+}
+
+SoundListData ReadGameSoundList(std::string& listName) {
+    const std::string dataPath = std::string(SoundListBase) + SoundListExtension;
+    DataFile file = DataFile::Open(dataPath);
+    listName = file.FileName();
+    return ParseSoundList(file, FolderPart(dataPath));
 }

@@ -65,6 +65,10 @@ struct SoundListData {
 // file name. Never throws on bad lines: each becomes a warning and is skipped.
 SoundListData ParseSoundList(DataFile& list, std::string_view folder);
 
+// The game folder's own list (`SoundListBase`), opened and read as above; `listName` is the name
+// reports give the file. Throws DataError when the file cannot be opened.
+SoundListData ReadGameSoundList(std::string& listName);
+
 // Whether a footstep section's texture name means the texture the texture list names with
 // `listedName`: the file names without folders, compared byte for byte, as the engine compares
 // texture names.

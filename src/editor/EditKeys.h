@@ -1,48 +1,47 @@
-// Edit mode's keys: one table of actions with their default key and modifiers, so that the key
-// bindings of the settings file can take them over as rows of their own.
+// Edit mode's keys: which action of the player's key bindings is which change to the map. The
+// keys themselves, Ctrl chords included, are rows of the bindings' table, so the settings file
+// binds them like every other key.
 #pragma once
 
+#include "platform/KeyBindings.h"
+
 #include <cstdint>
+#include <string>
 
 enum class EditAction : std::uint8_t {
-    MoveForward, // Ctrl+Up: one grid step along the world axis nearest the view's forward
-    MoveBack,    // Ctrl+Down
-    MoveRight,   // Ctrl+Right: along the axis nearest the view's right
-    MoveLeft,    // Ctrl+Left
-    MoveUp,      // Ctrl+PageUp
-    MoveDown,    // Ctrl+PageDown
-    CycleGrid,   // Ctrl+G: 1, 2, 4, 8, 16 units
-    Duplicate,   // Ctrl+D: one grid step aside
-    Delete,      // Delete
-    PaletteNext, // Ctrl+] (and the wheel)
-    PalettePrev, // Ctrl+[ (and the wheel)
-    Place,       // Insert: the palette model at the ghost
-    SetStart,    // Ctrl+P: the next New game starts where the viewer stands
-    Undo,        // Ctrl+Z
-    Redo,        // Ctrl+Y
-    RedoShifted, // Ctrl+Shift+Z
-    Save,        // Ctrl+S
+    MoveForward, // one grid step along the world axis nearest the view's forward
+    MoveBack,
+    MoveRight, // along the axis nearest the view's right
+    MoveLeft,
+    MoveUp,
+    MoveDown,
+    CycleGrid, // 1, 2, 4, 8, 16 units
+    Duplicate, // one grid step aside
+    Delete,
+    PaletteNext, // the wheel too
+    PalettePrev,
+    Place,    // the palette model at the ghost
+    SetStart, // the next New game starts where the viewer stands
+    Undo,
+    Redo,
+    RedoShifted,
+    Save,
+    Count
 };
+constexpr int EditActionCount = static_cast<int>(EditAction::Count);
 
-enum EditModifier : std::uint8_t { ModNone = 0, ModCtrl = 1, ModShift = 2 };
+// The binding that works `action`.
+Action BoundAction(EditAction action);
 
-struct EditKey {
-    EditAction Action;
-    const char* Name;       // as a binding would name it
-    std::uint8_t Key;       // virtual key
-    std::uint8_t Modifiers; // EditModifier bits that must be held; others must not be
-};
-
-// The table, in EditAction order.
-const EditKey* EditKeys(int& count);
-
-// The key that toggles edit mode in the game (E); not part of the table's Ctrl layer.
-std::uint8_t EditToggleKey();
-
-// The actions whose key went down this frame with exactly their modifiers held: `pressed` is
-// the new key-downs of the frame, `held` every key held. At most `capacity` are written, in
-// table order; returns how many.
-int PressedEditActions(const bool* pressed, const bool* held, EditAction* out, int capacity);
+// The actions whose key went down this frame with exactly their chord's modifiers held:
+// `pressed` is the new key-downs of the frame, `held` every key held. At most `capacity` are
+// written, in table order; returns how many.
+int PressedEditActions(const KeyBindings& bindings, const bool* pressed, const bool* held, EditAction* out,
+                       int capacity);
 
 // Movement keys mean nothing while Ctrl is held in edit mode: Ctrl+S must not also fly backwards.
 bool EditModifierHeld(const bool* held);
+
+// How a notice names the keys of `action`: its first key ("Ctrl+S"), or "no key" when the player
+// bound none.
+std::string BoundKeyName(const KeyBindings& bindings, Action action);

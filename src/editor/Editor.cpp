@@ -5,6 +5,7 @@
 #include "common/Files.h"
 #include "common/GameFolder.h"
 #include "common/InstalledWorld.h"
+#include "common/ViewAngles.h"
 #include "geometry/MeshPatch.h"
 #include "geometry/RayPick.h"
 #include "map/Map.h"
@@ -19,14 +20,12 @@
 namespace {
 EditorState State;
 
-constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
 // Steps per unit a ghost's height on a surface is rounded to (a power of two: exact in a float).
 constexpr double SurfaceSteps = 256;
 
 TVector3 Forward(const EditView& view) {
-    const double h = view.Yaw * DegreesToRadians, p = view.Pitch * DegreesToRadians;
-    return TVector3{static_cast<float>(std::sin(h) * std::cos(p)), static_cast<float>(-std::sin(p)),
-                    static_cast<float>(-std::cos(h) * std::cos(p))};
+    const ViewDirection f = ViewForward(view.Yaw, view.Pitch);
+    return TVector3{static_cast<float>(f.x), static_cast<float>(f.y), static_cast<float>(f.z)};
 }
 
 // The horizontal world axis nearest to the view's forward (or, with `right`, its right).
@@ -312,6 +311,8 @@ std::string EditAct(EditAction action, const EditView& view) {
     }
     case EditAction::Save:
         return EditSave();
+    case EditAction::Count:
+        break;
     }
     return {};
 }
@@ -360,7 +361,7 @@ std::vector<std::string> EditPanelLines() {
     if (!State.Ready)
         lines.push_back("Read only: " + State.NotReady);
     else if (State.History.Unsaved())
-        lines.push_back("Unsaved changes (Ctrl+S)");
+        lines.push_back("Unsaved changes (" + State.SaveKey + ")");
     return lines;
 }
 
@@ -384,8 +385,8 @@ bool WatchedFilesChanged(std::string& notice) {
     const bool fresh = State.Watch.Poll(std::chrono::steady_clock::now(), changed);
     if (fresh && EditUnsaved()) {
         State.ReloadWaiting = true;
-        notice =
-            changed.front() + " changed on disk; the reload waits for your unsaved edits (Ctrl+S or undo)";
+        notice = changed.front() + " changed on disk; the reload waits for your unsaved edits (" +
+                 State.SaveKey + " or undo)";
         return false;
     }
     if (fresh) return true;

@@ -41,7 +41,8 @@ struct EditorState {
     int Palette = 0;
     TFileWatch Watch;
     bool WatchWanted = false;
-    bool ReloadWaiting = false; // files changed on disk while edits were unsaved
+    bool ReloadWaiting = false;     // files changed on disk while edits were unsaved
+    std::string SaveKey = "Ctrl+S"; // how notices name the save key as the player bound it
 };
 EditorState& Editor();
 void ResetEditor();

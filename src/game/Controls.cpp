@@ -25,9 +25,9 @@ bool PadHeld(const InputState& input, Platform::PadButton button) {
 // Consumes every key of `action` that is down; true when one was.
 bool TakeAction(Action action) {
     bool taken = false;
-    for (std::uint8_t key : Controls().Keys[action]) {
-        taken = taken || Input().KeyState[key];
-        ConsumeKey(key);
+    for (const KeyChord& chord : Controls().Keys[action]) {
+        taken = taken || Input().KeyState[chord.Key];
+        ConsumeKey(chord.Key);
     }
     return taken;
 }
@@ -48,8 +48,8 @@ bool TakeFreshKey(std::uint8_t key) {
 }
 bool TakeFreshAction(Action action) {
     bool taken = false;
-    for (std::uint8_t key : Controls().Keys[action])
-        taken = TakeFreshKey(key) || taken;
+    for (const KeyChord& chord : Controls().Keys[action])
+        taken = TakeFreshKey(chord.Key) || taken;
     return taken;
 }
 bool TakeFreshPad(Platform::PadButton button) {

@@ -265,13 +265,15 @@ void HandleMapMakerKeys() {
     const bool editing = GameFlow().Mode == PlayMode::Edit;
     const bool fly = bindings.Held(keys, Action::Fly);
     const bool reload = bindings.Held(keys, Action::Reload);
-    const std::uint8_t edit = EditToggleKey();
-    const bool toggleEdit = keys[edit] && !EditModifierHeld(keys);
+    // Ctrl+E is no way out of edit mode: Ctrl is edit mode's layer of keys.
+    const bool toggleEdit = bindings.Held(keys, Action::Edit) && !EditModifierHeld(keys);
     // Cleared like Escape, so each acts once per key-down.
     for (Action action : {Action::Fly, Action::Reload})
-        for (std::uint8_t key : bindings[action])
-            ConsumeKey(key);
-    if (toggleEdit) ConsumeKey(edit);
+        for (const KeyChord& chord : bindings[action])
+            ConsumeKey(chord.Key);
+    if (toggleEdit)
+        for (const KeyChord& chord : bindings[Action::Edit])
+            ConsumeKey(chord.Key);
     // Fly mode is edit mode's way of moving already; F2 leaves it alone.
     if (fly && !editing) ToggleFly(Engine().MainCamera, Player());
     if (reload && MayDiscardEdits(DiscardStep::Reload)) ReloadInPlace();
@@ -292,11 +294,15 @@ bool MayDiscardEdits(DiscardStep step) {
     }
     flow.Warned = step;
     flow.WarnedRevision = revision;
-    const char* again = step == DiscardStep::LeaveEdit ? "press E again to leave edit mode with them unsaved"
-                        : step == DiscardStep::Reload  ? "press F5 again to drop them"
-                        : step == DiscardStep::Quit    ? "quit again to drop them"
-                                                       : "choose it again to drop them";
-    ShowNotice(std::string("Unsaved map changes (Ctrl+S saves them); ") + again, ErrorNoticeMs);
+    const KeyBindings& keys = Controls().Keys;
+    const std::string again =
+        step == DiscardStep::LeaveEdit
+            ? "press " + BoundKeyName(keys, Action::Edit) + " again to leave edit mode with them unsaved"
+        : step == DiscardStep::Reload ? "press " + BoundKeyName(keys, Action::Reload) + " again to drop them"
+        : step == DiscardStep::Quit   ? std::string("quit again to drop them")
+                                      : std::string("choose it again to drop them");
+    ShowNotice("Unsaved map changes (" + BoundKeyName(keys, Action::EditSave) + " saves them); " + again,
+               ErrorNoticeMs);
     return false;
 }
 
@@ -307,6 +313,7 @@ void ToggleEdit(TCamera& camera, PlayerState& player) {
         flow.Mode = PlayMode::Walk;
     } else {
         flow.Mode = PlayMode::Edit;
+        Editor().SaveKey = BoundKeyName(Controls().Keys, Action::EditSave);
     }
     StopMotion(camera, player);
     ShowNotice(flow.Mode == PlayMode::Edit ? "Edit mode on" : "Edit mode off", ShortNoticeMs);
@@ -331,13 +338,15 @@ void HandleEditKeys() {
         notice = EditAct(n > 0 ? EditAction::PaletteNext : EditAction::PalettePrev, view);
     input.WheelNotches = 0;
     EditAction actions[8];
-    const int count = PressedEditActions(input.KeyState, input.KeyState, actions, 8);
-    int tableSize = 0;
-    const EditKey* table = EditKeys(tableSize);
+    const KeyBindings& bindings = Controls().Keys;
+    const int count = PressedEditActions(bindings, input.KeyState, input.KeyState, actions, 8);
     for (int i = 0; i < count; ++i) {
         notice = EditAct(actions[i], view);
-        for (int k = 0; k < tableSize; ++k)
-            if (table[k].Action == actions[i]) ConsumeKey(table[k].Key);
+        for (const KeyChord& chord : bindings[BoundAction(actions[i])])
+            ConsumeKey(chord.Key);
+        // The map on disk is now the world in play: a game saved from here must name it, or the
+        // next Load would take the save for one of another map and start over.
+        if (actions[i] == EditAction::Save && !EditUnsaved()) NoteSceneLoaded();
     }
     if (!notice.empty()) {
         const bool failed = notice.rfind("Not saved", 0) == 0 || notice.rfind("Cannot", 0) == 0 ||

@@ -141,9 +141,7 @@ void LoadGameSounds() {
     SoundListData list;
     std::string listName;
     try {
-        DataFile file = DataFile::Open(dataPath);
-        listName = file.FileName();
-        list = ParseSoundList(file, FolderPart(dataPath));
+        list = ReadGameSoundList(listName);
     } catch (const DataError& error) {
         Warn(std::string(error.what()) + "; no sounds");
         return;

@@ -2,14 +2,13 @@
 // flying through it.
 #include "game/Movement.h"
 
+#include "common/ViewAngles.h"
 #include "geometry/Collision.h"
 
 #include <cmath>
 
 namespace {
 PlayerState PlayerData;
-
-constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
 
 // Products in double, stored as the single the field holds.
 void AddScaled(float& field, double amount) {
@@ -101,12 +100,10 @@ void ReadFly(const MoveIntent& intent, float frameTime, TCamera& camera) {
     if (intent.End) camera.Position = EndKeyPosition;
     const double speed = frameTime / static_cast<double>(intent.Run ? FastFlyDivisor : FlyDivisor);
     const double h = camera.Yaw * DegreesToRadians;
-    const double p = camera.Pitch * DegreesToRadians;
-    // Yaw 0 looks along -z; a positive pitch looks down.
-    const double fx = std::sin(h) * std::cos(p), fy = -std::sin(p), fz = -std::cos(h) * std::cos(p);
+    const ViewDirection f = ViewForward(camera.Yaw, camera.Pitch);
     const double rx = std::cos(h), rz = std::sin(h);
-    if (intent.Forward > 0) AddScaled(camera.Move, fx, fy, fz, speed * intent.Forward);
-    if (intent.Back > 0) AddScaled(camera.Move, fx, fy, fz, -speed * intent.Back);
+    if (intent.Forward > 0) AddScaled(camera.Move, f.x, f.y, f.z, speed * intent.Forward);
+    if (intent.Back > 0) AddScaled(camera.Move, f.x, f.y, f.z, -speed * intent.Back);
     if (intent.Right > 0) AddScaled(camera.Move, rx, 0, rz, speed * intent.Right);
     if (intent.Left > 0) AddScaled(camera.Move, rx, 0, rz, -speed * intent.Left);
     if (intent.Rise) AddScaled(camera.Move, 0, 1, 0, speed);

@@ -7,23 +7,49 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 const ActionInfo ActionTable[ActionCount] = {
-    {Action::Forward, "forward", "W, Up", WhileWalking | WhileFlying | InTheMenu,
+    {Action::Forward, "forward", "W, Up", WhileWalking | WhileFlying | WhileEditing | InTheMenu,
      "walk forward; flying: along the view; menu: highlight up"},
-    {Action::Back, "back", "S, Down", WhileWalking | WhileFlying | InTheMenu,
+    {Action::Back, "back", "S, Down", WhileWalking | WhileFlying | WhileEditing | InTheMenu,
      "walk back; flying: against the view; menu: highlight down"},
-    {Action::Left, "left", "A, Left", WhileWalking | WhileFlying, "step left"},
-    {Action::Right, "right", "D, Right", WhileWalking | WhileFlying, "step right"},
-    {Action::Run, "run", "Shift", WhileWalking | WhileFlying, "run (fly faster) while held"},
+    {Action::Left, "left", "A, Left", WhileWalking | WhileFlying | WhileEditing, "step left"},
+    {Action::Right, "right", "D, Right", WhileWalking | WhileFlying | WhileEditing, "step right"},
+    {Action::Run, "run", "Shift", WhileWalking | WhileFlying | WhileEditing, "run (fly faster) while held"},
     {Action::Jump, "jump", "Space", WhileWalking, "jump"},
-    {Action::End, "end", "End", WhileWalking | WhileFlying, "put the viewer at (0, 10, 0)"},
+    {Action::End, "end", "End", WhileWalking | WhileFlying | WhileEditing, "put the viewer at (0, 10, 0)"},
     {Action::Menu, "menu", "Escape", Anywhere, "menu and back; quits before any New game"},
     {Action::Fly, "fly", "F2", WhileWalking | WhileFlying, "fly mode on and off"},
-    {Action::FlyUp, "fly_up", "Space", WhileFlying, "rise while flying"},
-    {Action::FlyDown, "fly_down", "C", WhileFlying, "sink while flying"},
-    {Action::Reload, "reload", "F5", WhileWalking | WhileFlying, "reload the map in place"},
+    {Action::FlyUp, "fly_up", "Space", WhileFlying | WhileEditing, "rise while flying"},
+    {Action::FlyDown, "fly_down", "C", WhileFlying | WhileEditing, "sink while flying"},
+    {Action::Reload, "reload", "F5", WhileWalking | WhileFlying | WhileEditing, "reload the map in place"},
     {Action::Screenshot, "screenshot", "F12", Anywhere, "save a screenshot"},
+    {Action::Edit, "edit", "E", WhileWalking | WhileFlying | WhileEditing, "edit mode on and off"},
+    {Action::EditMoveForward, "edit_move_forward", "Ctrl+Up", WhileEditing,
+     "edit: move the selection a grid step along the axis nearest the view"},
+    {Action::EditMoveBack, "edit_move_back", "Ctrl+Down", WhileEditing, "edit: move it a step back"},
+    {Action::EditMoveRight, "edit_move_right", "Ctrl+Right", WhileEditing,
+     "edit: move it a step along the axis nearest the view's right"},
+    {Action::EditMoveLeft, "edit_move_left", "Ctrl+Left", WhileEditing, "edit: move it a step left"},
+    {Action::EditMoveUp, "edit_move_up", "Ctrl+PageUp", WhileEditing, "edit: move it a step up"},
+    {Action::EditMoveDown, "edit_move_down", "Ctrl+PageDown", WhileEditing, "edit: move it a step down"},
+    {Action::EditGrid, "edit_grid", "Ctrl+G", WhileEditing, "edit: the next grid step (1, 2, 4, 8, 16)"},
+    {Action::EditDuplicate, "edit_duplicate", "Ctrl+D", WhileEditing,
+     "edit: duplicate the selection a step aside"},
+    {Action::EditDelete, "edit_delete", "Delete", WhileEditing, "edit: delete the selection"},
+    {Action::EditPaletteNext, "edit_palette_next", "Ctrl+]", WhileEditing,
+     "edit: the next model to place (the wheel too)"},
+    {Action::EditPalettePrevious, "edit_palette_previous", "Ctrl+[", WhileEditing,
+     "edit: the previous model to place"},
+    {Action::EditPlace, "edit_place", "Insert", WhileEditing, "edit: place the model at the crosshair"},
+    {Action::EditStartPoint, "edit_start_point", "Ctrl+P", WhileEditing,
+     "edit: the next New game starts where you stand"},
+    {Action::EditUndo, "edit_undo", "Ctrl+Z", WhileEditing, "edit: undo"},
+    {Action::EditRedo, "edit_redo", "Ctrl+Y", WhileEditing, "edit: redo"},
+    {Action::EditRedoShifted, "edit_redo_shifted", "Ctrl+Shift+Z", WhileEditing, "edit: redo"},
+    {Action::EditSave, "edit_save", "Ctrl+S", WhileEditing, "edit: save the map"},
 };
 
 namespace {
@@ -34,19 +60,45 @@ std::string Trim(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 // The engine's one Shift stands for both keys.
 bool IsShiftName(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == "shift";
+    return Lower(name) == "shift";
+}
+
+// A chord's modifiers come first, each followed by "+": "Ctrl+Shift+Z". "Keypad +" has no
+// modifier before it, so only a leading "Ctrl+" or "Shift+" is taken.
+std::uint8_t TakeModifiers(std::string& name) {
+    std::uint8_t modifiers = NoModifier;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [prefix, bit] : {std::pair<const char*, KeyModifier>{"ctrl", CtrlModifier},
+                                          std::pair<const char*, KeyModifier>{"shift", ShiftModifier}}) {
+            const std::size_t length = std::char_traits<char>::length(prefix);
+            const std::size_t plus = name.find_first_not_of(" \t", length);
+            if (name.size() > length && Lower(name.substr(0, length)) == prefix &&
+                plus != std::string::npos && name[plus] == '+' &&
+                name.find_first_not_of(" \t", plus + 1) != std::string::npos) {
+                modifiers |= bit;
+                name = Trim(name.substr(plus + 1));
+                more = true;
+            }
+        }
+    }
+    return modifiers;
 }
 
 KeyBindings MakeDefaults() {
     KeyBindings bindings;
     for (const ActionInfo& info : ActionTable) {
         std::string error;
-        ParseKeyList(info.Defaults, bindings[info.Id], error); // the table's own names always parse
+        // The table's own names always parse.
+        ParseKeyList(info.Defaults, bindings[info.Id], error, TakesChords(info));
     }
     return bindings;
 }
@@ -54,9 +106,22 @@ KeyBindings MakeDefaults() {
 } // namespace
 
 bool KeyBindings::Held(const bool* keyState, Action action) const {
-    for (std::uint8_t key : (*this)[action])
-        if (keyState[key]) return true;
+    const std::uint8_t held = HeldModifiers(keyState);
+    for (const KeyChord& chord : (*this)[action])
+        if (keyState[chord.Key] && (chord.Modifiers & ~held) == 0) return true;
     return false;
+}
+
+bool KeyBindings::Pressed(const bool* pressed, const bool* held, Action action) const {
+    const std::uint8_t modifiers = HeldModifiers(held);
+    for (const KeyChord& chord : (*this)[action])
+        if (pressed[chord.Key] && chord.Modifiers == modifiers) return true;
+    return false;
+}
+
+std::uint8_t HeldModifiers(const bool* keyState) {
+    return (keyState[Platform::VkControl] ? CtrlModifier : NoModifier) |
+           (keyState[Platform::VkShift] ? ShiftModifier : NoModifier);
 }
 
 const KeyBindings& DefaultKeyBindings() {
@@ -64,8 +129,8 @@ const KeyBindings& DefaultKeyBindings() {
     return defaults;
 }
 
-bool ParseKeyList(const std::string& text, std::vector<std::uint8_t>& keys, std::string& error) {
-    std::vector<std::uint8_t> parsed;
+bool ParseKeyList(const std::string& text, std::vector<KeyChord>& keys, std::string& error, bool chords) {
+    std::vector<KeyChord> parsed;
     if (Trim(text).empty()) {
         error = "no key named";
         return false;
@@ -74,10 +139,16 @@ bool ParseKeyList(const std::string& text, std::vector<std::uint8_t>& keys, std:
     for (std::size_t start = 0; start <= text.size();) {
         std::size_t comma = text.find(',', start);
         if (comma == std::string::npos) comma = text.size();
-        const std::string name = Trim(text.substr(start, comma - start));
+        std::string name = Trim(text.substr(start, comma - start));
         start = comma + 1;
+        const std::string written = name;
+        const std::uint8_t modifiers = TakeModifiers(name);
         if (name.empty()) {
             error = "an empty key name";
+            return false;
+        }
+        if (modifiers != NoModifier && !chords) {
+            error = "\"" + written + "\": only edit mode's keys take Ctrl or Shift";
             return false;
         }
         std::uint8_t vk = 0;
@@ -95,7 +166,12 @@ bool ParseKeyList(const std::string& text, std::vector<std::uint8_t>& keys, std:
             error = "\"" + name + "\" belongs to the window system and never reaches the game";
             return false;
         }
-        if (std::find(parsed.begin(), parsed.end(), vk) == parsed.end()) parsed.push_back(vk);
+        if (modifiers != NoModifier && (vk == Platform::VkControl || vk == Platform::VkShift)) {
+            error = "\"" + written + "\" has no key after its modifiers";
+            return false;
+        }
+        const KeyChord chord{vk, modifiers};
+        if (std::find(parsed.begin(), parsed.end(), chord) == parsed.end()) parsed.push_back(chord);
     }
     keys = std::move(parsed);
     return true;
@@ -109,21 +185,29 @@ std::string KeyName(std::uint8_t virtualKey) {
     return "";
 }
 
-bool FindKeyCollision(const KeyBindings& bindings, Action& first, Action& second, std::uint8_t& key) {
+std::string ChordName(KeyChord chord) {
+    std::string name;
+    if (chord.Modifiers & CtrlModifier) name += "Ctrl+";
+    if (chord.Modifiers & ShiftModifier) name += "Shift+";
+    return name + KeyName(chord.Key);
+}
+
+bool FindKeyCollision(const KeyBindings& bindings, Action& first, Action& second, KeyChord& key) {
     for (std::size_t a = 0; a < ActionCount; ++a) {
         const ActionInfo& one = ActionTable[a];
         if (one.Places & InTheMenu) {
             const auto& keys = bindings[one.Id];
-            if (std::find(keys.begin(), keys.end(), MenuPressKey) != keys.end()) {
+            const KeyChord press{MenuPressKey, NoModifier};
+            if (std::find(keys.begin(), keys.end(), press) != keys.end()) {
                 first = second = one.Id;
-                key = MenuPressKey;
+                key = press;
                 return true;
             }
         }
         for (std::size_t b = a + 1; b < ActionCount; ++b) {
             const ActionInfo& other = ActionTable[b];
             if ((one.Places & other.Places) == 0) continue;
-            for (std::uint8_t k : bindings[one.Id]) {
+            for (const KeyChord& k : bindings[one.Id]) {
                 const auto& keys = bindings[other.Id];
                 if (std::find(keys.begin(), keys.end(), k) != keys.end()) {
                     first = one.Id;

@@ -1,7 +1,8 @@
 // The keys the engine acts on, as actions the player may bind to keys of their own, and the key
 // names the settings file uses for them. Names are the window system's names of physical keys
 // ("W", "Up", "Left Shift", "Keypad 8", "F5"), read here into virtual-key codes, so nothing above
-// the platform layer ever sees them. Needs no window: the settings reader uses it too.
+// the platform layer ever sees them. Edit mode's keys are chords ("Ctrl+S"): a key with the
+// modifiers held with it. Needs no window: the settings reader uses it too.
 #pragma once
 
 #include "platform/Platform.h"
@@ -25,6 +26,25 @@ enum class Action : std::uint8_t {
     FlyDown,
     Reload,
     Screenshot,
+    Edit,
+    // Edit mode's own keys, each one change to the map.
+    EditMoveForward,
+    EditMoveBack,
+    EditMoveRight,
+    EditMoveLeft,
+    EditMoveUp,
+    EditMoveDown,
+    EditGrid,
+    EditDuplicate,
+    EditDelete,
+    EditPaletteNext,
+    EditPalettePrevious,
+    EditPlace,
+    EditStartPoint,
+    EditUndo,
+    EditRedo,
+    EditRedoShifted,
+    EditSave,
     Count
 };
 constexpr std::size_t ActionCount = static_cast<std::size_t>(Action::Count);
@@ -35,46 +55,73 @@ enum ActionPlace : std::uint8_t {
     WhileWalking = 1,
     WhileFlying = 2,
     InTheMenu = 4,
-    Anywhere = WhileWalking | WhileFlying | InTheMenu,
+    WhileEditing = 8,
+    Anywhere = WhileWalking | WhileFlying | InTheMenu | WhileEditing,
+};
+
+// Modifiers a chord holds with its key. Only edit mode's actions take them, and there a chord
+// acts only with exactly its modifiers held, so Ctrl+Z and Ctrl+Shift+Z are two keys.
+enum KeyModifier : std::uint8_t { NoModifier = 0, CtrlModifier = 1, ShiftModifier = 2 };
+
+struct KeyChord {
+    std::uint8_t Key = 0;
+    std::uint8_t Modifiers = NoModifier;
+    bool operator==(const KeyChord& other) const { return Key == other.Key && Modifiers == other.Modifiers; }
+    bool operator!=(const KeyChord& other) const { return !(*this == other); }
 };
 
 struct ActionInfo {
     Action Id;
     const char* Name;     // the key in the settings file's [keys]
     const char* Defaults; // the keys without settings, as the file would spell them
-    std::uint8_t Places;  // ActionPlace bits
+    std::uint8_t Places;  // ActionPlace bits; only actions of edit mode alone take modifiers
     const char* What;     // for --help
 };
 // One line per action, in the order of Action.
 extern const ActionInfo ActionTable[ActionCount];
+
+// Only an action of edit mode alone takes modifiers: elsewhere Shift runs and Ctrl is a key.
+inline bool TakesChords(const ActionInfo& info) {
+    return (info.Places & ~WhileEditing) == 0;
+}
 
 // Keys no action may take: Return presses the menu's highlighted button (Alt+Enter, Alt and F10
 // never reach the game at all).
 constexpr std::uint8_t MenuPressKey = Platform::VkReturn;
 
 struct KeyBindings {
-    std::array<std::vector<std::uint8_t>, ActionCount> Keys;
-    const std::vector<std::uint8_t>& operator[](Action action) const {
+    std::array<std::vector<KeyChord>, ActionCount> Keys;
+    const std::vector<KeyChord>& operator[](Action action) const {
         return Keys[static_cast<std::size_t>(action)];
     }
-    std::vector<std::uint8_t>& operator[](Action action) { return Keys[static_cast<std::size_t>(action)]; }
-    // Is any key of `action` down in the 256-entry key table?
+    std::vector<KeyChord>& operator[](Action action) { return Keys[static_cast<std::size_t>(action)]; }
+    // Is any key of `action` down in the 256-entry key table, whatever else is held? (Shift+W
+    // still walks.)
     bool Held(const bool* keyState, Action action) const;
+    // Did a key of `action` go down (`pressed`) with exactly its chord's modifiers held (`held`)?
+    bool Pressed(const bool* pressed, const bool* held, Action action) const;
 };
 
 // The keys as they are without settings: arrows or W, A, S, D, Shift, Space, End, Escape, F2,
-// Space and C while flying, F5, F12.
+// Space and C while flying, F5, F12, E and edit mode's Ctrl keys.
 const KeyBindings& DefaultKeyBindings();
 
-// "W, Up" into virtual keys, in order, without repeats. "Shift" (or either Shift's own name) is the
-// one Shift the engine knows. False with the reason in `error` when the list is empty or a name is
-// no key the engine can act on (unknown, or one of the window system's Alt and F10).
-bool ParseKeyList(const std::string& text, std::vector<std::uint8_t>& keys, std::string& error);
+// The modifiers held in a key table.
+std::uint8_t HeldModifiers(const bool* keyState);
+
+// "W, Up" (or "Ctrl+S, Ctrl+Shift+Z" where `chords` allows modifiers) into keys, in order, without
+// repeats. "Shift" (or either Shift's own name) is the one Shift the engine knows, "Ctrl" the one
+// Ctrl. False with the reason in `error` when the list is empty or a name is no key the engine can
+// act on (unknown, one of the window system's Alt and F10, a modifier where none is taken).
+bool ParseKeyList(const std::string& text, std::vector<KeyChord>& keys, std::string& error,
+                  bool chords = false);
 
 // The name a player would write for a virtual key ("Shift", "W", "Up"); "" for none.
 std::string KeyName(std::uint8_t virtualKey);
+// The same for a chord: "Ctrl+Shift+Z".
+std::string ChordName(KeyChord chord);
 
 // The first key two actions of a common place share, or that an action of the menu shares with
 // the menu's own Return: `second` is the later action in the table (or equal to `first` for
 // Return). False when there is none.
-bool FindKeyCollision(const KeyBindings& bindings, Action& first, Action& second, std::uint8_t& key);
+bool FindKeyCollision(const KeyBindings& bindings, Action& first, Action& second, KeyChord& key);

@@ -170,13 +170,26 @@ struct ScriptPadEvent {
     int Control = 0; // PadButton or PadAxis
     int Value = 0;   // a button: 1 down, 0 up; an axis: -32768..32767
 };
+// What a recording adds to a frame besides input: the time the frame used, where mouse look
+// found the pointer, and the viewer it ended with, for the replay to compare.
+enum class ScriptRecord : std::uint8_t { None, FrameTime, Look, Check };
 struct ScriptEvent {
     std::uint32_t Frame = 0;
     WindowMessage Message; // the window handle is filled in when it is queued; MsgNone for a pad
     bool MovesPointer = false;
     int X = 0, Y = 0;
     ScriptPadEvent Pad; // Action None unless this is a pad event
+    // Record None unless this is a recording's event (Message is then MsgNone, Pad None):
+    // FrameTime: FrameTimeMs is the frame's time as measured, before the game frame's cap.
+    // Look: mouse look's travel this frame, screen pixels from the centre (right and down positive).
+    // Check: the viewer after the frame (x, y, z, yaw, pitch), compared exactly.
+    ScriptRecord Record = ScriptRecord::None;
+    std::uint32_t FrameTimeMs = 0;
+    double LookX = 0, LookY = 0;
+    float Viewer[5] = {};
 };
+// The longest frame time a script gives: an hour (the window system held the engine that long).
+constexpr std::uint32_t MaxScriptFrameTime = 3600000;
 // The window's size, mode and display. The engine always draws an 800 x 600 screen; a window of
 // any other size shows it scaled and letterboxed.
 constexpr int OriginDisplay = -1; // the window opens at the desktop's (0, 0)
@@ -227,6 +240,12 @@ const Options& CurrentOptions();
 // line returns false and names the line in `error`.
 bool ParseScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& events,
                  std::string& error);
+// The line ParseScript reads back as `event` (without the line end). Keys are written as numbers,
+// pad tilts and recorded numbers in the shortest text that reads back exactly.
+std::string FormatScriptEvent(const ScriptEvent& event);
+// The time a script's `frametime` gives the frame that is presented as `frame`; false when it
+// gives none.
+bool ScriptFrameTime(std::uint32_t frame, std::uint32_t& ms);
 
 // Window and context. The class registration records the procedure; window creation starts the
 // video system and refuses an invisible (offscreen) driver unless it was asked for explicitly.
@@ -288,7 +307,17 @@ bool CanWarpPointer();
 // after the focus came back or the window's size, position or mode changed, and in the first
 // frame that holds the pointer: each of those moves the pointer against the window without the
 // player moving the mouse.
+// While a script runs, a frame with a `look` event reads that travel instead, exactly.
 void TakeLookMotion(int centerX, int centerY, double& dx, double& dy);
+// For a recording: whether mouse look read the pointer since the last call, and the travel it
+// returned (the last one, should it have read twice).
+bool TakeRecordedLook(double& dx, double& dy);
+// For a recording: every message handed to the window procedure is shown to `observer` first;
+// null stops it.
+void SetMessageObserver(void (*observer)(const WindowMessage& message));
+// The window pixel a position of the 800 x 600 screen lies on now: what a script's positions
+// are written in.
+void WindowPixelOf(int screenX, int screenY, int& windowX, int& windowY);
 
 // The viewport that shows the 800 x 600 screen: (0, 0, 800, 600) on a default window, otherwise
 // the largest centred 4:3 rectangle of the window (sides in steps of 8 x 6 pixels, so the

@@ -14,6 +14,7 @@ void Configure(const Options& options) {
     Data.Settings = options;
     Data.NextScriptEvent = 0;
     Data.ScriptQueuedFor = 0;
+    Data.ScriptLookDue = false;
     for (bool& held : Data.ScriptKeysHeld)
         held = false;
     if (options.NoDialogs) Data.DialogsSuppressed = true;

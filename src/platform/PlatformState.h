@@ -85,8 +85,14 @@ struct PlatformState {
     // (both Shift keys are one virtual key), buttons as SDL's button mask.
     bool RealKeysHeld[SDL_NUM_SCANCODES] = {};
     std::uint32_t RealButtonsHeld = 0;
-    int LastX = 0, LastY = 0;      // the last position real pointer input carried, window pixels
-    bool ScriptKeysHeld[256] = {}; // a script's keys, by virtual key
+    int LastX = 0, LastY = 0;                // the last position real pointer input carried, window pixels
+    bool ScriptKeysHeld[256] = {};           // a script's keys, by virtual key
+    bool ScriptLookDue = false;              // the frame being queued has a recorded look travel ...
+    double ScriptLookX = 0, ScriptLookY = 0; // ... this one
+    // What mouse look returned since the recorder last asked.
+    bool LookRecorded = false;
+    double RecordedLookX = 0, RecordedLookY = 0;
+    void (*MessageObserver)(const WindowMessage&) = nullptr;
 
     // Gamepads (Pads.cpp): the connected ones, the script's virtual pads by number, and what the
     // queue has told the engine so far of all of them together.

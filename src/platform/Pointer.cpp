@@ -60,10 +60,20 @@ bool CanWarpPointer() {
     return !(driver && std::strcmp(driver, "wayland") == 0);
 }
 
-void TakeLookMotion(int centerX, int centerY, double& dx, double& dy) {
+namespace {
+void ReadLookMotion(int centerX, int centerY, double& dx, double& dy) {
     PlatformState& s = State();
     dx = dy = 0;
     s.LookRead = true;
+    // A recording's travel is replayed as it was read, whatever the window did meanwhile.
+    if (ScriptRunning() && s.ScriptLookDue) {
+        s.ScriptLookDue = false;
+        s.DiscardLook = false;
+        SetCursorPos(centerX, centerY);
+        dx = s.ScriptLookX;
+        dy = s.ScriptLookY;
+        return;
+    }
     // Another window's pointer is not ours to read or move.
     if (!ScriptRunning() && !s.Focused) return;
     const bool discard = s.DiscardLook;
@@ -118,6 +128,32 @@ void TakeLookMotion(int centerX, int centerY, double& dx, double& dy) {
     dy = travelY / s.Mapping.Scale;
 }
 
+} // namespace
+
+void TakeLookMotion(int centerX, int centerY, double& dx, double& dy) {
+    PlatformState& s = State();
+    ReadLookMotion(centerX, centerY, dx, dy);
+    s.LookRecorded = true;
+    s.RecordedLookX = dx;
+    s.RecordedLookY = dy;
+}
+
+bool TakeRecordedLook(double& dx, double& dy) {
+    PlatformState& s = State();
+    const bool read = s.LookRecorded;
+    dx = s.RecordedLookX;
+    dy = s.RecordedLookY;
+    s.LookRecorded = false;
+    return read;
+}
+
+void WindowPixelOf(int screenX, int screenY, int& windowX, int& windowY) {
+    const ScreenMapping& m = State().Mapping;
+    // Rounded up: the pixel whose mapping, rounded down, gives the screen position back.
+    windowX = static_cast<int>(std::ceil(m.Left + screenX * m.Scale));
+    windowY = static_cast<int>(std::ceil(m.Top + screenY * m.Scale));
+}
+
 void ReleasePointerHold() {
     PlatformState& s = State();
     if (!s.Window || ScriptRunning()) return;
@@ -135,6 +171,7 @@ void PointerFrameEnded() {
     }
     s.LookReadBefore = s.LookRead;
     s.LookRead = false;
+    s.ScriptLookDue = false; // a frame that did not look leaves its recorded travel unread
     s.DiscardLook = false;
 }
 

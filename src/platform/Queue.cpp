@@ -22,6 +22,14 @@ void QueueScriptEvents() {
     bool padsMoved = false;
     while (s.NextScriptEvent < script.size() && script[s.NextScriptEvent].Frame <= frame) {
         const ScriptEvent& event = script[s.NextScriptEvent++];
+        // A recording's frame time is the shell's to take and its checks the replay's; only
+        // the look travel waits here for the frame's mouse look.
+        if (event.Record == ScriptRecord::Look) {
+            s.ScriptLookDue = true;
+            s.ScriptLookX = event.LookX;
+            s.ScriptLookY = event.LookY;
+        }
+        if (event.Record != ScriptRecord::None) continue;
         if (event.Pad.Action != ScriptPadAction::None) {
             ApplyScriptPadEvent(event.Pad);
             padsMoved = true;
@@ -97,6 +105,7 @@ bool PeekMessage(WindowMessage& message) {
 
 void DispatchMessage(const WindowMessage& message) {
     const PlatformState& s = State();
+    if (message.Window == WindowToken && s.MessageObserver) s.MessageObserver(message);
     if (message.Window == WindowToken && s.Proc)
         s.Proc(message.Window, message.Id, message.WordParam, message.LongParam);
 }
@@ -119,6 +128,26 @@ void SetTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs) {
             return;
         }
     State().Timers.push_back(Timer{window, id, intervalMs, due});
+}
+
+void SetMessageObserver(void (*observer)(const WindowMessage& message)) {
+    State().MessageObserver = observer;
+}
+
+bool ScriptFrameTime(std::uint32_t frame, std::uint32_t& ms) {
+    const PlatformState& s = State();
+    if (!ScriptRunning()) return false;
+    const auto& script = s.Settings.Script;
+    // The events are sorted by frame; the last frametime of the frame counts.
+    auto at = std::lower_bound(script.begin(), script.end(), frame,
+                               [](const ScriptEvent& e, std::uint32_t f) { return e.Frame < f; });
+    bool found = false;
+    for (; at != script.end() && at->Frame == frame; ++at)
+        if (at->Record == ScriptRecord::FrameTime) {
+            ms = at->FrameTimeMs;
+            found = true;
+        }
+    return found;
 }
 
 } // namespace Platform

@@ -104,6 +104,30 @@ bool ParseTilt(const std::string& token, bool trigger, int& value) {
     return true;
 }
 
+// A recorded number: finite, in the text std::from_chars reads for its type.
+template <typename T> bool ParseRecordedNumber(const std::string& token, T& value) {
+    const char* end = token.data() + token.size();
+    auto [ptr, ec] = std::from_chars(token.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+// The shortest text that reads back as exactly `value`.
+template <typename T> std::string ShortestText(T value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+std::string KeyText(std::uintptr_t vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
+    // A lone digit names the digit key, so the codes below 10 take a leading zero.
+    return (vk < 10 ? "0" : "") + std::to_string(vk & 0xFF);
+}
+
+std::string PadNumberText(int pad) {
+    return pad == 0 ? std::string() : " " + std::to_string(pad);
+}
+
 } // namespace
 
 bool ParseScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& events,
@@ -183,6 +207,24 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
                 !ParsePadNumber(tokens, 4, event.Pad.Pad))
                 return fail(trigger ? "expected a pull from 0 to 1 and an optional pad number"
                                     : "expected a tilt from -1 to 1 and an optional pad number");
+        } else if (name == "frametime") {
+            long ms = 0;
+            if (args != 1 || !ParseNumber(tokens[2], 0, MaxScriptFrameTime, ms))
+                return fail("expected frametime MS, whole milliseconds from 0 to " +
+                            std::to_string(MaxScriptFrameTime));
+            event.Record = ScriptRecord::FrameTime;
+            event.FrameTimeMs = static_cast<std::uint32_t>(ms);
+        } else if (name == "look") {
+            if (args != 2 || !ParseRecordedNumber(tokens[2], event.LookX) ||
+                !ParseRecordedNumber(tokens[3], event.LookY))
+                return fail("expected look DX DY, the pointer's travel from the centre in screen pixels");
+            event.Record = ScriptRecord::Look;
+        } else if (name == "check") {
+            if (args != 5) return fail("expected check X Y Z YAW PITCH");
+            for (std::size_t i = 0; i < 5; ++i)
+                if (!ParseRecordedNumber(tokens[2 + i], event.Viewer[i]))
+                    return fail("expected check X Y Z YAW PITCH, each a finite number");
+            event.Record = ScriptRecord::Check;
         } else if (name == "close") {
             if (args != 0) return fail("close takes no arguments");
             event.Message.Id = MsgClose;
@@ -195,6 +237,66 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.Frame < b.Frame; });
     events = std::move(parsed);
     return true;
+}
+
+std::string FormatScriptEvent(const ScriptEvent& event) {
+    std::string line = std::to_string(event.Frame) + " ";
+    switch (event.Record) {
+    case ScriptRecord::FrameTime:
+        return line + "frametime " + std::to_string(event.FrameTimeMs);
+    case ScriptRecord::Look:
+        return line + "look " + ShortestText(event.LookX) + " " + ShortestText(event.LookY);
+    case ScriptRecord::Check:
+        line += "check";
+        for (float value : event.Viewer)
+            line += " " + ShortestText(value);
+        return line;
+    case ScriptRecord::None:
+        break;
+    }
+    const ScriptPadEvent& pad = event.Pad;
+    switch (pad.Action) {
+    case ScriptPadAction::Connect:
+        return line + "padconnect" + PadNumberText(pad.Pad);
+    case ScriptPadAction::Disconnect:
+        return line + "paddisconnect" + PadNumberText(pad.Pad);
+    case ScriptPadAction::Button:
+        return line + (pad.Value ? "paddown " : "padup ") + PadButtonNames[pad.Control % PadButtonCount] +
+               PadNumberText(pad.Pad);
+    case ScriptPadAction::Axis:
+        return line + "padaxis " + PadAxisNames[pad.Control % PadAxisCount] + " " +
+               ShortestText(static_cast<double>(pad.Value) / PadAxisMax) + PadNumberText(pad.Pad);
+    case ScriptPadAction::None:
+        break;
+    }
+    const WindowMessage& m = event.Message;
+    switch (m.Id) {
+    case MsgKeyDown:
+        return line + "keydown " + KeyText(m.WordParam);
+    case MsgKeyUp:
+        return line + "keyup " + KeyText(m.WordParam);
+    case MsgMouseMove:
+        return line + "mousemove " + std::to_string(event.X) + " " + std::to_string(event.Y);
+    case MsgLButtonDown:
+        return line + "buttondown left";
+    case MsgLButtonUp:
+        return line + "buttonup left";
+    case MsgRButtonDown:
+        return line + "buttondown right";
+    case MsgRButtonUp:
+        return line + "buttonup right";
+    case MsgMButtonDown:
+        return line + "buttondown middle";
+    case MsgMButtonUp:
+        return line + "buttonup middle";
+    case MsgMouseWheel:
+        return line + "wheel " +
+               std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(m.WordParam)));
+    case MsgClose:
+        return line + "close";
+    default:
+        return line + "# a message no script event makes";
+    }
 }
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 // The main loop: every waiting message first, then exactly one frame, then its time.
-// After the frame, releases that arrived before it saw their press take effect.
+// After the frame, releases that arrived before it saw their press take effect. A script's
+// `frametime` stands in for the measured time of its frame.
 #include "shell/Shell.h"
 
 #include "common/Screen.h"
@@ -48,6 +49,10 @@ bool RunMainLoop() {
         // Unsigned difference: stays small across the wrap of the 32-bit clock.
         shell.FrameTime = static_cast<float>(static_cast<std::uint32_t>(now - shell.LastTick));
         shell.LastTick = Platform::GetTickCount();
+        // A recording replays the time each frame had when it was played.
+        std::uint32_t recorded = 0;
+        if (Platform::ScriptFrameTime(Platform::PresentedFrames() + 1, recorded))
+            shell.FrameTime = static_cast<float>(recorded);
     }
     CloseEngineWindow();
     return true;

@@ -8,10 +8,10 @@ namespace {
 TEST(CommandLineOptions, AutomationOptionsReachThePlatform) {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(
-        ParseCommandLine({"--no-dialogs", "--fixed-frame-time", "16", "--frames", "30", "--screenshot",
-                          "3:a.png", "--screenshot", "12:dir/b:c.png", "--data", "game", "--timedemo"},
-                         line, error))
+    ASSERT_TRUE(ParseCommandLine({"--no-dialogs", "--fixed-frame-time", "16", "--frames", "30",
+                                  "--screenshot", "3:a.png", "--screenshot", "12:dir/b:c.png", "--data",
+                                  "game", "--timedemo", "--record", "run.rec", "--strict"},
+                                 line, error))
         << error;
     EXPECT_TRUE(line.Platform.NoDialogs);
     EXPECT_EQ(line.Platform.FixedFrameTime, 16u);
@@ -21,6 +21,8 @@ TEST(CommandLineOptions, AutomationOptionsReachThePlatform) {
     EXPECT_EQ(line.Platform.Screenshots[1].File, "dir/b:c.png");
     EXPECT_EQ(line.DataDir, "game");
     EXPECT_TRUE(line.TimeDemo);
+    EXPECT_EQ(line.RecordFile, "run.rec");
+    EXPECT_TRUE(line.Strict);
 }
 
 TEST(CommandLineOptions, MalformedOptionsAreRefusedWithAReason) {
@@ -29,6 +31,7 @@ TEST(CommandLineOptions, MalformedOptionsAreRefusedWithAReason) {
         const char* Expected;
     } cases[] = {
         {{"--frames"}, "option --frames needs a value"},
+        {{"--record"}, "option --record needs a value"},
         {{"--frames", "0"}, "--frames expects a frame count from 1, found \"0\""},
         {{"--frames", "-3"}, "--frames expects a frame count from 1, found \"-3\""},
         {{"--fixed-frame-time", "16ms"},

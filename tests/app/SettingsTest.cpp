@@ -245,10 +245,10 @@ TEST(Settings, TheDisplayIsANumberOrTheOrigin) {
 }
 
 // The keys of an action as names, for readable failures.
-std::string Names(const std::vector<std::uint8_t>& keys) {
+std::string Names(const std::vector<KeyChord>& keys) {
     std::string text;
-    for (std::uint8_t key : keys)
-        text += (text.empty() ? "" : ", ") + KeyName(key);
+    for (const KeyChord& key : keys)
+        text += (text.empty() ? "" : ", ") + ChordName(key);
     return text;
 }
 
@@ -304,9 +304,9 @@ TEST(Settings, KeysAreBoundByNameAndABadOrCollidingBindingKeepsTheDefault) {
          "J",
          {":3: keys.jump: J is forward's key too; using Space"}},
         {"jump and fly up never act together and may share",
-         "[keys]\nfly_up = Space, E\njump = E\n",
+         "[keys]\nfly_up = Space, Q\njump = Q\n",
          Action::Jump,
-         "E",
+         "Q",
          {}},
         {"Return belongs to the menu",
          "[keys]\nmenu = Return\n",
@@ -318,6 +318,27 @@ TEST(Settings, KeysAreBoundByNameAndABadOrCollidingBindingKeepsTheDefault) {
          Action::Jump,
          "Return",
          {}},
+        {"edit mode's keys take chords",
+         "[keys]\nedit_save = ctrl+shift+s, F9\n",
+         Action::EditSave,
+         "Ctrl+Shift+S, F9",
+         {}},
+        {"a chord is no key for walking",
+         "[keys]\njump = Ctrl+Space\n",
+         Action::Jump,
+         "Space",
+         {":2: keys.jump: \"Ctrl+Space\": only edit mode's keys take Ctrl or Shift in \"Ctrl+Space\"; using "
+          "Space"}},
+        {"a plain key in edit mode meets the flying keys",
+         "[keys]\nedit_save = S\n",
+         Action::EditSave,
+         "Ctrl+S",
+         {":2: keys.edit_save: S is back's key too; using Ctrl+S"}},
+        {"two chords of edit mode",
+         "[keys]\nedit_grid = Ctrl+Z\n",
+         Action::EditGrid,
+         "Ctrl+G",
+         {":2: keys.edit_grid: Ctrl+Z is edit_undo's key too; using Ctrl+G"}},
         {"an unknown action",
          "[keys]\nsprint = Q\n",
          Action::Run,
@@ -333,7 +354,7 @@ TEST(Settings, KeysAreBoundByNameAndABadOrCollidingBindingKeepsTheDefault) {
         for (std::size_t i = 0; i < warnings.size(); ++i)
             EXPECT_EQ(warnings[i], file + c.Warnings[i]) << c.Name;
         Action first{}, second{};
-        std::uint8_t key = 0;
+        KeyChord key;
         EXPECT_FALSE(FindKeyCollision(s.Keys, first, second, key)) << c.Name << ": no collision is left";
     }
 }
@@ -399,6 +420,37 @@ TEST(Settings, FieldOfViewAndGamepadValues) {
               "--set video.fov=10: video.fov: expected vertical degrees from 30 to "
               "120, found \"10\"; using 60");
     EXPECT_EQ(s.Video.FieldOfView, 60.0);
+}
+
+TEST(Settings, InputSettingsWrittenDownReadBackOverAnotherPlayersFile) {
+    // The recording player's settings: swapped movement keys (each taken from the other, which a
+    // binding applied alone would refuse as a collision), odd numbers and auto scale.
+    Settings played;
+    ASSERT_TRUE(ApplySettingsText("[video]\nscale = auto\nfov = 73.3\nfullscreen = yes\n"
+                                  "[mouse]\nsensitivity = 0.1\ninvert_y = on\n"
+                                  "[gamepad]\nlook_speed = 333.3\nleft_deadzone = 0.123\n"
+                                  "[keys]\nforward = S, Keypad 8\nback = W\nedit_save = Ctrl+Shift+S, F9\n",
+                                  "played.ini", played)
+                    .empty());
+    // The replaying player's own file binds the keys otherwise and changes the same values.
+    Settings replay;
+    ASSERT_TRUE(
+        ApplySettingsText("[video]\nfov = 90\n[mouse]\nsensitivity = 3\n[keys]\nforward = Up\nfly = F3\n",
+                          "own.ini", replay)
+            .empty());
+    const std::vector<std::string> written = InputSettingAssignments(played);
+    EXPECT_EQ(ApplySettingsText(AssignmentsAsSettingsText(written), "run.rec", replay),
+              std::vector<std::string>{});
+    EXPECT_EQ(replay.Video.Scale, AutoScale);
+    EXPECT_TRUE(replay.Video.Fullscreen);
+    EXPECT_EQ(replay.Video.FieldOfView, 73.3);
+    EXPECT_EQ(replay.Mouse.Sensitivity, 0.1);
+    EXPECT_TRUE(replay.Mouse.InvertY);
+    EXPECT_EQ(replay.Pad.LookSpeed, 333.3);
+    EXPECT_EQ(replay.Pad.LeftDeadZone, 0.123);
+    for (const ActionInfo& info : ActionTable)
+        EXPECT_EQ(replay.Keys[info.Id], played.Keys[info.Id]) << info.Name;
+    EXPECT_EQ(InputSettingAssignments(replay), written);
 }
 
 } // namespace

@@ -187,6 +187,53 @@ TEST(EditModeE2E, UnsavedEditsAreNotDroppedByF5UntilItIsPressedAgain) {
     EXPECT_GT(notice.CountBright(30, 540, 790, 580), 100) << "the unsaved-changes notice";
 }
 
+TEST(EditModeE2E, AGameSavedAfterTheMapWasSavedLoadsBackWhereTheViewerStood) {
+    const std::string world = CopyOfDemoWorld("edit-then-save");
+    // The edit session ends with Ctrl+S; then Escape, the menu's Save and Exit.
+    const std::string script = EditSession() +
+                               "120 keydown escape\n121 keyup escape\n122 mousemove 400 405\n"
+                               "123 buttondown left\n124 buttonup left\n126 mousemove 400 525\n"
+                               "127 buttondown left\n";
+    const GameRun edited = RunGame(script, "--frames 200", 16, world);
+    ASSERT_EQ(edited.Status, 0) << edited.Stderr;
+    const TraceRow& saved = edited.At(119);
+    ASSERT_FALSE(saved.InMenu);
+    ASSERT_NE(saved.Yaw, 0) << "the session turned the view";
+
+    const GameRun loaded =
+        RunGame("1 mousemove 400 465\n2 buttondown left\n3 buttonup left\n", "--frames 6", 16, world);
+    ASSERT_EQ(loaded.Status, 0) << loaded.Stderr;
+    EXPECT_FALSE(loaded.At(3).InMenu);
+    EXPECT_EQ(loaded.At(3).X, saved.X);
+    EXPECT_EQ(loaded.At(3).Z, saved.Z);
+    EXPECT_EQ(loaded.At(3).Yaw, saved.Yaw) << "loaded as a save of this map, not started over";
+    EXPECT_EQ(loaded.At(3).Pitch, saved.Pitch);
+}
+
+TEST(EditModeE2E, ReboundKeysWorkAndTheDefaultsThenDoNothing) {
+    const std::string world = CopyOfDemoWorld("edit-keys");
+    const std::string map = world + "/Sys/Saves/Map1.draskmap";
+    const std::string original = ReadText(map);
+    const std::string settings = TempFile("edit-keys.ini");
+    WriteText("[keys]\nedit = F8\nedit_start_point = Shift+P\nedit_save = F9\n", settings);
+    // E and Ctrl+P do nothing now; F8 enters, Shift+P sets the start, Ctrl+S does not save, F9 does.
+    const std::string script = NewGameScript() + Key(10, "e") + Key(20, "119") + CtrlKey(30, "p") +
+                               CtrlKey(40, "s") + "50 keydown 16\n" + Key(51, "p") + "53 keyup 16\n";
+    const GameRun unsaved = RunGame(script, "--frames 60 --config " + settings, 16, world);
+    ASSERT_EQ(unsaved.Status, 0) << unsaved.Stderr;
+    EXPECT_FALSE(unsaved.At(15).Fly) << "E no longer enters edit mode";
+    EXPECT_TRUE(unsaved.At(25).Fly) << "F8 does";
+    EXPECT_EQ(ReadText(map), original) << "neither Ctrl+P nor Ctrl+S acted";
+
+    const GameRun saved = RunGame(script + Key(60, "120"), "--frames 70 --config " + settings, 16, world);
+    ASSERT_EQ(saved.Status, 0) << saved.Stderr;
+    const std::vector<std::string> before = Lines(original), after = Lines(ReadText(map));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after[0], before[0]) << "the start point, set by Shift+P and saved by F9";
+    for (std::size_t i = 1; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+}
+
 // Writes `text` to `file` once the running engine's trace reaches `frame`; false on timeout.
 bool WriteAtFrame(const std::string& trace, std::uint32_t frame, const std::string& file,
                   const std::string& text) {

@@ -362,7 +362,9 @@ TEST_F(Flow, ASaveAfterF5NamesTheReloadedMapAndLoadsBackIntoIt) {
 }
 
 TEST_F(Flow, ALongLoadShowsEachStepAsAPictureThatIsNoFrame) {
-    // A load as quick as this one shows nothing.
+    // A load that ends within the delay shows nothing. The delay is made long here: how quick a
+    // load really is depends on the machine's load, which a unit test does not time.
+    LoadProgress().DelayMs = 3600 * 1000;
     std::uint32_t frames = Platform::PresentedFrames();
     Do(Act::NewGame);
     EXPECT_EQ(LoadProgress().Shown, 0u);

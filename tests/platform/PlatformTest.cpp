@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 TEST(KeyMap, PhysicalKeysMapToTheEngineCodes) {
@@ -163,18 +166,157 @@ TEST(Script, PadEventsNameTheControlTheTiltAndThePad) {
     }
 }
 
+TEST(Script, RecordingEventsAreWrittenInTextThatReadsBackExactly) {
+    using namespace Platform;
+    // Each line is read, checked, and written back by the writer as the same text.
+    const struct {
+        const char* Line;
+        ScriptRecord Record;
+        std::uint32_t Ms;
+        double LookX, LookY;
+        float Viewer[5];
+    } good[] = {
+        {"7 frametime 0", ScriptRecord::FrameTime, 0, 0, 0, {}},
+        {"7 frametime 3600000", ScriptRecord::FrameTime, 3600000, 0, 0, {}},
+        {"8 look -0.5 1e-07", ScriptRecord::Look, 0, -0.5, 1e-7, {}},
+        {"8 look 0.30000000000000004 0", ScriptRecord::Look, 0, 0.1 + 0.2, 0, {}},
+        {"9 check 0.1 4 -3.25 359.99997 -82",
+         ScriptRecord::Check,
+         0,
+         0,
+         0,
+         {0.1f, 4, -3.25f, 359.99997f, -82}},
+        {"9 check 1e-45 3.4028235e+38 -0 1 2",
+         ScriptRecord::Check,
+         0,
+         0,
+         0,
+         {1e-45f, 3.4028235e+38f, -0.0f, 1, 2}},
+    };
+    for (const auto& c : good) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        ASSERT_TRUE(ParseScript(c.Line, "rec.txt", events, error)) << error;
+        ASSERT_EQ(events.size(), 1u);
+        const ScriptEvent& e = events[0];
+        EXPECT_EQ(e.Record, c.Record) << c.Line;
+        EXPECT_EQ(e.Message.Id, MsgNone) << "no message reaches the window procedure: " << c.Line;
+        EXPECT_EQ(e.FrameTimeMs, c.Ms) << c.Line;
+        EXPECT_EQ(e.LookX, c.LookX) << c.Line;
+        EXPECT_EQ(e.LookY, c.LookY) << c.Line;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(std::memcmp(&e.Viewer[i], &c.Viewer[i], sizeof(float)), 0) << c.Line << " value " << i;
+        EXPECT_EQ(FormatScriptEvent(e), c.Line);
+    }
+
+    // Values no decimal text of few digits gives: the next float after 0.1, a third, and the
+    // input events a recording writes, keys below 10 included (a lone digit is the digit key).
+    ScriptEvent check;
+    check.Frame = 300;
+    check.Record = ScriptRecord::Check;
+    check.Viewer[0] = std::nextafter(0.1f, 1.0f);
+    check.Viewer[1] = 1.0f / 3;
+    ScriptEvent look;
+    look.Frame = 2;
+    look.Record = ScriptRecord::Look;
+    look.LookX = 2.0 / 3;
+    ScriptEvent back;
+    back.Frame = 3;
+    back.Message.Id = MsgKeyDown;
+    back.Message.WordParam = VkBack;
+    ScriptEvent axis;
+    axis.Frame = 4;
+    axis.Pad = ScriptPadEvent{ScriptPadAction::Axis, 2, PadRightY, -12345};
+    for (const ScriptEvent& e : {check, look, back, axis}) {
+        std::vector<ScriptEvent> again;
+        std::string error;
+        const std::string line = FormatScriptEvent(e);
+        ASSERT_TRUE(ParseScript(line, "rec.txt", again, error)) << error;
+        ASSERT_EQ(again.size(), 1u) << line;
+        EXPECT_EQ(std::memcmp(again[0].Viewer, e.Viewer, sizeof e.Viewer), 0) << line;
+        EXPECT_EQ(again[0].LookX, e.LookX) << line;
+        EXPECT_EQ(again[0].Message.Id, e.Message.Id) << line;
+        EXPECT_EQ(again[0].Message.WordParam, e.Message.WordParam) << line;
+        EXPECT_EQ(again[0].Pad.Value, e.Pad.Value) << line;
+        EXPECT_EQ(again[0].Pad.Pad, e.Pad.Pad) << line;
+    }
+
+    const struct {
+        const char* Text;
+        const char* Expected;
+    } bad[] = {
+        {"1 frametime\n", "rec.txt:1: expected frametime MS, whole milliseconds from 0 to 3600000"},
+        {"1 frametime -1\n", "rec.txt:1: expected frametime MS"},
+        {"1 frametime 16.5\n", "rec.txt:1: expected frametime MS"},
+        {"1 frametime 3600001\n", "rec.txt:1: expected frametime MS"},
+        {"1 frametime 16 17\n", "rec.txt:1: expected frametime MS"},
+        {"1 keydown W\n\n2 look 1\n", "rec.txt:3: expected look DX DY"},
+        {"2 look nan 0\n", "rec.txt:1: expected look DX DY"},
+        {"2 look 0 1,5\n", "rec.txt:1: expected look DX DY"},
+        {"2 look 1 2 3\n", "rec.txt:1: expected look DX DY"},
+        {"3 check 1 2 3 4\n", "rec.txt:1: expected check X Y Z YAW PITCH in"},
+        {"3 check 1 2 3 4 inf\n", "rec.txt:1: expected check X Y Z YAW PITCH, each a finite number"},
+        {"3 check 1 2 3 4 1e39\n", "rec.txt:1: expected check X Y Z YAW PITCH, each a finite number"},
+        {"3 check 1 2 x 4 5\n", "rec.txt:1: expected check X Y Z YAW PITCH, each a finite number"},
+    };
+    for (const auto& c : bad) {
+        std::vector<ScriptEvent> none;
+        std::string error;
+        EXPECT_FALSE(ParseScript(c.Text, "rec.txt", none, error)) << c.Text;
+        EXPECT_EQ(error.rfind(c.Expected, 0), 0u) << "got: " << error;
+    }
+}
+
+namespace {
+KeyChord Ctrl(std::uint8_t key, std::uint8_t more = NoModifier) {
+    return KeyChord{key, static_cast<std::uint8_t>(CtrlModifier | more)};
+}
+std::vector<KeyChord> Plain(std::initializer_list<std::uint8_t> keys) {
+    std::vector<KeyChord> chords;
+    for (std::uint8_t key : keys)
+        chords.push_back(KeyChord{key, NoModifier});
+    return chords;
+}
+} // namespace
+
 TEST(KeyBindings, TheDefaultsAreTheKeysWithoutSettingsAndShareNoKeyWhereTheyAct) {
     using namespace Platform;
     const KeyBindings& keys = DefaultKeyBindings();
     const struct {
         Action Id;
-        std::vector<std::uint8_t> Keys;
+        std::vector<KeyChord> Keys;
     } cases[] = {
-        {Action::Forward, {'W', VkUp}},  {Action::Back, {'S', VkDown}}, {Action::Left, {'A', VkLeft}},
-        {Action::Right, {'D', VkRight}}, {Action::Run, {VkShift}},      {Action::Jump, {VkSpace}},
-        {Action::End, {VkEnd}},          {Action::Menu, {VkEscape}},    {Action::Fly, {VkF1 + 1}},
-        {Action::FlyUp, {VkSpace}},      {Action::FlyDown, {'C'}},      {Action::Reload, {VkF1 + 4}},
-        {Action::Screenshot, {VkF12}},
+        {Action::Forward, Plain({'W', VkUp})},
+        {Action::Back, Plain({'S', VkDown})},
+        {Action::Left, Plain({'A', VkLeft})},
+        {Action::Right, Plain({'D', VkRight})},
+        {Action::Run, Plain({VkShift})},
+        {Action::Jump, Plain({VkSpace})},
+        {Action::End, Plain({VkEnd})},
+        {Action::Menu, Plain({VkEscape})},
+        {Action::Fly, Plain({VkF1 + 1})},
+        {Action::FlyUp, Plain({VkSpace})},
+        {Action::FlyDown, Plain({'C'})},
+        {Action::Reload, Plain({VkF1 + 4})},
+        {Action::Screenshot, Plain({VkF12})},
+        {Action::Edit, Plain({'E'})},
+        {Action::EditMoveForward, {Ctrl(VkUp)}},
+        {Action::EditMoveBack, {Ctrl(VkDown)}},
+        {Action::EditMoveRight, {Ctrl(VkRight)}},
+        {Action::EditMoveLeft, {Ctrl(VkLeft)}},
+        {Action::EditMoveUp, {Ctrl(VkPrior)}},
+        {Action::EditMoveDown, {Ctrl(VkNext)}},
+        {Action::EditGrid, {Ctrl('G')}},
+        {Action::EditDuplicate, {Ctrl('D')}},
+        {Action::EditDelete, Plain({VkDelete})},
+        {Action::EditPaletteNext, {Ctrl(VkRightBracket)}},
+        {Action::EditPalettePrevious, {Ctrl(VkLeftBracket)}},
+        {Action::EditPlace, Plain({VkInsert})},
+        {Action::EditStartPoint, {Ctrl('P')}},
+        {Action::EditUndo, {Ctrl('Z')}},
+        {Action::EditRedo, {Ctrl('Y')}},
+        {Action::EditRedoShifted, {Ctrl('Z', ShiftModifier)}},
+        {Action::EditSave, {Ctrl('S')}},
     };
     ASSERT_EQ(std::size(cases), ActionCount);
     for (const auto& c : cases)
@@ -182,7 +324,7 @@ TEST(KeyBindings, TheDefaultsAreTheKeysWithoutSettingsAndShareNoKeyWhereTheyAct)
     for (std::size_t i = 0; i < ActionCount; ++i)
         EXPECT_EQ(ActionTable[i].Id, static_cast<Action>(i)) << "the table is in the order of Action";
     Action first{}, second{};
-    std::uint8_t key = 0;
+    KeyChord key;
     EXPECT_FALSE(FindKeyCollision(keys, first, second, key));
 }
 
@@ -190,37 +332,92 @@ TEST(KeyBindings, KeyNamesAreTheWindowSystemsNamesAndReadBack) {
     using namespace Platform;
     const struct {
         const char* Text;
-        std::vector<std::uint8_t> Keys; // empty: refused
+        bool Chords;                // read for an action of edit mode alone
+        std::vector<KeyChord> Keys; // empty: refused
     } cases[] = {
-        {"W, Up", {'W', VkUp}},
-        {"  w ,up  ", {'W', VkUp}},
-        {"Shift", {VkShift}},
-        {"Left Shift, Right Shift, shift", {VkShift}},
-        {"Keypad 8", {VkNumpad0 + 8}},
-        {"Return", {VkReturn}},
-        {"Left Ctrl", {VkControl}},
-        {"F5", {VkF1 + 4}},
-        {"Space", {VkSpace}},
-        {"-", {VkMinus}},
-        {"Nonsense", {}},
-        {"Left Alt", {}},
-        {"F10", {}},
-        {"", {}},
-        {"W,", {}},
+        {"W, Up", false, Plain({'W', VkUp})},
+        {"  w ,up  ", false, Plain({'W', VkUp})},
+        {"Shift", false, Plain({VkShift})},
+        {"Left Shift, Right Shift, shift", false, Plain({VkShift})},
+        {"Keypad 8", false, Plain({VkNumpad0 + 8})},
+        {"Keypad +", false, Plain({VkAdd})},
+        {"Return", false, Plain({VkReturn})},
+        {"Left Ctrl", false, Plain({VkControl})},
+        {"F5", false, Plain({VkF1 + 4})},
+        {"Space", false, Plain({VkSpace})},
+        {"-", false, Plain({VkMinus})},
+        {"Ctrl+S, Delete", true, {Ctrl('S'), KeyChord{VkDelete, NoModifier}}},
+        {"ctrl + shift + z", true, {Ctrl('Z', ShiftModifier)}},
+        {"Shift+Ctrl+Z, Ctrl+Shift+Z", true, {Ctrl('Z', ShiftModifier)}},
+        {"Ctrl+Keypad +", true, {Ctrl(VkAdd)}},
+        {"Shift+[", true, {KeyChord{VkLeftBracket, ShiftModifier}}},
+        {"Ctrl+S", false, {}}, // Ctrl is only a key outside edit mode
+        {"Ctrl+Shift", true, {}},
+        {"Ctrl+", true, {}},
+        {"Ctrl+Nonsense", true, {}},
+        {"Nonsense", false, {}},
+        {"Left Alt", false, {}},
+        {"F10", false, {}},
+        {"", false, {}},
+        {"W,", false, {}},
     };
+    const std::vector<KeyChord> untouched{KeyChord{99, NoModifier}};
     for (const auto& c : cases) {
-        std::vector<std::uint8_t> keys{99};
+        std::vector<KeyChord> keys = untouched;
         std::string error;
-        const bool parsed = ParseKeyList(c.Text, keys, error);
+        const bool parsed = ParseKeyList(c.Text, keys, error, c.Chords);
         EXPECT_EQ(parsed, !c.Keys.empty()) << '"' << c.Text << "\": " << error;
-        EXPECT_EQ(keys, parsed ? c.Keys : std::vector<std::uint8_t>{99})
-            << "a refused list leaves the keys alone";
-        for (std::uint8_t key : c.Keys) {
-            std::vector<std::uint8_t> again;
-            EXPECT_TRUE(ParseKeyList(KeyName(key), again, error)) << KeyName(key);
-            EXPECT_EQ(again, std::vector<std::uint8_t>{key}) << KeyName(key);
+        EXPECT_EQ(keys, parsed ? c.Keys : untouched) << "a refused list leaves the keys alone";
+        for (const KeyChord& key : c.Keys) {
+            std::vector<KeyChord> again;
+            EXPECT_TRUE(ParseKeyList(ChordName(key), again, error, c.Chords)) << ChordName(key);
+            EXPECT_EQ(again, std::vector<KeyChord>{key}) << ChordName(key);
         }
     }
+}
+
+// Where two keys meet: a chord is one key only with exactly its modifiers, so edit mode's Ctrl
+// layer shares nothing with the flying keys it sits on, while a plain key does.
+TEST(KeyBindings, ChordsCollideAndActOnlyWithTheirOwnModifiers) {
+    using namespace Platform;
+    const struct {
+        Action Id;
+        const char* Keys;
+        bool Collides;
+    } cases[] = {
+        {Action::EditSave, "S", true},            // back flies while editing
+        {Action::EditSave, "Ctrl+Up", true},      // edit_move_forward's chord
+        {Action::EditSave, "Ctrl+Shift+Z", true}, // edit_redo_shifted's chord
+        {Action::EditSave, "Ctrl+W", false},      // Ctrl holds the flying keys still
+        {Action::EditDelete, "Space", true},      // fly_up
+        {Action::EditPlace, "F2", false},         // fly mode is not switched while editing
+        {Action::Jump, "Delete", false},          // jumping and deleting never meet
+        {Action::Edit, "F5", true},               // reload works in every mode
+    };
+    for (const auto& c : cases) {
+        KeyBindings keys = DefaultKeyBindings();
+        std::string error;
+        ASSERT_TRUE(ParseKeyList(c.Keys, keys[c.Id], error, TakesChords(ActionTable[static_cast<int>(c.Id)])))
+            << c.Keys << ": " << error;
+        Action first{}, second{};
+        KeyChord key;
+        EXPECT_EQ(FindKeyCollision(keys, first, second, key), c.Collides) << c.Keys;
+    }
+
+    const KeyBindings& keys = DefaultKeyBindings();
+    bool pressed[256] = {}, held[256] = {};
+    pressed['Z'] = held['Z'] = held[VkControl] = true;
+    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditUndo));
+    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditRedoShifted));
+    held[VkShift] = true;
+    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditUndo)) << "Shift makes it another chord";
+    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditRedoShifted));
+    pressed['W'] = held['W'] = true;
+    EXPECT_TRUE(keys.Held(held, Action::Forward)) << "a plain key acts whatever is held with it";
+    pressed[VkDelete] = held[VkDelete] = true;
+    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditDelete)) << "Delete with Ctrl and Shift held";
+    held[VkControl] = held[VkShift] = false;
+    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditDelete));
 }
 
 TEST(MessageBox, AlwaysReachesStandardErrorAndNeverBlocksWhenSuppressed) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +116,31 @@ TEST_F(MainLoop, APressReleasedBeforeTheNextFrameIsSeenByThatFrameOnly) {
     EXPECT_EQ(space, (std::vector<bool>{false, false, true, false, false, false, false}));
     EXPECT_EQ(button, (std::vector<int>{-1, -1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(w, (std::vector<bool>{false, false, false, false, true, false, false}));
+}
+
+TEST_F(MainLoop, ARecordingsFrameTimesAndLookTravelAreWhatItsFramesRead) {
+    // Frames 3 and 5 carry recorded times over the fixed 10 ms (5 beyond the game's cap, which is
+    // the game's to apply); frame 4 looks with a recorded travel while the script's pointer lies
+    // elsewhere, and frame 6 looks without one: the pointer's own travel again.
+    const char* script = "3 frametime 27\n4 mousemove 10 10\n4 look 0.25 -3.5\n5 frametime 250\n"
+                         "6 mousemove 403 290\n";
+    Platform::Configure(Fixed(10, 6, script));
+    std::vector<float> times;
+    std::vector<std::pair<double, double>> looks;
+    OnFrame = [&] {
+        times.push_back(Shell().FrameTime);
+        const std::size_t frame = times.size();
+        if (frame == 4 || frame == 6) {
+            double dx = 0, dy = 0;
+            Platform::TakeLookMotion(400, 300, dx, dy);
+            looks.emplace_back(dx, dy);
+        }
+    };
+    ASSERT_TRUE(RunMainLoop());
+    EXPECT_EQ(times, (std::vector<float>{0, 10, 27, 10, 250, 10}));
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_EQ(looks[0], std::make_pair(0.25, -3.5));
+    EXPECT_EQ(looks[1], std::make_pair(3.0, -10.0));
 }
 
 TEST_F(MainLoop, FrameTimeStaysSmallAcrossTheClockWrap) {

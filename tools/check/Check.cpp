@@ -193,9 +193,7 @@ class Checker {
         SoundListData list;
         std::string listName;
         try {
-            DataFile file = DataFile::Open(dataPath);
-            listName = file.FileName();
-            list = ParseSoundList(file, FolderPart(dataPath));
+            list = ReadGameSoundList(listName);
         } catch (const DataError& e) {
             Error(e);
             return;
