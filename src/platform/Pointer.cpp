@@ -94,6 +94,13 @@ void ReadLookMotion(int centerX, int centerY, double& dx, double& dy) {
         QueryX11Pointer(afterX, afterY, afterWindowX, afterWindowY);
         s.WarpedX = afterX - afterWindowX + s.PointerX;
         s.WarpedY = afterY - afterWindowY + s.PointerY;
+        // A window that moved between the two reads may have taken the warp at its old place
+        // or its new one; only the pointer itself knows which (a travel made in that instant is
+        // lost, rather than the whole move read as one).
+        if (desktopX - windowX != afterX - afterWindowX || desktopY - windowY != afterY - afterWindowY) {
+            s.WarpedX = afterX;
+            s.WarpedY = afterY;
+        }
         ClampToX11Desktop(s.WarpedX, s.WarpedY);
         if (discard) return;
         if (continued) {

@@ -76,6 +76,10 @@ class Desktop : public ::testing::Test {
     // A click on New game where the window shows it, and the viewer settled on the floor.
     bool EnterGame(const std::string& window, int x = 400, int y = 345) const {
         X("windowactivate --sync " + window);
+        // SDL passes the focus on once it has held for 200 ms, and the first frame after that reads
+        // no mouse travel; a quick load would otherwise reach the game before it and lose the
+        // first look, or a look the test makes right after.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         X("mousemove --window " + window + " --sync " + std::to_string(x) + " " + std::to_string(y));
         X("click 1");
         return Rows([](const auto& r) { return !r.empty() && !r.back().InMenu; }, "the game entered") &&
