@@ -225,16 +225,24 @@ const DemoLevel& BuildDemoLevel() {
 }
 
 namespace {
-// One square of the large field: a floor of 2 x 2 tiles in patches of three textures, and four
-// brick pillars that leave the block's corners and middle free.
-LevelModel FieldBlock() {
-    LevelModel m{"field_block", {}};
+// A square of floor of 2 x 2 tiles in patches of three textures: the scattered field's floor
+// chunk, and the floor of a tiled field's block.
+LevelModel FloorChunk() {
+    LevelModel m{"floor_chunk", {}};
     const int tiles = static_cast<int>(FieldBlockSize / 2);
     const int floorTextures[] = {TexStoneTiles, TexGrass, TexConcrete};
     for (int i = 0; i < tiles; ++i)
         for (int j = 0; j < tiles; ++j)
             m.Quads.push_back(Rect({2.0f * i, 0, 2.0f * j}, {2, 0, 0}, {0, 0, 2}, Up,
                                    floorTextures[(i / 4 + j / 4) % 3], 1));
+    return m;
+}
+
+// One square of the tiled field: a floor chunk and four brick pillars that leave the block's
+// corners and middle free.
+LevelModel FieldBlock() {
+    LevelModel m = FloorChunk();
+    m.Name = "field_block";
     const float pillar = 4, cell = 4;
     const int rows = 8;
     for (float px : {12.0f, 44.0f})
@@ -266,19 +274,8 @@ DemoLevel BuildLargeLevel(std::size_t triangles) {
 }
 
 namespace {
-// The scattered field's models: a floor chunk like a block's floor, a slender pillar and a crate
-// with faces in four cells, each placed on its own.
-LevelModel FloorChunk() {
-    LevelModel m{"floor_chunk", {}};
-    const int tiles = static_cast<int>(FieldBlockSize / 2);
-    const int floorTextures[] = {TexStoneTiles, TexGrass, TexConcrete};
-    for (int i = 0; i < tiles; ++i)
-        for (int j = 0; j < tiles; ++j)
-            m.Quads.push_back(Rect({2.0f * i, 0, 2.0f * j}, {2, 0, 0}, {0, 0, 2}, Up,
-                                   floorTextures[(i / 4 + j / 4) % 3], 1));
-    return m;
-}
-
+// The scattered field's other models: a slender pillar and a crate with faces in four cells,
+// each placed on its own.
 LevelModel SlenderPillar() {
     LevelModel m{"field_pillar", {}};
     const float w = 2;
