@@ -131,6 +131,9 @@ void MatchWindowSystemGeometry();
 bool QueryX11Pointer(int& desktopX, int& desktopY, int& windowX, int& windowY);
 // Where the server would leave a pointer warped to this desktop position.
 void ClampToX11Desktop(int& desktopX, int& desktopY);
+// Moves the pointer by (dx, dy) from wherever the server has it when the request arrives, so a
+// move the player makes meanwhile is kept. False when the window is not an X window.
+bool WarpX11PointerBy(int dx, int dy);
 
 // Translates every waiting SDL event into queued messages (Events.cpp).
 void PumpEvents();

@@ -46,11 +46,19 @@ void GetCursorPos(int& x, int& y) {
     y = static_cast<int>(std::floor(exactY));
 }
 
-void SetCursorPos(int x, int y) {
+namespace {
+// The window pixel of screen position (x, y), where the pointer is to be put.
+void AimPointer(int x, int y) {
     PlatformState& s = State();
     const ScreenMapping& m = s.Mapping;
     s.PointerX = static_cast<int>(std::lround(m.Left + x * m.Scale));
     s.PointerY = static_cast<int>(std::lround(m.Top + y * m.Scale));
+}
+} // namespace
+
+void SetCursorPos(int x, int y) {
+    PlatformState& s = State();
+    AimPointer(x, y);
     if (!ScriptRunning() && s.Window) SDL_WarpMouseInWindow(s.Window, s.PointerX, s.PointerY);
 }
 
@@ -83,24 +91,17 @@ void ReadLookMotion(int centerX, int centerY, double& dx, double& dy) {
         // Frame to frame, the travel is measured on the desktop from where the last warp put the
         // pointer, so a window that moves under a still pointer turns nothing. The first frame
         // after others that did not look (the menu) turns by the pointer's distance from the centre.
-        // Where the warp put the pointer: the centre against the window's origin as the server has
-        // it after the warp (a manager may be moving the window), held on the desktop as the
-        // server holds the pointer. The pointer's own position after the warp would take in, and
-        // so lose, any travel the player made since.
+        // The warp moves the pointer back to the centre by the distance just read, not to a place:
+        // it lands where this read saw it plus that distance, whatever the window does meanwhile,
+        // and travel the player makes between the read and the warp stays on it for the next
+        // frame to read (a warp to a place would wipe it out).
         const bool continued = s.LookReadBefore;
         const int lastX = s.WarpedX, lastY = s.WarpedY;
-        SetCursorPos(centerX, centerY);
-        int afterX = 0, afterY = 0, afterWindowX = 0, afterWindowY = 0;
-        QueryX11Pointer(afterX, afterY, afterWindowX, afterWindowY);
-        s.WarpedX = afterX - afterWindowX + s.PointerX;
-        s.WarpedY = afterY - afterWindowY + s.PointerY;
-        // A window that moved between the two reads may have taken the warp at its old place
-        // or its new one; only the pointer itself knows which (a travel made in that instant is
-        // lost, rather than the whole move read as one).
-        if (desktopX - windowX != afterX - afterWindowX || desktopY - windowY != afterY - afterWindowY) {
-            s.WarpedX = afterX;
-            s.WarpedY = afterY;
-        }
+        AimPointer(centerX, centerY);
+        if (!WarpX11PointerBy(s.PointerX - windowX, s.PointerY - windowY))
+            SDL_WarpMouseInWindow(s.Window, s.PointerX, s.PointerY);
+        s.WarpedX = desktopX - windowX + s.PointerX;
+        s.WarpedY = desktopY - windowY + s.PointerY;
         ClampToX11Desktop(s.WarpedX, s.WarpedY);
         if (discard) return;
         if (continued) {

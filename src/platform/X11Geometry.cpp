@@ -35,6 +35,16 @@ bool QueryX11Pointer(int& desktopX, int& desktopY, int& windowX, int& windowY) {
     return XQueryPointer(display, window, &root, &child, &desktopX, &desktopY, &windowX, &windowY, &buttons);
 }
 
+bool WarpX11PointerBy(int dx, int dy) {
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    if (!X11Window(display, window)) return false;
+    // No source window: the move is relative to the pointer's position at the server.
+    XWarpPointer(display, 0, 0, 0, 0, 0, 0, dx, dy);
+    XFlush(display);
+    return true;
+}
+
 void ClampToX11Desktop(int& desktopX, int& desktopY) {
     ::Display* display = nullptr;
     ::Window window = 0;
