@@ -1,6 +1,7 @@
 // Building and querying the sparse triangle grid used by sphere collision.
 #include "geometry/CollisionGrid.h"
 
+#include "common/LoadThreads.h"
 #include "geometry/MeshStore.h"
 
 #include <algorithm>
@@ -37,16 +38,32 @@ struct CellRange {
     std::int64_t Cells() const { return (X1 - X0 + 1) * (Y1 - Y0 + 1) * (Z1 - Z0 + 1); }
 };
 
-std::int64_t CellOf(double value, double cellSize) {
-    const double cell = std::floor(value / cellSize - CellPhase);
+// Dividing by the cell size. For a power of two (the grid's 8) the same bits come from a
+// multiply by the exact inverse, several times cheaper, and building a big world's grid divides
+// six times per triangle.
+class CellScale {
+  public:
+    explicit CellScale(double cellSize) : Size(cellSize) {
+        int exponent = 0;
+        if (std::frexp(cellSize, &exponent) == 0.5) Inverse = std::ldexp(1.0, 1 - exponent);
+    }
+    double InCells(double value) const { return Inverse != 0 ? value * Inverse : value / Size; }
+
+  private:
+    double Size;
+    double Inverse = 0; // 0: not a power of two
+};
+
+std::int64_t CellOf(double value, const CellScale& scale) {
+    const double cell = std::floor(scale.InCells(value) - CellPhase);
     if (!(cell > -CellLimit)) return -CellLimit; // NaN cannot reach here; keeps the clamp total
     if (cell > CellLimit - 1) return CellLimit - 1;
     return static_cast<std::int64_t>(cell);
 }
 
-CellRange CellsOf(const Box& b, double cellSize) {
-    return CellRange{CellOf(b.MinX, cellSize), CellOf(b.MaxX, cellSize), CellOf(b.MinY, cellSize),
-                     CellOf(b.MaxY, cellSize), CellOf(b.MinZ, cellSize), CellOf(b.MaxZ, cellSize)};
+CellRange CellsOf(const Box& b, const CellScale& scale) {
+    return CellRange{CellOf(b.MinX, scale), CellOf(b.MaxX, scale), CellOf(b.MinY, scale),
+                     CellOf(b.MaxY, scale), CellOf(b.MinZ, scale), CellOf(b.MaxZ, scale)};
 }
 
 std::uint64_t PackCell(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -111,6 +128,31 @@ struct CellTable {
     }
 };
 
+// The cells met last, by key: neighbouring triangles mostly lie in the same few cells, and this
+// answers them without a trip into the (much larger) table. Cell numbers never change once
+// given, so an answer stays true while the table grows.
+class RecentCells {
+  public:
+    RecentCells() { std::fill(std::begin(Keys), std::end(Keys), EmptyKey); }
+    bool Find(std::uint64_t key, std::uint32_t& cell) const {
+        const std::size_t i = Index(key);
+        if (Keys[i] != key) return false;
+        cell = Cells[i];
+        return true;
+    }
+    void Remember(std::uint64_t key, std::uint32_t cell) {
+        const std::size_t i = Index(key);
+        Keys[i] = key;
+        Cells[i] = cell;
+    }
+
+  private:
+    static constexpr std::size_t Size = 64;
+    static std::size_t Index(std::uint64_t key) { return (key ^ (key >> 21) ^ (key >> 42)) & (Size - 1); }
+    std::uint64_t Keys[Size];
+    std::uint32_t Cells[Size] = {};
+};
+
 std::size_t TableCapacity(std::size_t cells) {
     std::size_t capacity = 16;
     while (capacity < cells * 2)
@@ -123,55 +165,119 @@ void ClearCollisionGrid(TCollisionGrid& grid) {
     grid = TCollisionGrid{};
 }
 
-void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& vertices,
-                        const std::vector<TTriangle>& triangles, std::uint32_t triangleCount,
-                        float cellSize) {
-    ClearCollisionGrid(grid);
-    if (triangleCount == 0 || !(cellSize > 0)) return;
-    grid.CellSize = cellSize;
+namespace {
+// The first pass over triangles [First, End): the occupied cells numbered in the order they are
+// met, each one's triangle count, every placement, and the triangles too wide for cells.
+struct CellNumbering {
+    CellTable Table;
+    std::vector<std::uint64_t> CellKeys;
+    std::vector<std::uint32_t> Counts;
+    std::vector<std::uint32_t> PlacedCells; // cell of each placement, in triangle order
+    std::vector<std::uint32_t> PlacedTriangles;
+    std::vector<std::uint32_t> Wide;
 
-    // First pass: number the occupied cells, count their triangles and note each placement.
-    CellTable table;
-    table.Reset(TableCapacity(triangleCount / 8 + 1));
-    std::vector<std::uint64_t> cellKeys;
-    std::vector<std::uint32_t> counts;
-    std::vector<std::uint32_t> placedCells; // cell of each placement, in triangle order
-    std::vector<std::uint32_t> placedTriangles;
-    placedCells.reserve(triangleCount + triangleCount / 2);
-    placedTriangles.reserve(triangleCount + triangleCount / 2);
-    for (std::uint32_t t = 0; t < triangleCount; ++t) {
+    // The number of the cell with this key, numbering it next when it is new.
+    std::uint32_t Number(std::uint64_t key) {
+        std::size_t slot = Table.Find(key);
+        if (Table.Keys[slot] == EmptyKey) {
+            if ((CellKeys.size() + 1) * 2 > Table.Keys.size()) {
+                Table.Reset(Table.Keys.size() * 2);
+                for (std::uint32_t c = 0; c < CellKeys.size(); ++c) {
+                    const std::size_t s = Table.Find(CellKeys[c]);
+                    Table.Keys[s] = CellKeys[c];
+                    Table.Cells[s] = c;
+                }
+                slot = Table.Find(key);
+            }
+            Table.Keys[slot] = key;
+            Table.Cells[slot] = static_cast<std::uint32_t>(CellKeys.size());
+            CellKeys.push_back(key);
+            Counts.push_back(0);
+        }
+        return Table.Cells[slot];
+    }
+};
+
+void NumberCells(CellNumbering& out, const std::vector<TVector3>& vertices,
+                 const std::vector<TTriangle>& triangles, std::uint32_t first, std::uint32_t end,
+                 const CellScale& scale, std::size_t tableCapacity) {
+    out.Table.Reset(tableCapacity);
+    const std::uint32_t count = end - first;
+    out.PlacedCells.reserve(count + count / 2);
+    out.PlacedTriangles.reserve(count + count / 2);
+    RecentCells recent;
+    for (std::uint32_t t = first; t < end; ++t) {
         const Box box = TriangleBox(vertices, triangles[t]);
-        const CellRange r = CellsOf(box, cellSize);
+        const CellRange r = CellsOf(box, scale);
         if (!Finite(box) || r.Cells() > MaxCellsPerTriangle) {
-            grid.Wide.push_back(t);
+            out.Wide.push_back(t);
             continue;
         }
         for (std::int64_t x = r.X0; x <= r.X1; ++x)
             for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
                 for (std::int64_t z = r.Z0; z <= r.Z1; ++z) {
                     const std::uint64_t key = PackCell(x, y, z);
-                    std::size_t slot = table.Find(key);
-                    if (table.Keys[slot] == EmptyKey) {
-                        if ((cellKeys.size() + 1) * 2 > table.Keys.size()) {
-                            table.Reset(table.Keys.size() * 2);
-                            for (std::uint32_t c = 0; c < cellKeys.size(); ++c) {
-                                const std::size_t s = table.Find(cellKeys[c]);
-                                table.Keys[s] = cellKeys[c];
-                                table.Cells[s] = c;
-                            }
-                            slot = table.Find(key);
-                        }
-                        table.Keys[slot] = key;
-                        table.Cells[slot] = static_cast<std::uint32_t>(cellKeys.size());
-                        cellKeys.push_back(key);
-                        counts.push_back(0);
+                    std::uint32_t cell = 0;
+                    if (!recent.Find(key, cell)) {
+                        cell = out.Number(key);
+                        recent.Remember(key, cell);
                     }
-                    const std::uint32_t cell = table.Cells[slot];
-                    ++counts[cell];
-                    placedCells.push_back(cell);
-                    placedTriangles.push_back(t);
+                    ++out.Counts[cell];
+                    out.PlacedCells.push_back(cell);
+                    out.PlacedTriangles.push_back(t);
                 }
     }
+}
+
+// Folds the numbering of the triangles after `into`'s into it, as if one pass had met them all:
+// cells new to `into` are numbered after its own, in the order `later` met them.
+void AppendNumbering(CellNumbering& into, const CellNumbering& later) {
+    std::vector<std::uint32_t> renumbered(later.CellKeys.size());
+    for (std::size_t c = 0; c < later.CellKeys.size(); ++c) {
+        renumbered[c] = into.Number(later.CellKeys[c]);
+        into.Counts[renumbered[c]] += later.Counts[c];
+    }
+    into.PlacedCells.reserve(into.PlacedCells.size() + later.PlacedCells.size());
+    for (const std::uint32_t c : later.PlacedCells)
+        into.PlacedCells.push_back(renumbered[c]);
+    into.PlacedTriangles.insert(into.PlacedTriangles.end(), later.PlacedTriangles.begin(),
+                                later.PlacedTriangles.end());
+    into.Wide.insert(into.Wide.end(), later.Wide.begin(), later.Wide.end());
+}
+
+// Below this many triangles a second thread costs more than it saves.
+constexpr std::uint32_t SplitGridTriangles = 32768;
+} // namespace
+
+void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& vertices,
+                        const std::vector<TTriangle>& triangles, std::uint32_t triangleCount,
+                        float cellSize) {
+    ClearCollisionGrid(grid);
+    if (triangleCount == 0 || !(cellSize > 0)) return;
+    grid.CellSize = cellSize;
+    const CellScale scale(cellSize);
+
+    // First pass: number the occupied cells, count their triangles and note each placement. A
+    // big mesh is numbered in two halves side by side and the second folded into the first,
+    // which numbers and lists everything as one pass over all triangles would.
+    CellNumbering numbering;
+    const std::size_t firstCapacity = TableCapacity(triangleCount / 8 + 1);
+    if (triangleCount >= SplitGridTriangles && LoadThreads().Threads >= 2) {
+        const std::uint32_t half = triangleCount / 2;
+        CellNumbering later;
+        RunSideBySide(
+            [&] { NumberCells(numbering, vertices, triangles, 0, half, scale, firstCapacity); },
+            [&] { NumberCells(later, vertices, triangles, half, triangleCount, scale, firstCapacity); });
+        AppendNumbering(numbering, later);
+    } else {
+        NumberCells(numbering, vertices, triangles, 0, triangleCount, scale, firstCapacity);
+    }
+    CellTable& table = numbering.Table;
+    const std::vector<std::uint64_t>& cellKeys = numbering.CellKeys;
+    std::vector<std::uint32_t>& counts = numbering.Counts;
+    const std::vector<std::uint32_t>& placedCells = numbering.PlacedCells;
+    const std::vector<std::uint32_t>& placedTriangles = numbering.PlacedTriangles;
+    grid.Wide = std::move(numbering.Wide);
 
     // Second pass: a counting sort of the placements by cell. Placements come in triangle order,
     // so every cell's list is ascending.
@@ -220,8 +326,8 @@ std::int64_t QueryCollisionGrid(const TCollisionGrid& grid, const std::vector<TV
         !std::isfinite(reach) || reach < 0)
         return -1;
     const double px = point.x, py = point.y, pz = point.z, q = reach;
-    const double cellSize = grid.CellSize;
-    const CellRange r = CellsOf(Box{px - q, py - q, pz - q, px + q, py + q, pz + q}, cellSize);
+    const CellRange r =
+        CellsOf(Box{px - q, py - q, pz - q, px + q, py + q, pz + q}, CellScale(grid.CellSize));
     if (r.Cells() > MaxCellsPerQuery) return -1;
 
     const double reachSquared = q * q;
@@ -262,10 +368,11 @@ TGridPlacements CollisionGridPlacements(const TCollisionGrid& grid, const std::v
                                         std::uint32_t count) {
     TGridPlacements out;
     if (grid.TriangleCount == 0) return out;
+    const CellScale scale(grid.CellSize);
     for (std::uint32_t t = first; t < first + count; ++t) {
         // The same decisions as the build: a wide triangle is offered to every query.
         const Box box = TriangleBox(vertices, triangles[t]);
-        const CellRange r = CellsOf(box, grid.CellSize);
+        const CellRange r = CellsOf(box, scale);
         if (!Finite(box) || r.Cells() > MaxCellsPerTriangle) {
             out.Wide.push_back(t);
             continue;

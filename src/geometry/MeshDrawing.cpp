@@ -47,8 +47,12 @@ void ReadBufferSupport() {
     State.HasBuffers = Calls.Gen && Calls.Bind && Calls.Data && Calls.SubData && Calls.Is;
 }
 
-// Makes the buffers hold this object's vertices, texture coordinates and chunk indices.
-void Upload(const TObj& obj) {
+// Makes the buffers hold this object's vertices, texture coordinates and chunk indices; with
+// `verticesStreamed`, the array buffer holds the vertices already when they were all streamed.
+void Upload(const TObj& obj, bool verticesStreamed = false) {
+    const bool streamed = verticesStreamed && State.StreamedVertices == obj.VertexCount &&
+                          State.StreamedCapacity == obj.VertexCount && Calls.Is(State.ArrayBuffer);
+    State.StreamedCapacity = State.StreamedVertices = 0;
     if (State.UploadedGeneration == obj.Chunks.Generation && Calls.Is(State.ArrayBuffer) &&
         Calls.Is(State.ElementBuffer))
         return;
@@ -75,10 +79,12 @@ void Upload(const TObj& obj) {
     if (!Calls.Is(State.ElementBuffer)) Calls.Gen(1, &State.ElementBuffer);
     const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(obj.VertexCount * sizeof(TVector3));
     const GLsizeiptr texBytes = static_cast<GLsizeiptr>(obj.VertexCount * sizeof(TTexCoord));
-    Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
-    Calls.Data(GL_ARRAY_BUFFER, vertexBytes + texBytes, nullptr, GL_STATIC_DRAW);
-    Calls.SubData(GL_ARRAY_BUFFER, 0, vertexBytes, obj.Vertices.data());
-    Calls.SubData(GL_ARRAY_BUFFER, vertexBytes, texBytes, obj.TexCoords.data());
+    if (!streamed) {
+        Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
+        Calls.Data(GL_ARRAY_BUFFER, vertexBytes + texBytes, nullptr, GL_STATIC_DRAW);
+        Calls.SubData(GL_ARRAY_BUFFER, 0, vertexBytes, obj.Vertices.data());
+        Calls.SubData(GL_ARRAY_BUFFER, vertexBytes, texBytes, obj.TexCoords.data());
+    }
     Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.ElementBuffer);
     Calls.Data(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(obj.Chunks.Indices.size() * sizeof(std::uint32_t)),
@@ -102,6 +108,7 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
         glTexCoordPointer(2, GL_FLOAT, 0, obj.TexCoords.data());
     }
     State.ChunksDrawn = 0;
+    std::uint32_t sinceFlush = 0;
     for (const TWorldChunk& chunk : obj.Chunks.Chunks) {
         if (!BoxInFrustum(VectorAdd(chunk.BoxMin, offset), VectorAdd(chunk.BoxMax, offset))) continue;
         ++State.ChunksDrawn;
@@ -114,6 +121,14 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
                                           : static_cast<const void*>(obj.Chunks.Indices.data() + first);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT,
                            indices);
+            sinceFlush += run.TriangleCount;
+        }
+        // A software renderer bins what it is sent and draws it all at the next flush. Handed
+        // over in parts, it draws each part on its own threads while this one sends the next,
+        // and it reuses one part's memory for the next instead of holding the whole frame.
+        if (State.FlushTriangles != 0 && sinceFlush >= State.FlushTriangles) {
+            glFlush();
+            sinceFlush = 0;
         }
     }
     if (buffers) {
@@ -173,14 +188,59 @@ void ResetMeshDrawing() {
     Calls = BufferCalls{};
 }
 
-void PrepareMeshDrawing(const TRender& store) {
-    // Without a context there is nothing to ask; the first draw reads what it offers.
-    if (!State.BuffersRead && !glGetString(GL_VERSION)) return;
+namespace {
+// Can buffer objects be used now? Without a context there is nothing to ask; the first draw
+// reads what it offers.
+bool BuffersInUse() {
+    if (!State.BuffersRead && !glGetString(GL_VERSION)) return false;
     ReadBufferSupport();
-    if (!State.UseChunks || !State.UseBuffers || !State.HasBuffers || ObjectsInUse(store) == 0) return;
+    return State.UseChunks && State.UseBuffers && State.HasBuffers;
+}
+} // namespace
+
+bool BeginVertexUpload(std::uint32_t vertexCount) {
+    State.StreamedCapacity = State.StreamedVertices = 0;
+    if (!BuffersInUse()) return false;
+    if (!Calls.Is(State.ArrayBuffer)) Calls.Gen(1, &State.ArrayBuffer);
+    // Whatever copy the buffer held is gone.
+    State.UploadedGeneration = 0;
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(std::size_t{vertexCount} * sizeof(TVector3));
+    const GLsizeiptr texBytes = static_cast<GLsizeiptr>(std::size_t{vertexCount} * sizeof(TTexCoord));
+    Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
+    Calls.Data(GL_ARRAY_BUFFER, vertexBytes + texBytes, nullptr, GL_STATIC_DRAW);
+    Calls.Bind(GL_ARRAY_BUFFER, 0);
+    State.TexCoordOffset = static_cast<std::uint32_t>(vertexBytes);
+    State.StreamedCapacity = vertexCount;
+    return true;
+}
+
+void UploadVertices(std::uint32_t first, std::uint32_t count, const TVector3* vertices,
+                    const TTexCoord* texCoords) {
+    // Only a contiguous fill from the start can stand for the whole array later.
+    if (State.StreamedCapacity == 0 || first != State.StreamedVertices ||
+        count > State.StreamedCapacity - first)
+        return;
+    Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
+    Calls.SubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(std::size_t{first} * sizeof(TVector3)),
+                  static_cast<GLsizeiptr>(std::size_t{count} * sizeof(TVector3)), vertices + first);
+    Calls.SubData(GL_ARRAY_BUFFER,
+                  static_cast<GLintptr>(State.TexCoordOffset + std::size_t{first} * sizeof(TTexCoord)),
+                  static_cast<GLsizeiptr>(std::size_t{count} * sizeof(TTexCoord)), texCoords + first);
+    Calls.Bind(GL_ARRAY_BUFFER, 0);
+    State.StreamedVertices = first + count;
+}
+
+void PrepareMeshDrawing(const TRender& store, bool verticesStreamed) {
+    if (!BuffersInUse() || ObjectsInUse(store) == 0) {
+        State.StreamedCapacity = State.StreamedVertices = 0;
+        return;
+    }
     const TObj& obj = store.Objects[0];
-    if (obj.TriangleCount == 0 || !WorldChunksCurrent(obj)) return;
-    Upload(obj);
+    if (obj.TriangleCount == 0 || !WorldChunksCurrent(obj)) {
+        State.StreamedCapacity = State.StreamedVertices = 0;
+        return;
+    }
+    Upload(obj, verticesStreamed);
     // A buffer left bound would turn every later client-array pointer into an offset into it.
     Calls.Bind(GL_ARRAY_BUFFER, 0);
     Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -24,12 +24,28 @@ void DrawMeshAccepted(const TRender& store, const TVector3& offset);
 // chunk indices of object 0, when its chunks are current and buffer objects are used. A load
 // calls it while the rest of the world is still derived, so the first frame does not wait for
 // the copy. Leaves no buffer object bound. Does nothing without a current context.
-void PrepareMeshDrawing(const TRender& store);
+// With `verticesStreamed`, the caller has handed over every vertex of object 0 already, through
+// BeginVertexUpload and UploadVertices, and only the chunk indices are uploaded.
+void PrepareMeshDrawing(const TRender& store, bool verticesStreamed = false);
+
+// A load that stores a world's quads on another thread hands OpenGL their vertices and texture
+// coordinates as they come, while this thread would otherwise wait: BeginVertexUpload sizes the
+// buffer for `vertexCount` vertices and returns whether buffer objects are in use at all (without
+// them there is nothing to hand over); UploadVertices copies vertices [first, first + count) of
+// object 0 from the given arrays. Until PrepareMeshDrawing, no uploaded copy counts as current.
+bool BeginVertexUpload(std::uint32_t vertexCount);
+void UploadVertices(std::uint32_t first, std::uint32_t count, const TVector3* vertices,
+                    const TTexCoord* texCoords);
 
 struct MeshDrawingState {
     // Switches for tests and benchmarks: chunked drawing at all, and buffer objects for it.
     bool UseChunks = true;
     bool UseBuffers = true;
+    // Chunked drawing flushes after about this many triangles (0: never). Measured on the
+    // 1M-triangle scattered world with this machine's software renderer: 16384 drew its frames
+    // about a quarter faster than no flush and needed 33 MB less at the first game frame; 8192
+    // was no better.
+    std::uint32_t FlushTriangles = 16384;
     // What the context offers, read on the first chunked draw.
     bool BuffersRead = false;
     bool HasBuffers = false;
@@ -37,6 +53,9 @@ struct MeshDrawingState {
     std::uint64_t UploadedGeneration = 0;
     std::uint32_t ArrayBuffer = 0, ElementBuffer = 0;
     std::uint32_t TexCoordOffset = 0; // bytes into ArrayBuffer
+    // Vertices the array buffer was sized for by BeginVertexUpload, and how many of them, from
+    // the first, UploadVertices has filled in; both 0 once anything else uses the buffer.
+    std::uint32_t StreamedCapacity = 0, StreamedVertices = 0;
     // Chunks drawn by the last chunked DrawMesh, for tests and benchmarks.
     std::uint32_t ChunksDrawn = 0;
 };

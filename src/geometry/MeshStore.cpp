@@ -41,21 +41,20 @@ void DeriveBox(TObj& obj) {
         PointsBox(obj.Vertices.data(), obj.VertexCount, obj.BoxMin, obj.BoxMax);
 }
 
-// Planes, centre and radius: what collision reads beside the grid.
-void DerivePlanesAndSphere(TObj& obj) {
+// Planes, centre and radius: what collision reads beside the grid. With `planesMade`, planes
+// already made for every triangle are kept.
+void DerivePlanesAndSphere(TObj& obj, bool planesMade) {
     const std::uint32_t count = obj.VertexCount;
     if (count == 0) {
         obj.Centre = TVector3{};
         obj.Radius = 0;
     }
 
-    // Written once, in place of whatever an earlier derivation left (its memory is kept).
-    obj.Planes.clear();
-    obj.Planes.reserve(obj.TriangleCount);
-    for (std::uint32_t t = 0; t < obj.TriangleCount; ++t) {
-        const TTriangle& tri = obj.Triangles[t];
-        obj.Planes.push_back(
-            PlaneFromTriangle(obj.Vertices[tri.First], obj.Vertices[tri.Second], obj.Vertices[tri.Third]));
+    if (!planesMade || obj.Planes.size() != obj.TriangleCount) {
+        // Written once, in place of whatever an earlier derivation left (its memory is kept).
+        obj.Planes.clear();
+        obj.Planes.reserve(obj.TriangleCount);
+        AppendPlanes(obj.Planes, obj.Vertices.data(), obj.Triangles.data(), obj.TriangleCount);
     }
 
     if (count == 0) return;
@@ -221,14 +220,14 @@ void DeriveDrawn(TObj& obj, bool chunks) {
 // What collision reads of one object. The grid reads only vertices and triangles and writes only
 // the grid, so it is built beside the planes; small objects (a quad drawn on its own) are not
 // worth a thread.
-void DeriveCollided(TObj& obj) {
+void DeriveCollided(TObj& obj, bool planesMade) {
     const auto grid = [&obj] {
         if (obj.TriangleCount >= GridMinTriangles)
             BuildCollisionGrid(obj.Grid, obj.Vertices, obj.Triangles, obj.TriangleCount, GridCellSize);
         else
             ClearCollisionGrid(obj.Grid);
     };
-    const auto planes = [&obj] { DerivePlanesAndSphere(obj); };
+    const auto planes = [&obj, planesMade] { DerivePlanesAndSphere(obj, planesMade); };
     if (obj.TriangleCount >= GridMinTriangles)
         RunSideBySide(planes, grid);
     else
@@ -239,7 +238,7 @@ void DeriveCollided(TObj& obj) {
 // and quad textures, so they run side by side; `whenDrawable` follows the drawn half on the
 // calling thread.
 void DeriveStore(TRender& store, bool chunks, const std::function<void()>& whenDrawable,
-                 const std::function<void()>& whileWaiting) {
+                 const std::function<void()>& whileWaiting, bool planesMade) {
     const std::uint32_t objects = ObjectsInUse(store);
     if (objects == 0) return;
     std::uint64_t triangles = 0;
@@ -259,9 +258,9 @@ void DeriveStore(TRender& store, bool chunks, const std::function<void()>& whenD
         }
         if (whenDrawable) whenDrawable();
     };
-    const auto collided = [&store, objects] {
+    const auto collided = [&store, objects, planesMade] {
         for (std::uint32_t o = 0; o < objects; ++o)
-            DeriveCollided(store.Objects[o]);
+            DeriveCollided(store.Objects[o], planesMade);
     };
     if (triangles >= GridMinTriangles)
         RunSideBySide(drawn, collided, whileWaiting);
@@ -281,10 +280,18 @@ const std::vector<TVertexFrame>& VertexFramesOf(TObj& obj) {
 }
 
 void DeriveMesh(TRender& store) {
-    DeriveStore(store, false, {}, {});
+    DeriveStore(store, false, {}, {}, false);
 }
 
 void DeriveWorldMesh(TRender& store, const std::function<void()>& whenDrawable,
-                     const std::function<void()>& whileWaiting) {
-    DeriveStore(store, true, whenDrawable, whileWaiting);
+                     const std::function<void()>& whileWaiting, bool planesMade) {
+    DeriveStore(store, true, whenDrawable, whileWaiting, planesMade);
+}
+
+void AppendPlanes(std::vector<TPlane>& planes, const TVector3* vertices, const TTriangle* triangles,
+                  std::uint32_t end) {
+    for (std::size_t t = planes.size(); t < end; ++t) {
+        const TTriangle& tri = triangles[t];
+        planes.push_back(PlaneFromTriangle(vertices[tri.First], vertices[tri.Second], vertices[tri.Third]));
+    }
 }

@@ -114,8 +114,15 @@ void DeriveMesh(TRender& store);
 // there, while planes and grids are still being derived beside it: what drawing reads is final
 // by then, so a load can hand it to OpenGL meanwhile. While the calling thread waits for the
 // rest, it calls `whileWaiting` (when given) as RunSideBySide does.
+// With `planesMade`, an object whose Planes already has one entry per triangle keeps them: a load
+// made them with AppendPlanes while the quads were still being stored.
 void DeriveWorldMesh(TRender& store, const std::function<void()>& whenDrawable = {},
-                     const std::function<void()>& whileWaiting = {});
+                     const std::function<void()>& whileWaiting = {}, bool planesMade = false);
+
+// Appends to `planes` the planes derivation gives triangles [planes.size(), end) of `triangles`
+// over `vertices`, so they can be made piece by piece while later triangles are still stored.
+void AppendPlanes(std::vector<TPlane>& planes, const TVector3* vertices, const TTriangle* triangles,
+                  std::uint32_t end);
 
 // Objects with fewer triangles are scanned directly; a grid would cost more than it saves.
 constexpr std::uint32_t GridMinTriangles = 64;

@@ -2,6 +2,8 @@
 // agreement of the grid-driven queries with the plain scan over many random spheres and worlds.
 #include "geometry/Collision.h"
 
+#include "common/LoadThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -280,6 +282,33 @@ TEST(Collision, GridQueriesAgreeWithTheScanExactly) {
         EXPECT_GT(tally.Touches, 500);
         EXPECT_GT(tally.Pushes, 500);
     }
+}
+
+// A big mesh's cells are numbered in two halves side by side and the halves joined: the grid
+// must be, byte for byte, the one a single pass over all triangles builds.
+TEST(Collision, GridBuiltInTwoHalvesIsTheOnePassGrid) {
+    std::mt19937 rng(99);
+    TRender store;
+    while (store.Objects.empty() || store.Objects[0].TriangleCount < 70000) {
+        Soup(store, rng);
+        FarAway(store, rng);
+    }
+    const TObj& obj = store.Objects[0];
+    TCollisionGrid grids[2];
+    for (const unsigned threads : {1u, 2u}) {
+        LoadThreads().Threads = threads;
+        BuildCollisionGrid(grids[threads - 1], obj.Vertices, obj.Triangles, obj.TriangleCount, GridCellSize);
+    }
+    ResetLoadThreads();
+    const TCollisionGrid &one = grids[0], &two = grids[1];
+    ASSERT_FALSE(one.Wide.empty()) << "the soup's huge quads are too wide for cells";
+    ASSERT_GT(one.CellStarts.size(), 1000u);
+    EXPECT_EQ(two.TriangleCount, one.TriangleCount);
+    EXPECT_TRUE(two.SlotKeys == one.SlotKeys) << "SlotKeys";
+    EXPECT_TRUE(two.SlotCells == one.SlotCells) << "SlotCells";
+    EXPECT_TRUE(two.CellStarts == one.CellStarts) << "CellStarts";
+    EXPECT_TRUE(two.Entries == one.Entries) << "Entries";
+    EXPECT_TRUE(two.Wide == one.Wide) << "Wide";
 }
 
 TEST(Collision, GridNarrowsAViewerQueryToNearbyTriangles) {

@@ -149,6 +149,12 @@ TEST_F(LoadThreadsTest, TwoThreadsBuildTheSerialWorldByteForByte) {
         ASSERT_GT(serial.first.size(), 1000u);
         EXPECT_TRUE(serial.first == twoThreads.first) << "world mesh bytes differ";
         EXPECT_TRUE(serial.second == twoThreads.second) << "model bytes differ";
+        // The load makes planes while quads are still being stored; building the world again
+        // from the same models derives them all at once.
+        TRender rebuilt;
+        BuildWorld(rebuilt);
+        EXPECT_TRUE(WorldBytes(rebuilt) == twoThreads.first)
+            << "the load's world differs from one built whole";
         // The comparison covers what it claims: a grid and chunks were built and compared.
         TRender world;
         fs::current_path(Folder);

@@ -3,6 +3,7 @@
 // from buffer objects, chunks from client arrays, the whole object) and compared pixel by pixel.
 #include "GLFixture.h"
 #include "common/GameFolder.h"
+#include "common/LoadThreads.h"
 #include "geometry/Frustum.h"
 #include "geometry/MeshDrawing.h"
 #include "geometry/MeshPatch.h"
@@ -11,7 +12,9 @@
 #include "textures/TextureList.h"
 #include "textures/TextureRegistry.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <filesystem>
 #include <unistd.h>
@@ -80,14 +83,15 @@ class WorldChunks : public GLTest {
         ResetMapState();
         ResetMeshDrawing();
         ResetTextureRegistry();
+        ResetLoadThreads();
     }
 
     // Generates a game folder, loads its textures and scene into World.
-    void Load(const char* name, std::size_t largeTriangles) {
+    void Load(const char* name, std::size_t largeTriangles, bool scattered = false) {
         Folder = fs::path(testing::TempDir()) / (std::string(name) + "-" + std::to_string(getpid()));
         fs::remove_all(Folder);
         std::string error;
-        ASSERT_TRUE(GenerateWorld(Folder.string(), error, largeTriangles)) << error;
+        ASSERT_TRUE(GenerateWorld(Folder.string(), error, largeTriangles, scattered)) << error;
         fs::current_path(Folder);
         LoadTextureList(TextureListBase);
         LoadScene(World);
@@ -142,6 +146,47 @@ TEST_F(WorldChunks, LargeFieldLooksTheSameChunkedAndWhole) {
              {"edge, looking along it", edge - 10, 8, 0, 0, 10},
              {"high above the centre", 0, 300, 200, 0, 45}},
             true);
+}
+
+template <typename T>
+std::vector<unsigned char> BufferBytes(GLenum target, GLuint buffer, std::size_t offset, std::size_t count) {
+    std::vector<unsigned char> bytes(count * sizeof(T));
+    glBindBuffer(target, buffer);
+    glGetBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes.size()),
+                       bytes.data());
+    glBindBuffer(target, 0);
+    return bytes;
+}
+template <typename T> std::vector<unsigned char> Bytes(const std::vector<T>& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+    return {p, p + v.size() * sizeof(T)};
+}
+
+// The load hands OpenGL the vertices while other quads are still being stored, piece by piece:
+// what the buffers hold when it returns must be the world as stored, every byte of it, on one
+// load thread and on two.
+TEST_F(WorldChunks, TheLoadLeavesTheWorldInTheBuffersAsStored) {
+    for (const unsigned threads : {2u, 1u}) {
+        SCOPED_TRACE(threads);
+        LoadThreads().Threads = threads;
+        ResetMeshDrawing();
+        // Floors, pillars and crates: texture coordinates that differ from quad to quad.
+        Load("chunks-upload", 120000, true);
+        const TObj& obj = World.Objects[0];
+        ASSERT_GT(obj.QuadTextures.size(), 3u * 16384) << "the load reports its progress more than once";
+        const MeshDrawingState& drawing = MeshDrawing();
+        ASSERT_TRUE(drawing.HasBuffers);
+        EXPECT_EQ(drawing.UploadedGeneration, obj.Chunks.Generation) << "uploaded by the load itself";
+        EXPECT_TRUE(BufferBytes<TVector3>(GL_ARRAY_BUFFER, drawing.ArrayBuffer, 0, obj.VertexCount) ==
+                    Bytes(obj.Vertices));
+        EXPECT_TRUE(BufferBytes<TTexCoord>(GL_ARRAY_BUFFER, drawing.ArrayBuffer, drawing.TexCoordOffset,
+                                           obj.VertexCount) == Bytes(obj.TexCoords));
+        EXPECT_TRUE(BufferBytes<std::uint32_t>(GL_ELEMENT_ARRAY_BUFFER, drawing.ElementBuffer, 0,
+                                               obj.Chunks.Indices.size()) == Bytes(obj.Chunks.Indices));
+        fs::current_path(Previous);
+        fs::remove_all(Folder);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // An edit's move patches the uploaded buffers instead of uploading them again; the picture must
