@@ -34,6 +34,7 @@ void Frame() {
     const std::uint32_t frame = Platform::PresentedFrames();
     // A frame that presented nothing (no scene yet) is not a rendered frame.
     if (frame == before) return;
+    a.LastPresented = std::chrono::steady_clock::now();
     const TCamera& camera = Engine().MainCamera;
     const RecordedViewer viewer{
         {camera.Position.x, camera.Position.y, camera.Position.z, camera.Yaw, camera.Pitch}};

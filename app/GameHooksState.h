@@ -15,6 +15,9 @@ struct AutomationState {
     bool RecordingFailureShown = false;
     bool Started = false; // the first frame has begun
     std::chrono::steady_clock::time_point FirstFrame;
+    // When the last frame that presented a picture ended: the timedemo clock stops there, not
+    // at exit, so closing the window and freeing a big world is not counted as frame time.
+    std::chrono::steady_clock::time_point LastPresented;
 };
 AutomationState& Automation();
 // Hands a message to the recording; main gives it to the platform while recording.

@@ -153,7 +153,9 @@ int main(int argc, char** argv) {
     if (Platform::FailedScreenshots() != 0) outputFailed = true;
     if (options.TimeDemo && automation.Started) {
         const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - automation.FirstFrame).count();
+            Platform::PresentedFrames() == 0
+                ? 0.0
+                : std::chrono::duration<double>(automation.LastPresented - automation.FirstFrame).count();
         std::printf("%s\n", TimeDemoText(Platform::PresentedFrames(), seconds).c_str());
     }
     // A window that never opened, or a texture list that could not be read, is a failed start;

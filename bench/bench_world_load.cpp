@@ -3,10 +3,11 @@
 // process's peak resident memory for each, F5 on the small world, and the big world's floor (its
 // files read and their numbers converted, in this process).
 //
-// The engine's --timedemo clock runs from its first frame to its exit. A run that stops after
-// the last menu frame before the click's frame is subtracted from one that stops after the first
-// game frame, so what is left is the click's frame (the load) and the first game frame. F5 is
-// timed the same way: a run that presses it twenty times against one that does not. Runs alternate, each
+// The engine's --timedemo clock runs from the start of its first frame to the end of its last
+// (closing the window and freeing the world are not in it). A run that stops after the last menu
+// frame before the click's frame is subtracted from one that stops after the first game frame,
+// so what is left is the click's frame (the load) and the first game frame. F5 is timed the same
+// way: a run that presses it a hundred times against one that does not. Runs alternate, each
 // figure is the median of its runs, and every other program on a shared machine only adds time.
 //
 // usage: bench_world_load DRASK SMALL_FOLDER BIG_FOLDER [BIG_FOLDER ...] [--runs N]
