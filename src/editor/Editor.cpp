@@ -6,6 +6,7 @@
 #include "common/GameFolder.h"
 #include "common/InstalledWorld.h"
 #include "common/ViewAngles.h"
+#include "geometry/MeshDrawing.h"
 #include "geometry/MeshPatch.h"
 #include "geometry/RayPick.h"
 #include "map/Map.h"
@@ -95,6 +96,7 @@ void SetSceneTables(const TMapContent& content) {
 void ApplyContent(const TMapContent& from, const TMapContent& to) {
     SetSceneTables(to);
     if (!State.World) return;
+    ReleaseMeshMemory();
     bool sameLayout = from.Placements.size() == to.Placements.size();
     for (std::size_t i = 0; sameLayout && i < to.Placements.size(); ++i)
         sameLayout = from.Placements[i].Name == to.Placements[i].Name;

@@ -45,6 +45,68 @@ void ReadBufferSupport() {
     Calls.SubData = Lookup<PFNGLBUFFERSUBDATAPROC>("glBufferSubData", "glBufferSubDataARB");
     Calls.Is = Lookup<PFNGLISBUFFERPROC>("glIsBuffer", "glIsBufferARB");
     State.HasBuffers = Calls.Gen && Calls.Bind && Calls.Data && Calls.SubData && Calls.Is;
+    State.HasPinned = State.HasBuffers &&
+                      Platform::HasGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                               "GL_AMD_pinned_memory");
+}
+
+// The target that makes a buffer object's store the caller's own memory (GL_AMD_pinned_memory).
+constexpr GLenum PinnedTarget = 0x9160;
+
+// Lets go of the memory the pinned buffers were given: each gets an empty store of its own.
+void Unpin() {
+    if (!State.Pinned) return;
+    for (const std::uint32_t buffer : {State.ArrayBuffer, State.TexCoordBuffer, State.ElementBuffer}) {
+        if (!Calls.Is(buffer)) continue;
+        Calls.Bind(GL_ARRAY_BUFFER, buffer);
+        Calls.Data(GL_ARRAY_BUFFER, 0, nullptr, GL_STATIC_DRAW);
+    }
+    Calls.Bind(GL_ARRAY_BUFFER, 0);
+    State.Pinned = false;
+    State.UploadedGeneration = 0;
+    State.PinnedVertices = State.PinnedTexCoords = State.PinnedIndices = nullptr;
+}
+
+// Makes the buffers' stores this object's own arrays, so nothing is copied and nothing is held
+// twice. Specified again for every new build or patch of the chunks, so the driver forgets
+// anything it worked out from what the arrays held before. False, with nothing pinned, when the
+// driver refuses the memory.
+bool Pin(const TObj& obj) {
+    while (glGetError() != GL_NO_ERROR) {}
+    for (std::uint32_t* buffer : {&State.ArrayBuffer, &State.TexCoordBuffer, &State.ElementBuffer})
+        if (!Calls.Is(*buffer)) Calls.Gen(1, buffer);
+    const struct {
+        std::uint32_t Buffer;
+        const void* Data;
+        std::size_t Bytes;
+    } stores[] = {
+        {State.ArrayBuffer, obj.Vertices.data(), obj.Vertices.size() * sizeof(TVector3)},
+        {State.TexCoordBuffer, obj.TexCoords.data(), obj.TexCoords.size() * sizeof(TTexCoord)},
+        {State.ElementBuffer, obj.Chunks.Indices.data(), obj.Chunks.Indices.size() * sizeof(std::uint32_t)}};
+    State.Pinned = true;
+    for (const auto& store : stores) {
+        Calls.Bind(PinnedTarget, store.Buffer);
+        Calls.Data(PinnedTarget, static_cast<GLsizeiptr>(store.Bytes), store.Data, GL_STATIC_DRAW);
+    }
+    Calls.Bind(PinnedTarget, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        Unpin();
+        return false;
+    }
+    State.PinnedVertices = obj.Vertices.data();
+    State.PinnedTexCoords = obj.TexCoords.data();
+    State.PinnedIndices = obj.Chunks.Indices.data();
+    State.TexCoordOffset = 0;
+    State.UploadedGeneration = obj.Chunks.Generation;
+    return true;
+}
+
+// Do the pinned buffers hold this object's arrays as they are now?
+bool PinnedCurrent(const TObj& obj) {
+    return State.Pinned && State.UploadedGeneration == obj.Chunks.Generation &&
+           State.PinnedVertices == obj.Vertices.data() && State.PinnedTexCoords == obj.TexCoords.data() &&
+           State.PinnedIndices == obj.Chunks.Indices.data() && Calls.Is(State.ArrayBuffer) &&
+           Calls.Is(State.TexCoordBuffer) && Calls.Is(State.ElementBuffer);
 }
 
 // Makes the buffers hold this object's vertices, texture coordinates and chunk indices; with
@@ -53,9 +115,15 @@ void Upload(const TObj& obj, bool verticesStreamed = false) {
     const bool streamed = verticesStreamed && State.StreamedVertices == obj.VertexCount &&
                           State.StreamedCapacity == obj.VertexCount && Calls.Is(State.ArrayBuffer);
     State.StreamedCapacity = State.StreamedVertices = 0;
-    if (State.UploadedGeneration == obj.Chunks.Generation && Calls.Is(State.ArrayBuffer) &&
+    if (State.UsePinned && State.HasPinned) {
+        if (PinnedCurrent(obj) || Pin(obj)) return;
+        // The driver would not take the memory: copies from now on.
+        State.HasPinned = false;
+    }
+    if (!State.Pinned && State.UploadedGeneration == obj.Chunks.Generation && Calls.Is(State.ArrayBuffer) &&
         Calls.Is(State.ElementBuffer))
         return;
+    Unpin();
     // A patch of the copy uploaded last (an edit moved a few quads): only what it changed.
     const TWorldChunks& chunks = obj.Chunks;
     if (chunks.PatchedFrom != 0 && State.UploadedGeneration == chunks.PatchedFrom &&
@@ -101,6 +169,8 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
         Calls.Bind(GL_ARRAY_BUFFER, State.ArrayBuffer);
         Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.ElementBuffer);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        // Pinned, the texture coordinates are a buffer of their own.
+        if (State.Pinned) Calls.Bind(GL_ARRAY_BUFFER, State.TexCoordBuffer);
         glTexCoordPointer(2, GL_FLOAT, 0,
                           reinterpret_cast<const void*>(std::uintptr_t{State.TexCoordOffset}));
     } else {
@@ -200,7 +270,9 @@ bool BuffersInUse() {
 
 bool BeginVertexUpload(std::uint32_t vertexCount) {
     State.StreamedCapacity = State.StreamedVertices = 0;
-    if (!BuffersInUse()) return false;
+    // Pinned buffers copy nothing, so there is nothing to hand over early.
+    if (!BuffersInUse() || (State.UsePinned && State.HasPinned)) return false;
+    Unpin();
     if (!Calls.Is(State.ArrayBuffer)) Calls.Gen(1, &State.ArrayBuffer);
     // Whatever copy the buffer held is gone.
     State.UploadedGeneration = 0;
@@ -228,6 +300,14 @@ void UploadVertices(std::uint32_t first, std::uint32_t count, const TVector3* ve
                   static_cast<GLsizeiptr>(std::size_t{count} * sizeof(TTexCoord)), texCoords + first);
     Calls.Bind(GL_ARRAY_BUFFER, 0);
     State.StreamedVertices = first + count;
+}
+
+void ReleaseMeshMemory() {
+    if (!State.Pinned) return;
+    // What was sent is read by the time the driver is done with it; a renderer that reads memory
+    // later than the draw call must finish before the memory changes under it.
+    glFinish();
+    Unpin();
 }
 
 void PrepareMeshDrawing(const TRender& store, bool verticesStreamed) {

@@ -28,6 +28,11 @@ void DrawMeshAccepted(const TRender& store, const TVector3& offset);
 // BeginVertexUpload and UploadVertices, and only the chunk indices are uploaded.
 void PrepareMeshDrawing(const TRender& store, bool verticesStreamed = false);
 
+// The world's arrays are about to change or go (a load, an edit): buffers pinned to them let go
+// of them first, and the next draw pins them again. Needs the context current when anything is
+// pinned.
+void ReleaseMeshMemory();
+
 // A load that stores a world's quads on another thread hands OpenGL their vertices and texture
 // coordinates as they come, while this thread would otherwise wait: BeginVertexUpload sizes the
 // buffer for `vertexCount` vertices and returns whether buffer objects are in use at all (without
@@ -41,6 +46,9 @@ struct MeshDrawingState {
     // Switches for tests and benchmarks: chunked drawing at all, and buffer objects for it.
     bool UseChunks = true;
     bool UseBuffers = true;
+    // Buffer objects whose stores are the world's own arrays (GL_AMD_pinned_memory), where the
+    // context offers them: nothing is copied to OpenGL or held twice.
+    bool UsePinned = true;
     // Chunked drawing flushes after about this many triangles (0: never). Measured on the
     // 1M-triangle scattered world with this machine's software renderer: 16384 drew its frames
     // about a quarter faster than no flush and needed 33 MB less at the first game frame; 8192
@@ -49,10 +57,18 @@ struct MeshDrawingState {
     // What the context offers, read on the first chunked draw.
     bool BuffersRead = false;
     bool HasBuffers = false;
+    bool HasPinned = false;
     // The one uploaded copy (the world's): its build generation and buffer names.
     std::uint64_t UploadedGeneration = 0;
     std::uint32_t ArrayBuffer = 0, ElementBuffer = 0;
     std::uint32_t TexCoordOffset = 0; // bytes into ArrayBuffer
+    // Pinned: ArrayBuffer is the vertices, TexCoordBuffer the texture coordinates and
+    // ElementBuffer the chunk indices, each the array at the pointer noted here.
+    bool Pinned = false;
+    std::uint32_t TexCoordBuffer = 0;
+    const void* PinnedVertices = nullptr;
+    const void* PinnedTexCoords = nullptr;
+    const void* PinnedIndices = nullptr;
     // Vertices the array buffer was sized for by BeginVertexUpload, and how many of them, from
     // the first, UploadVertices has filled in; both 0 once anything else uses the buffer.
     std::uint32_t StreamedCapacity = 0, StreamedVertices = 0;

@@ -212,6 +212,8 @@ void LoadScene(TRender& world, std::string_view objectListBase, std::string_view
         for (const auto& model : MapModule().Models)
             model->BuildDisplayLists();
     };
+    // The world's arrays change from here on.
+    ReleaseMeshMemory();
     PlacementFeed feed;
     const auto place = [&world, &feed] {
         try {

@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
@@ -112,12 +113,16 @@ class WorldChunks : public GLTest {
             drawing.UseBuffers = true;
             const auto buffered = Render(World, v);
             const std::uint32_t drawn = drawing.ChunksDrawn;
+            drawing.UsePinned = false;
+            const auto copied = Render(World, v);
+            drawing.UsePinned = true;
             drawing.UseBuffers = false;
             const auto arrays = Render(World, v);
             EXPECT_GT(Covered(whole), 0.2) << "the viewpoint shows the world";
             EXPECT_GT(drawn, 0u);
             culled = culled || drawn < chunks;
             EXPECT_EQ(DifferentPixels(whole, buffered), 0u) << drawn << " of " << chunks << " chunks drawn";
+            EXPECT_EQ(DifferentPixels(whole, copied), 0u) << "from buffers the arrays were copied into";
             EXPECT_EQ(DifferentPixels(whole, arrays), 0u);
         }
         EXPECT_EQ(culled, expectCulling) << chunks << " chunks";
@@ -162,30 +167,55 @@ template <typename T> std::vector<unsigned char> Bytes(const std::vector<T>& v) 
     return {p, p + v.size() * sizeof(T)};
 }
 
-// The load hands OpenGL the vertices while other quads are still being stored, piece by piece:
-// what the buffers hold when it returns must be the world as stored, every byte of it, on one
-// load thread and on two.
+// Where the driver takes the world's own arrays as buffer stores, the load pins them; where it
+// copies, the load hands OpenGL the vertices while other quads are still being stored, piece by
+// piece. Either way the buffers must hold the world as stored, every byte of it, on one load
+// thread and on two.
 TEST_F(WorldChunks, TheLoadLeavesTheWorldInTheBuffersAsStored) {
-    for (const unsigned threads : {2u, 1u}) {
-        SCOPED_TRACE(threads);
-        LoadThreads().Threads = threads;
-        ResetMeshDrawing();
-        // Floors, pillars and crates: texture coordinates that differ from quad to quad.
-        Load("chunks-upload", 120000, true);
-        const TObj& obj = World.Objects[0];
-        ASSERT_GT(obj.QuadTextures.size(), 3u * 16384) << "the load reports its progress more than once";
-        const MeshDrawingState& drawing = MeshDrawing();
-        ASSERT_TRUE(drawing.HasBuffers);
-        EXPECT_EQ(drawing.UploadedGeneration, obj.Chunks.Generation) << "uploaded by the load itself";
-        EXPECT_TRUE(BufferBytes<TVector3>(GL_ARRAY_BUFFER, drawing.ArrayBuffer, 0, obj.VertexCount) ==
-                    Bytes(obj.Vertices));
-        EXPECT_TRUE(BufferBytes<TTexCoord>(GL_ARRAY_BUFFER, drawing.ArrayBuffer, drawing.TexCoordOffset,
-                                           obj.VertexCount) == Bytes(obj.TexCoords));
-        EXPECT_TRUE(BufferBytes<std::uint32_t>(GL_ELEMENT_ARRAY_BUFFER, drawing.ElementBuffer, 0,
-                                               obj.Chunks.Indices.size()) == Bytes(obj.Chunks.Indices));
-        fs::current_path(Previous);
-        fs::remove_all(Folder);
-    }
+    for (const bool pinned : {true, false})
+        for (const unsigned threads : {2u, 1u}) {
+            SCOPED_TRACE(::testing::Message() << (pinned ? "pinned, " : "copied, ") << threads << " threads");
+            LoadThreads().Threads = threads;
+            ResetMeshDrawing();
+            MeshDrawing().UsePinned = pinned;
+            // Floors, pillars and crates: texture coordinates that differ from quad to quad.
+            Load("chunks-upload", 120000, true);
+            const TObj& obj = World.Objects[0];
+            ASSERT_GT(obj.QuadTextures.size(), 3u * 16384) << "the load reports its progress more than once";
+            const MeshDrawingState& drawing = MeshDrawing();
+            ASSERT_TRUE(drawing.HasBuffers);
+            if (pinned && !drawing.HasPinned) {
+                std::printf("this driver has no GL_AMD_pinned_memory: only copies are checked\n");
+                continue;
+            }
+            ASSERT_EQ(drawing.Pinned, pinned);
+            EXPECT_EQ(drawing.UploadedGeneration, obj.Chunks.Generation) << "uploaded by the load itself";
+            const GLuint texCoords = pinned ? drawing.TexCoordBuffer : drawing.ArrayBuffer;
+            EXPECT_TRUE(BufferBytes<TVector3>(GL_ARRAY_BUFFER, drawing.ArrayBuffer, 0, obj.VertexCount) ==
+                        Bytes(obj.Vertices));
+            EXPECT_TRUE(BufferBytes<TTexCoord>(GL_ARRAY_BUFFER, texCoords, drawing.TexCoordOffset,
+                                               obj.VertexCount) == Bytes(obj.TexCoords));
+            EXPECT_TRUE(BufferBytes<std::uint32_t>(GL_ELEMENT_ARRAY_BUFFER, drawing.ElementBuffer, 0,
+                                                   obj.Chunks.Indices.size()) == Bytes(obj.Chunks.Indices));
+            if (pinned) {
+                // Before the arrays change, the buffers let go of them; the next draw takes them
+                // again and draws the same picture.
+                const Viewpoint view{"centre", 1, 5, 1, 20, 5};
+                const auto before = Render(World, view);
+                ReleaseMeshMemory();
+                EXPECT_FALSE(drawing.Pinned);
+                GLint size = -1;
+                glBindBuffer(GL_ARRAY_BUFFER, drawing.ArrayBuffer);
+                glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+                glBindBuffer(GL_ARRAY_BUFFER, 0);
+                EXPECT_EQ(size, 0) << "the released buffer still holds the world's memory";
+                const auto after = Render(World, view);
+                EXPECT_TRUE(drawing.Pinned);
+                EXPECT_EQ(DifferentPixels(before, after), 0u);
+            }
+            fs::current_path(Previous);
+            fs::remove_all(Folder);
+        }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
