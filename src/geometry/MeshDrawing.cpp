@@ -72,7 +72,8 @@ void Unpin() {
 // anything it worked out from what the arrays held before. False, with nothing pinned, when the
 // driver refuses the memory.
 bool Pin(const TObj& obj) {
-    while (glGetError() != GL_NO_ERROR) {}
+    // Errors left from before would read as the driver refusing; there are a few flags at most.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {}
     for (std::uint32_t* buffer : {&State.ArrayBuffer, &State.TexCoordBuffer, &State.ElementBuffer})
         if (!Calls.Is(*buffer)) Calls.Gen(1, buffer);
     const struct {

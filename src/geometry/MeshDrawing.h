@@ -20,10 +20,11 @@ void DrawMesh(const TRender& store, const TVector3& offset);
 // filled with only what passed a finer test of its own (quad by quad).
 void DrawMeshAccepted(const TRender& store, const TVector3& offset);
 
-// Hands OpenGL now what DrawMesh of `store` would upload on its first draw: the vertices and
-// chunk indices of object 0, when its chunks are current and buffer objects are used. A load
-// calls it while the rest of the world is still derived, so the first frame does not wait for
-// the copy. Leaves no buffer object bound. Does nothing without a current context.
+// Hands OpenGL now what DrawMesh of `store` would upload or pin on its first draw: the vertices,
+// texture coordinates and chunk indices of object 0, when its chunks are current and buffer
+// objects are used. A load calls it while the rest of the world is still derived, so the first
+// frame does not wait for it. Leaves no buffer object bound. Does nothing without a current
+// context.
 // With `verticesStreamed`, the caller has handed over every vertex of object 0 already, through
 // BeginVertexUpload and UploadVertices, and only the chunk indices are uploaded.
 void PrepareMeshDrawing(const TRender& store, bool verticesStreamed = false);
