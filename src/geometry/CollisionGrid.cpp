@@ -118,6 +118,16 @@ struct CellTable {
         Keys.assign(capacity, EmptyKey);
         Cells.assign(capacity, 0);
     }
+    // The table at `capacity` holding keys[c] as cell c, inserted in cell order: the layout
+    // growing one key at a time gives, whichever way the keys came.
+    void Rebuild(std::size_t capacity, const std::vector<std::uint64_t>& keys) {
+        Reset(capacity);
+        for (std::uint32_t c = 0; c < keys.size(); ++c) {
+            const std::size_t s = Find(keys[c]);
+            Keys[s] = keys[c];
+            Cells[s] = c;
+        }
+    }
     // The slot holding `key`, or the empty slot where it belongs.
     std::size_t Find(std::uint64_t key) const {
         const std::size_t mask = Keys.size() - 1;
@@ -181,12 +191,7 @@ struct CellNumbering {
         std::size_t slot = Table.Find(key);
         if (Table.Keys[slot] == EmptyKey) {
             if ((CellKeys.size() + 1) * 2 > Table.Keys.size()) {
-                Table.Reset(Table.Keys.size() * 2);
-                for (std::uint32_t c = 0; c < CellKeys.size(); ++c) {
-                    const std::size_t s = Table.Find(CellKeys[c]);
-                    Table.Keys[s] = CellKeys[c];
-                    Table.Cells[s] = c;
-                }
+                Table.Rebuild(Table.Keys.size() * 2, CellKeys);
                 slot = Table.Find(key);
             }
             Table.Keys[slot] = key;
@@ -297,14 +302,7 @@ void BuildCollisionGrid(TCollisionGrid& grid, const std::vector<TVector3>& verti
 
     // The table the queries read is rebuilt at its final size, half full at most.
     const std::size_t capacity = TableCapacity(cells);
-    if (capacity != table.Keys.size()) {
-        table.Reset(capacity);
-        for (std::uint32_t c = 0; c < cells; ++c) {
-            const std::size_t s = table.Find(cellKeys[c]);
-            table.Keys[s] = cellKeys[c];
-            table.Cells[s] = c;
-        }
-    }
+    if (capacity != table.Keys.size()) table.Rebuild(capacity, cellKeys);
     grid.SlotKeys = std::move(table.Keys);
     grid.SlotCells = std::move(table.Cells);
     grid.Wide.shrink_to_fit();
@@ -407,12 +405,7 @@ void ReindexCollisionGrid(TCollisionGrid& grid, const TGridPlacements& before,
             std::vector<std::uint64_t> keys(cells);
             for (std::size_t s = 0; s < table.Keys.size(); ++s)
                 if (table.Keys[s] != EmptyKey) keys[table.Cells[s]] = table.Keys[s];
-            table.Reset(table.Keys.size() * 2);
-            for (std::uint32_t c = 0; c < keys.size(); ++c) {
-                const std::size_t s = table.Find(keys[c]);
-                table.Keys[s] = keys[c];
-                table.Cells[s] = c;
-            }
+            table.Rebuild(table.Keys.size() * 2, keys);
             slot = table.Find(key);
         }
         table.Keys[slot] = key;
