@@ -71,5 +71,5 @@ AutomationState& Automation() {
 
 EngineHooks GameHooks() {
     // Closing the window with unsaved map edits says so once, and closes when asked again.
-    return EngineHooks{StartupInit, Frame, [] { return MayDiscardEdits(DiscardStep::Quit); }};
+    return EngineHooks{StartupInit, Frame, [] { return MayDiscardEdits(DiscardStep::Quit); }, EndSession};
 }

@@ -27,6 +27,7 @@ std::string BaseFolder(const char* variable, const char* fallbackUnderHome) {
 constexpr char SettingsBelow[] = "drask/drask.ini";
 constexpr char SavesBelow[] = "drask/saves";
 constexpr char ScreenshotsBelow[] = "drask/screenshots";
+constexpr char RecoveryBelow[] = "drask/recovery";
 constexpr char ControllerDatabaseBelow[] = "drask/gamecontrollerdb.txt";
 
 std::string Below(const std::string& home, const char* below) {
@@ -50,6 +51,9 @@ std::string SavesFolder() {
 }
 std::string ScreenshotsFolder() {
     return Below(DataHome(), ScreenshotsBelow);
+}
+std::string RecoveryFolder() {
+    return Below(DataHome(), RecoveryBelow);
 }
 
 std::string ControllerDatabaseFile() {

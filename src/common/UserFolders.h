@@ -13,6 +13,7 @@ std::string DataHome();
 std::string SettingsFile();           // $XDG_CONFIG_HOME/drask/drask.ini
 std::string SavesFolder();            // $XDG_DATA_HOME/drask/saves
 std::string ScreenshotsFolder();      // $XDG_DATA_HOME/drask/screenshots
+std::string RecoveryFolder();         // $XDG_DATA_HOME/drask/recovery: unsaved map edits kept
 std::string ControllerDatabaseFile(); // $XDG_CONFIG_HOME/drask/gamecontrollerdb.txt
 // The same as the player is told of them, with the variable unexpanded:
 // "$XDG_CONFIG_HOME/drask/drask.ini".

@@ -23,6 +23,7 @@ constexpr Action Bound[EditActionCount] = {
     Action::EditRedo,
     Action::EditRedoShifted,
     Action::EditSave,
+    Action::EditRecover,
 };
 } // namespace
 
@@ -34,11 +35,11 @@ bool EditModifierHeld(const bool* held) {
     return held[Platform::VkControl];
 }
 
-int PressedEditActions(const KeyBindings& bindings, const bool* pressed, const bool* held, EditAction* out,
-                       int capacity) {
+int PressedEditActions(const KeyBindings& bindings, const bool* pressed, const std::uint8_t* pressModifiers,
+                       EditAction* out, int capacity) {
     int n = 0;
     for (int a = 0; a < EditActionCount && n < capacity; ++a)
-        if (bindings.Pressed(pressed, held, Bound[a])) out[n++] = static_cast<EditAction>(a);
+        if (bindings.Pressed(pressed, pressModifiers, Bound[a])) out[n++] = static_cast<EditAction>(a);
     return n;
 }
 

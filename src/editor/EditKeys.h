@@ -26,6 +26,7 @@ enum class EditAction : std::uint8_t {
     Redo,
     RedoShifted,
     Save,
+    Recover, // the edits a session that ended unsaved kept for recovery
     Count
 };
 constexpr int EditActionCount = static_cast<int>(EditAction::Count);
@@ -33,11 +34,11 @@ constexpr int EditActionCount = static_cast<int>(EditAction::Count);
 // The binding that works `action`.
 Action BoundAction(EditAction action);
 
-// The actions whose key went down this frame with exactly their chord's modifiers held:
-// `pressed` is the new key-downs of the frame, `held` every key held. At most `capacity` are
-// written, in table order; returns how many.
-int PressedEditActions(const KeyBindings& bindings, const bool* pressed, const bool* held, EditAction* out,
-                       int capacity);
+// The actions whose key went down with exactly their chord's modifiers held at its press:
+// `pressed` is the key-downs not yet acted on, `pressModifiers` per key the modifiers held when
+// it went down. At most `capacity` are written, in table order; returns how many.
+int PressedEditActions(const KeyBindings& bindings, const bool* pressed, const std::uint8_t* pressModifiers,
+                       EditAction* out, int capacity);
 
 // Movement keys mean nothing while Ctrl is held in edit mode: Ctrl+S must not also fly backwards.
 bool EditModifierHeld(const bool* held);

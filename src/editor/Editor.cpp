@@ -5,6 +5,7 @@
 #include "common/Files.h"
 #include "common/GameFolder.h"
 #include "common/InstalledWorld.h"
+#include "common/UserFolders.h"
 #include "common/ViewAngles.h"
 #include "geometry/MeshDrawing.h"
 #include "geometry/MeshPatch.h"
@@ -13,6 +14,7 @@
 #include "objects/QuadMesh.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
@@ -135,6 +137,74 @@ float Snap(float v) {
     return std::round(v / Grid()) * Grid();
 }
 
+// The placement whose quads hold world triangle `triangle`, as world assembly lays them out.
+std::size_t PlacementOfTriangle(std::int64_t triangle) {
+    const std::vector<std::uint32_t> starts = QuadStarts(State.History.Current);
+    const std::uint32_t quad = static_cast<std::uint32_t>(triangle / 2);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), quad);
+    return static_cast<std::size_t>(after - starts.begin()) - 1;
+}
+
+TVector3 PlacementAtTriangle(std::int64_t triangle) {
+    const std::size_t i = PlacementOfTriangle(triangle);
+    return i < State.History.Current.Placements.size() ? State.History.Current.Placements[i].Offset : TVector3{};
+}
+
+// The unit normal of world triangle `triangle` on the side a ray along `direction` meets.
+TVector3 FacingNormal(const TObj& obj, std::int64_t triangle, TVector3 direction) {
+    const TTriangle& t = obj.Triangles[static_cast<std::size_t>(triangle)];
+    const TVector3 a = obj.Vertices[t.First], b = obj.Vertices[t.Second], c = obj.Vertices[t.Third];
+    TVector3 n = CrossProduct(TVector3{b.x - a.x, b.y - a.y, b.z - a.z}, TVector3{c.x - a.x, c.y - a.y, c.z - a.z});
+    if (DotProduct(n, direction) > 0) n = Scaled(n, -1);
+    return n;
+}
+
+// The box of the palette's model about its own origin; empty at the origin without one.
+void PaletteBox(TVector3& low, TVector3& high) {
+    low = high = TVector3{};
+    const MapState& map = MapModule();
+    if (map.ModelCount <= 0 || State.Palette >= map.ModelCount) return;
+    const TGLPremitives* quads = PlacedQuads(map.ModelNames[static_cast<std::size_t>(State.Palette)]);
+    if (!quads) return;
+    std::vector<TVector3> corners;
+    for (std::int32_t k = 0; k < quads->QuadCount; ++k)
+        AppendQuadCorners(corners, quads->Quads[static_cast<std::size_t>(k)], TVector3{});
+    if (corners.empty()) return;
+    low = high = corners.front();
+    for (const TVector3& p : corners) {
+        low = TVector3{std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = TVector3{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+}
+
+// Ctrl+R: the edits a session that ended unsaved kept, as unsaved edits of this one (one undo
+// step takes them back out). The kept text becomes the editor's copy of the file whole, so a
+// save writes exactly what a save would have written in that session.
+std::string RecoverEdits() {
+    struct stat info {};
+    if (State.RecoveryPath.empty() || stat(State.RecoveryPath.c_str(), &info) != 0) return "Nothing to recover";
+    std::string bytes, reason;
+    if (!ReadFileBytes(State.RecoveryPath, bytes, reason))
+        return "Cannot recover: " + State.RecoveryPath + ": cannot be read (" + reason + ")";
+    TMapText kept;
+    try {
+        kept = ParseMapText(bytes, State.RecoveryPath);
+    } catch (const DataError& error) {
+        return std::string("Cannot recover: ") + error.what();
+    }
+    for (const TEditPlacement& p : kept.Content.Placements)
+        if (FindModel(p.Name) < 0)
+            return "Cannot recover: " + State.RecoveryPath + " places \"" + p.Name +
+                   "\", which the object list no longer has";
+    kept.FileName = State.Map.FileName;
+    State.Map = std::move(kept);
+    Change(State.Map.Content);
+    State.Selection.clear();
+    State.RecoveryKept = true;
+    State.RecoveryRevision = State.History.Revision;
+    return "Recovered the unsaved edits (" + State.SaveKey + " saves them)";
+}
+
 bool SameContentAsScene(const TMapContent& content) {
     const MapState& map = MapModule();
     if (map.PlacementNames.size() != content.Placements.size()) return false;
@@ -164,9 +234,15 @@ void ResetEditor() {
     State.Palette = 0;
     State.WatchWanted = false;
     State.ReloadWaiting = false;
+    State.RecoveryPath.clear();
+    State.RecoveryClockMs = 0;
+    State.RecoveryRevision = 0;
+    State.RecoveryKept = false;
 }
 
 void EditorSceneLoaded(TRender& world) {
+    // Whatever this session kept belonged to edits the load has just dropped.
+    if (State.RecoveryKept) DropRecovery();
     State.World = &world;
     State.Selection.clear();
     State.ReloadWaiting = false;
@@ -189,6 +265,12 @@ void EditorSceneLoaded(TRender& world) {
         }
     }
     State.History.Reset(State.Map.Content);
+    State.RecoveryClockMs = 0;
+    char folder[PATH_MAX];
+    const std::string recoveryFolder = RecoveryFolder();
+    State.RecoveryPath = recoveryFolder.empty() || !getcwd(folder, sizeof folder)
+                             ? std::string()
+                             : RecoveryFileName(recoveryFolder, folder, State.MapPath);
     if (State.Palette >= MapModule().ModelCount) State.Palette = 0;
     if (State.WatchWanted) WatchSceneFiles();
 }
@@ -205,10 +287,7 @@ std::string EditClick(const EditView& view, bool add) {
         State.Selection.clear();
         return "Selection cleared";
     }
-    const std::vector<std::uint32_t> starts = QuadStarts(State.History.Current);
-    const std::uint32_t quad = static_cast<std::uint32_t>(hit / 2);
-    const auto after = std::upper_bound(starts.begin(), starts.end(), quad);
-    const std::size_t placement = static_cast<std::size_t>(after - starts.begin()) - 1;
+    const std::size_t placement = PlacementOfTriangle(hit);
     if (placement >= State.History.Current.Placements.size()) return {};
     if (!add) State.Selection.clear();
     const auto at = std::lower_bound(State.Selection.begin(), State.Selection.end(), placement);
@@ -219,15 +298,37 @@ std::string EditClick(const EditView& view, bool add) {
 TVector3 GhostPosition(const EditView& view) {
     const TVector3 f = Forward(view);
     double distance = INFINITY;
+    std::int64_t hit = -1;
     if (State.World && ObjectsInUse(*State.World) > 0)
-        FirstTriangleHit(State.World->Objects[0], view.Eye, f, distance);
-    if (distance <= GhostReach) {
-        // On the surface the crosshair shows, at the nearest grid line across it.
-        // The surface's height is kept to a 1/256 of a unit: the ray's rounding would otherwise
-        // put a crate on the floor at 8.9e-16.
-        const double x = view.Eye.x + f.x * distance, z = view.Eye.z + f.z * distance;
-        const double y = std::round((view.Eye.y + f.y * distance) * SurfaceSteps) / SurfaceSteps;
-        return TVector3{Snap(static_cast<float>(x)), static_cast<float>(y), Snap(static_cast<float>(z))};
+        hit = FirstTriangleHit(State.World->Objects[0], view.Eye, f, distance);
+    if (hit >= 0 && distance <= GhostReach) {
+        const double hitAt[3] = {view.Eye.x + f.x * distance, view.Eye.y + f.y * distance,
+                                 view.Eye.z + f.z * distance};
+        const TVector3 normal = FacingNormal(State.World->Objects[0], hit, f);
+        const double n[3] = {normal.x, normal.y, normal.z};
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (std::fabs(n[k]) > std::fabs(n[axis])) axis = k;
+        TVector3 low, high;
+        PaletteBox(low, high);
+        const double lows[3] = {low.x, low.y, low.z}, highs[3] = {high.x, high.y, high.z};
+        double at[3] = {Snap(static_cast<float>(hitAt[0])), 0, Snap(static_cast<float>(hitAt[2]))};
+        if (axis == 1 && n[1] > 0) {
+            // On a floor or a top: standing on the surface the crosshair shows, at the nearest grid
+            // lines across it. The surface's height is kept to a 1/256 of a unit: the ray's
+            // rounding would otherwise put a crate on the floor at 8.9e-16.
+            at[1] = std::round(hitAt[1] * SurfaceSteps) / SurfaceSteps - lows[1];
+        } else {
+            // Against a side (or under a ceiling): the model's box just clear of the face, on the
+            // first grid line outside it; beside a placement it stands where that one stands.
+            const double grid = Grid();
+            // A face on a grid line stays on it despite the ray's rounding.
+            constexpr double OnLine = 1.0 / SurfaceSteps;
+            at[axis] = n[axis] > 0 ? std::ceil((hitAt[axis] - lows[axis]) / grid - OnLine) * grid
+                                   : std::floor((hitAt[axis] - highs[axis]) / grid + OnLine) * grid;
+            if (axis != 1) at[1] = PlacementAtTriangle(hit).y;
+        }
+        return TVector3{static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])};
     }
     const TVector3 p{view.Eye.x + f.x * GhostDistance, view.Eye.y + f.y * GhostDistance,
                      view.Eye.z + f.z * GhostDistance};
@@ -313,6 +414,8 @@ std::string EditAct(EditAction action, const EditView& view) {
     }
     case EditAction::Save:
         return EditSave();
+    case EditAction::Recover:
+        return RecoverEdits();
     case EditAction::Count:
         break;
     }
@@ -345,6 +448,7 @@ std::string EditSave() {
     if (!WriteFileAtomically(State.MapPath, bytes, error)) return "Not saved: " + error;
     State.History.Saved = State.History.Current;
     State.Watch.NoteOwnWrite(State.MapPath);
+    DropRecovery();
     // The save replaced whatever changed on disk meanwhile.
     State.ReloadWaiting = false;
     return "Saved " + State.MapPath;

@@ -43,6 +43,13 @@ struct EditorState {
     bool WatchWanted = false;
     bool ReloadWaiting = false;     // files changed on disk while edits were unsaved
     std::string SaveKey = "Ctrl+S"; // how notices name the save key as the player bound it
+    std::string RecoverKey = "Ctrl+R";
+    // Unsaved edits are kept in a recovery file of the player's data home, so a closed terminal,
+    // a logout or a crash loses at most the last half minute of them.
+    std::string RecoveryPath;            // "" when the data home is unknown
+    float RecoveryClockMs = 0;           // frame time since the edits were last kept
+    std::uint64_t RecoveryRevision = 0;  // the history's revision last kept
+    bool RecoveryKept = false;           // this session wrote the recovery file
 };
 EditorState& Editor();
 void ResetEditor();
@@ -62,6 +69,27 @@ std::string EditAct(EditAction action, const EditView& view);
 // Ctrl+S: the map file written through the atomic-file helper. Returns the notice.
 std::string EditSave();
 
+// Unsaved edits are written to the recovery file at most this often, in frame time.
+constexpr float RecoveryIntervalMs = 30000;
+
+// The recovery file of the map `mapPath` of the game folder `gameFolder` (absolute) under
+// `recoveryFolder`: named after both, so two worlds with a Map1 never share one.
+std::string RecoveryFileName(const std::string& recoveryFolder, const std::string& gameFolder,
+                             const std::string& mapPath);
+// Once per frame: while edits are unsaved, keeps them in the recovery file every
+// RecoveryIntervalMs; once they are saved or undone, removes the file this session wrote.
+// Returns an error notice when the file cannot be written, "" otherwise. Never blocks for long:
+// a failed write waits for the next interval.
+std::string EditorFrame(float frameTimeMs);
+// Writes the unsaved edits to the recovery file now (the session is ending). "" when written or
+// when nothing is unsaved; otherwise why not.
+std::string KeepEditsForRecovery();
+// The unsaved edits are being dropped on purpose, or were saved: the recovery file goes too.
+void DropRecovery();
+// When edit mode opens: the notice offering edits an earlier session kept for this map (a
+// recovery file newer than the map), "" when there are none.
+std::string RecoveryOffer();
+
 // Why the map cannot be saved into this game folder, or "" when it can. The one place that
 // decides, so installing can add its own rule here.
 std::string SaveRefusal(const std::string& mapPath);
@@ -75,8 +103,10 @@ void DrawCrosshair(float x, float y);
 // Lines of the edit panel (grid, palette, selection, unsaved), top to bottom.
 std::vector<std::string> EditPanelLines();
 
-// The palette's ghost position: on the surface the crosshair shows (x and z on the grid), or
-// ahead of the eye on the grid when it shows none near.
+// The palette's ghost position: standing on the floor or top the crosshair shows (x and z on the
+// grid); against a side the crosshair shows, the model's box outside it on the first grid line
+// clear of the face, at the height of the placement it belongs to; ahead of the eye on the grid
+// when the crosshair shows nothing near.
 TVector3 GhostPosition(const EditView& view);
 
 // File watching: turned on from the settings or the command line.

@@ -56,6 +56,12 @@ void SceneWasLoaded() {
     LoadGameSounds();
 }
 
+// Something the player must act on: on screen and, for a player with a terminal, in the log.
+void ShowFailure(const std::string& utf8) {
+    std::cerr << utf8 << std::endl;
+    ShowOnScreen(utf8, ErrorNoticeMs);
+}
+
 // A pad connected or removed is said on screen, so a player knows the game has noticed it.
 void NotePadChanges() {
     GameFlowState& flow = GameFlow();
@@ -126,6 +132,10 @@ void RunFrame() {
         flow.Highlight = MenuButton::None; // hidden until used in the next menu
         FollowMenuStick();
     }
+    if (flow.SceneLoaded) {
+        const std::string kept = EditorFrame(flow.FrameTime);
+        if (!kept.empty()) ShowFailure(kept);
+    }
     if (flow.SceneLoaded && Editor().WatchWanted) {
         std::string notice;
         if (WatchedFilesChanged(notice))
@@ -149,6 +159,9 @@ void MenuFrame() {
     const MenuButton keyed = StepMenuHighlight();
     const MenuButton clicked = ProcessClick(true, !GameFlow().NoGameStarted);
     PressMenuButton(keyed != MenuButton::None ? keyed : clicked);
+    // A key or a pad button has no pointer in it: wherever the pointer happens to rest must not
+    // turn the view the game opens with. A click keeps its turn.
+    if (keyed != MenuButton::None && !GameFlow().InMenu) Engine().MainCamera.IgnoreNextLook = true;
     DrawMenu(!GameFlow().NoGameStarted, GameFlow().InMenu ? GameFlow().Highlight : MenuButton::None);
 }
 
@@ -217,6 +230,9 @@ void ExecuteMenuCommand(const char* name) {
         if (LoadScene()) {
             SaveRecord saved;
             if (RestoreSave(saved)) RestorePlayer(saved);
+            // A Load starts a game as New game does: Escape then brings the menu with Save up
+            // instead of quitting and losing the play since the Load.
+            flow.NoGameStarted = false;
             flow.InMenu = false;
         }
     } else if (std::strcmp(name, "new") == 0) {
@@ -251,8 +267,9 @@ void HandleEscape() {
     const bool keyed = Controls().Keys.Held(Input().KeyState, Action::Menu);
     // Taken (and cleared), so the frames after this one do not act again on the same press.
     if (TakeMenuToggle(!flow.NoGameStarted)) {
-        if (flow.NoGameStarted && keyed)
-            RequestQuit();
+        if (flow.NoGameStarted && keyed) {
+            if (MayDiscardEdits(DiscardStep::Quit)) RequestQuit();
+        }
         else if (!flow.NoGameStarted)
             flow.InMenu = !flow.InMenu;
     }
@@ -265,8 +282,12 @@ void HandleMapMakerKeys() {
     const bool editing = GameFlow().Mode == PlayMode::Edit;
     const bool fly = bindings.Held(keys, Action::Fly);
     const bool reload = bindings.Held(keys, Action::Reload);
-    // Ctrl+E is no way out of edit mode: Ctrl is edit mode's layer of keys.
-    const bool toggleEdit = bindings.Held(keys, Action::Edit) && !EditModifierHeld(keys);
+    // Ctrl+E is no way out of edit mode: Ctrl is edit mode's layer of keys, also when the Ctrl of a
+    // quick chord was let go before this frame.
+    bool toggleEdit = false;
+    for (const KeyChord& chord : bindings[Action::Edit])
+        toggleEdit = toggleEdit || (keys[chord.Key] && !EditModifierHeld(keys) &&
+                                    (Input().KeyPressModifiers[chord.Key] & CtrlModifier) == 0);
     // Cleared like Escape, so each acts once per key-down.
     for (Action action : {Action::Fly, Action::Reload})
         for (const KeyChord& chord : bindings[action])
@@ -288,8 +309,15 @@ void SetFileWatch(bool on) {
 bool MayDiscardEdits(DiscardStep step) {
     GameFlowState& flow = GameFlow();
     const std::uint64_t revision = Editor().History.Revision;
-    if (!EditUnsaved() || (flow.Warned == step && flow.WarnedRevision == revision)) {
+    if (!EditUnsaved()) {
         flow.Warned = DiscardStep::None;
+        return true;
+    }
+    if (flow.Warned == step && flow.WarnedRevision == revision) {
+        flow.Warned = DiscardStep::None;
+        // Asked twice: the player drops the edits, and their recovery copy with them. Walking on
+        // out of edit mode keeps them, unsaved, in the world.
+        if (step != DiscardStep::LeaveEdit) DropRecovery();
         return true;
     }
     flow.Warned = step;
@@ -314,9 +342,12 @@ void ToggleEdit(TCamera& camera, PlayerState& player) {
     } else {
         flow.Mode = PlayMode::Edit;
         Editor().SaveKey = BoundKeyName(Controls().Keys, Action::EditSave);
+        Editor().RecoverKey = BoundKeyName(Controls().Keys, Action::EditRecover);
     }
     StopMotion(camera, player);
     ShowNotice(flow.Mode == PlayMode::Edit ? "Edit mode on" : "Edit mode off", ShortNoticeMs);
+    if (flow.Mode != PlayMode::Edit) return;
+    if (const std::string offer = RecoveryOffer(); !offer.empty()) ShowOnScreen(offer, ErrorNoticeMs);
 }
 
 void HandleEditKeys() {
@@ -339,7 +370,7 @@ void HandleEditKeys() {
     input.WheelNotches = 0;
     EditAction actions[8];
     const KeyBindings& bindings = Controls().Keys;
-    const int count = PressedEditActions(bindings, input.KeyState, input.KeyState, actions, 8);
+    const int count = PressedEditActions(bindings, input.KeyState, input.KeyPressModifiers, actions, 8);
     for (int i = 0; i < count; ++i) {
         notice = EditAct(actions[i], view);
         for (const KeyChord& chord : bindings[BoundAction(actions[i])])
@@ -354,6 +385,17 @@ void HandleEditKeys() {
         if (failed) std::cerr << notice << std::endl;
         ShowOnScreen(notice, failed ? ErrorNoticeMs : ShortNoticeMs);
     }
+}
+
+void EndSession() {
+    if (!GameFlow().SceneLoaded) return;
+    const bool unsaved = EditUnsaved();
+    const std::string error = KeepEditsForRecovery();
+    if (!error.empty())
+        std::cerr << "drask: the unsaved map edits could not be kept: " << error << std::endl;
+    else if (unsaved)
+        std::cerr << "drask: the unsaved map edits are kept in " << Editor().RecoveryPath
+                  << "; edit mode offers them the next time" << std::endl;
 }
 
 void ToggleFly(TCamera& camera, PlayerState& player) {

@@ -55,6 +55,10 @@ void SetFileWatch(bool on);
 // before; otherwise the warning is shown and the step waits for its repetition.
 bool MayDiscardEdits(DiscardStep step);
 
+// The session ends from outside (SIGTERM, SIGHUP): no question is asked; unsaved map edits are
+// kept in the recovery file, for edit mode to offer the next time.
+void EndSession();
+
 // The frame hook: the menu frame while InMenu, otherwise the game frame.
 void RunFrame();
 void MenuFrame();

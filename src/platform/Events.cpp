@@ -103,7 +103,7 @@ void TranslateEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
         QueueMessage(MsgClose);
-        break; // also what SIGTERM and SIGINT become
+        break;
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(event.window);
         break;
@@ -145,6 +145,7 @@ void TranslateEvent(const SDL_Event& event) {
 } // namespace
 
 void PumpEvents() {
+    QueueEndOfSession();
     if (!State().VideoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event))

@@ -50,6 +50,8 @@ const ActionInfo ActionTable[ActionCount] = {
     {Action::EditRedo, "edit_redo", "Ctrl+Y", WhileEditing, "edit: redo"},
     {Action::EditRedoShifted, "edit_redo_shifted", "Ctrl+Shift+Z", WhileEditing, "edit: redo"},
     {Action::EditSave, "edit_save", "Ctrl+S", WhileEditing, "edit: save the map"},
+    {Action::EditRecover, "edit_recover", "Ctrl+R", WhileEditing,
+     "edit: bring back unsaved edits kept when the last session ended"},
 };
 
 namespace {
@@ -112,10 +114,9 @@ bool KeyBindings::Held(const bool* keyState, Action action) const {
     return false;
 }
 
-bool KeyBindings::Pressed(const bool* pressed, const bool* held, Action action) const {
-    const std::uint8_t modifiers = HeldModifiers(held);
+bool KeyBindings::Pressed(const bool* pressed, const std::uint8_t* pressModifiers, Action action) const {
     for (const KeyChord& chord : (*this)[action])
-        if (pressed[chord.Key] && chord.Modifiers == modifiers) return true;
+        if (pressed[chord.Key] && chord.Modifiers == pressModifiers[chord.Key]) return true;
     return false;
 }
 

@@ -45,6 +45,7 @@ enum class Action : std::uint8_t {
     EditRedo,
     EditRedoShifted,
     EditSave,
+    EditRecover,
     Count
 };
 constexpr std::size_t ActionCount = static_cast<std::size_t>(Action::Count);
@@ -98,8 +99,10 @@ struct KeyBindings {
     // Is any key of `action` down in the 256-entry key table, whatever else is held? (Shift+W
     // still walks.)
     bool Held(const bool* keyState, Action action) const;
-    // Did a key of `action` go down (`pressed`) with exactly its chord's modifiers held (`held`)?
-    bool Pressed(const bool* pressed, const bool* held, Action action) const;
+    // Did a key of `action` go down (`pressed`) with exactly its chord's modifiers held at that
+    // press? `pressModifiers` holds, per key, the modifiers held when it went down: a quick chord
+    // whose Ctrl was let go before the frame read the key still counts as the chord.
+    bool Pressed(const bool* pressed, const std::uint8_t* pressModifiers, Action action) const;
 };
 
 // The keys as they are without settings: arrows or W, A, S, D, Shift, Space, End, Escape, F2,

@@ -42,6 +42,9 @@ enum Message : std::uint32_t {
     MsgPadButtonUp,
     MsgPadAxis,     // word parameter: PadAxis; long parameter: -32768..32767, 0 at rest
     MsgPadsChanged, // a pad was connected or removed; word parameter: how many are connected now
+    // The session ends from outside (SIGTERM, SIGHUP, SIGINT): no question to the player, unlike
+    // MsgClose; the engine keeps what it must and quits.
+    MsgEndSession,
 };
 
 // The buttons and axes of a gamepad, named by where they sit on the usual layout: A is the

@@ -138,6 +138,11 @@ bool WarpX11PointerBy(int dx, int dy);
 // Translates every waiting SDL event into queued messages (Events.cpp).
 void PumpEvents();
 
+// SIGTERM, SIGHUP and SIGINT only note themselves (EndSignals.cpp): installed before the video
+// starts, and turned into one MsgEndSession by the next pump.
+void WatchEndSignals();
+void QueueEndOfSession();
+
 // Puts a message for the one window at the end of the queue (Queue.cpp).
 void QueueMessage(std::uint32_t id, std::uintptr_t wordParam = 0, std::intptr_t longParam = 0);
 

@@ -88,10 +88,14 @@ Handle CreateEngineWindow(const char* className, const char* title, int x, int y
     PlatformState& s = State();
     if (Fails(Step::CreateWindow) || s.ClassName != className || s.Window) return 0;
     if (!s.VideoStarted) {
-        // SDL's own SIGINT and SIGTERM handlers turn those signals into its quit event, which
-        // reaches the engine as a close request: the loop then ends and releases the window in
-        // order instead of the process dying mid-frame.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+        // The engine's own handlers turn SIGTERM, SIGHUP and SIGINT into an end-of-session
+        // message: the loop then ends and releases the window in order instead of the process
+        // dying mid-frame, and no signal is taken for the close button's question.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        WatchEndSignals();
+        // The close button is one close request: without this, SDL adds a quit event of its own
+        // for the last window, and a second request answers the question the first one asked.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
         s.VideoStarted = true;
         if (!RealVideoDriver()) {

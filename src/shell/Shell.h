@@ -18,9 +18,12 @@ constexpr std::uintptr_t TrimTimerId = 0;
 struct EngineHooks {
     void (*StartupInit)() = nullptr; // once, with the context current, before the window shows
     void (*RunFrame)() = nullptr;    // once per idle loop iteration
-    // Asked when the window system asks to close (the window's close button, SIGTERM): false
+    // Asked when the window system asks to close (the window's close button, Alt+F4): false
     // keeps the engine running. None: always closes.
     bool (*MayClose)() = nullptr;
+    // The session ends from outside (SIGTERM, SIGHUP, SIGINT): the engine keeps what it must;
+    // the loop ends after it, with nothing asked.
+    void (*EndSession)() = nullptr;
 };
 
 struct ShellState {
@@ -55,6 +58,10 @@ struct InputState {
     bool KeyReleaseDue[256] = {}; // released before any frame saw the press
     bool ButtonUnseen = false;
     bool ButtonReleaseDue = false;
+    // The modifiers (KeyModifier bits) physically held when each key last went down. A chord
+    // tapped between two frames may have its Ctrl released before the frame that reads its key;
+    // the press still carries the Ctrl it was made with.
+    std::uint8_t KeyPressModifiers[256] = {};
 
     // Every connected gamepad together: buttons held (a quick tap kept for one frame, as keys
     // are), each axis at its latest value (-32768..32767, 0 at rest), and how many are connected.

@@ -3,13 +3,26 @@
 // it stays down for one frame, so quick taps and touchpad clicks are not lost.
 #include "shell/Shell.h"
 
+#include "platform/KeyBindings.h"
+
 #include <cmath>
 
 namespace {
+// Ctrl and Shift as the fingers hold them now: a quick tap already released still shows in the
+// key table until a frame has seen it, but it is no longer held for the next key.
+std::uint8_t ModifiersDown(const InputState& input) {
+    const auto down = [&input](std::uint8_t key) { return input.KeyState[key] && !input.KeyReleaseDue[key]; };
+    return (down(Platform::VkControl) ? CtrlModifier : NoModifier) |
+           (down(Platform::VkShift) ? ShiftModifier : NoModifier);
+}
+
 void PressKey(std::uint8_t key) {
     InputState& input = Input();
     // Auto-repeat of a key already down is no new press.
-    if (!input.KeyState[key]) input.KeyUnseen[key] = true;
+    if (!input.KeyState[key]) {
+        input.KeyUnseen[key] = true;
+        input.KeyPressModifiers[key] = ModifiersDown(input);
+    }
     input.KeyState[key] = true;
     input.KeyReleaseDue[key] = false;
 }
@@ -89,6 +102,10 @@ std::int32_t EngineWindowProc(Platform::Handle window, std::uint32_t message, st
         return 0;
     case Platform::MsgClose:
         if (Shell().Hooks.MayClose && !Shell().Hooks.MayClose()) return 0;
+        Platform::PostQuitMessage(0);
+        return 0;
+    case Platform::MsgEndSession:
+        if (Shell().Hooks.EndSession) Shell().Hooks.EndSession();
         Platform::PostQuitMessage(0);
         return 0;
     case Platform::MsgKeyDown:

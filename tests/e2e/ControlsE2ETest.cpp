@@ -142,7 +142,7 @@ TEST(PadE2E, APadIsSaidOnScreenWhenItConnects) {
 
 TEST(PadE2E, TheLeftStickStepsTheMenuOncePerPush) {
     // Down: shows New game; down again, held for seven frames: Save, once; down: Load; A loads.
-    // A game entered by Load alone ends at Escape (New game would pause instead).
+    // A game entered by Load is a game started: Escape pauses it as after New game.
     const GameRun run =
         RunGame("1 mousemove 400 300\n1 padaxis lefty 1\n2 padaxis lefty 0\n3 padaxis lefty 0.9\n"
                 "10 padaxis lefty 0\n11 padaxis lefty 1\n12 padaxis lefty 0\n13 paddown a\n"
@@ -151,7 +151,9 @@ TEST(PadE2E, TheLeftStickStepsTheMenuOncePerPush) {
     ASSERT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_TRUE(run.At(12).InMenu);
     EXPECT_FALSE(run.At(14).InMenu) << "A pressed Load";
-    EXPECT_EQ(run.Trace.back().Frame, 20u) << "Escape after Load alone quits";
+    EXPECT_FALSE(run.At(20).InMenu);
+    EXPECT_TRUE(run.At(22).InMenu) << "Escape after Load pauses";
+    EXPECT_EQ(run.Trace.back().Frame, 40u) << "and does not quit";
 }
 
 TEST(PadE2E, ThePlayersControllerMappingsAreReadLineByLine) {

@@ -3,6 +3,7 @@
 // Runs whole frames in a real context, in a small game folder of its own.
 #include "game/Flow.h"
 #include "editor/Editor.h"
+#include "editor/MapText.h"
 
 #include "game/LoadProgress.h"
 #include "game/Notice.h"
@@ -17,8 +18,10 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -34,12 +37,12 @@ const std::string FloorLine = "-50 0 -50 50 0 -50 50 0 50 -50 0 50 1 1 1 1 1 1 1
                               "0 0 0 0 0 0 0 0 0 0 0 1 1 0 1 1 0 0 2 0 0 0 0 0 0 ";
 const std::string Zeros6 = "0 0 0 0 0 0 ";
 
-enum class Act { NewGame, Load, Continue, Save, Escape, F2, F5, BreakMap, E, Edit, Exit };
+enum class Act { NewGame, Load, Continue, Save, Escape, F2, F5, BreakMap, E, Edit, Exit, Close };
 
 const char* ActName(Act act) {
     static const char* const Names[] = {"New game", "Load",          "Continue", "Save",    "Escape", "F2",
-                                        "F5",       "break the map", "E",        "an edit", "Exit"};
-    static_assert(sizeof Names / sizeof Names[0] == static_cast<int>(Act::Exit) + 1, "a name per act");
+                                        "F5",       "break the map", "E",        "an edit", "Exit",   "close"};
+    static_assert(sizeof Names / sizeof Names[0] == static_cast<int>(Act::Close) + 1, "a name per act");
     return Names[static_cast<int>(act)];
 }
 
@@ -128,6 +131,18 @@ class Flow : public GLTest {
         }
         case Act::Exit:
             return FrameWith(0, ButtonLeft, 525);
+        case Act::Close: {
+            // The window's close button or Alt+F4, answered as the engine's hook answers it.
+            EngineHooks hooks;
+            hooks.MayClose = [] { return MayDiscardEdits(DiscardStep::Quit); };
+            SetEngineHooks(hooks);
+            EngineWindowProc(0, Platform::MsgClose, 0, 0);
+            Platform::WindowMessage message;
+            while (Platform::PeekMessage(message))
+                if (message.Id == Platform::MsgQuit) RequestQuit();
+            SetEngineHooks(EngineHooks{});
+            return;
+        }
         }
     }
 
@@ -170,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ModeTable,
     ::testing::Values(
         ModeCase{"New game starts the game", {A::NewGame}, false, false, PlayMode::Walk, 1},
-        ModeCase{"Load starts it without starting a game", {A::Load}, false, true, PlayMode::Walk, 1},
+        ModeCase{"Load starts a game as New game does", {A::Load}, false, false, PlayMode::Walk, 1},
+        ModeCase{"Escape after Load shows the menu with Continue", {A::Load, A::Escape}, true, false,
+                 PlayMode::Walk, 1},
         ModeCase{
             "Escape in the game shows the menu", {A::NewGame, A::Escape}, true, false, PlayMode::Walk, 1},
         ModeCase{"Continue goes back", {A::NewGame, A::Escape, A::Continue}, false, false, PlayMode::Walk, 1},
@@ -180,7 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  PlayMode::Walk,
                  1},
-        ModeCase{"Escape after Load alone quits", {A::Load, A::Escape}, false, true, PlayMode::Walk, 1, true},
         ModeCase{"New game from the paused menu loads again",
                  {A::NewGame, A::Escape, A::NewGame},
                  false,
@@ -319,6 +335,48 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   true},
+        GuardCase{"close once stays", {A::NewGame, A::E, A::Edit, A::Close}, 1, PlayMode::Edit, false, true, false},
+        GuardCase{"close twice quits",
+                  {A::NewGame, A::E, A::Edit, A::Close, A::Close},
+                  1,
+                  PlayMode::Edit,
+                  false,
+                  true,
+                  true},
+        GuardCase{"after Load, Escape brings the menu and keeps the edits",
+                  {A::Load, A::E, A::Edit, A::Escape},
+                  1,
+                  PlayMode::Edit,
+                  true,
+                  true,
+                  false},
+        GuardCase{"Load once stays in the menu",
+                  {A::NewGame, A::E, A::Edit, A::Escape, A::Load},
+                  1,
+                  PlayMode::Edit,
+                  true,
+                  true,
+                  false},
+        GuardCase{"without edits Exit quits at once", {A::NewGame, A::Escape, A::Exit}, 1, PlayMode::Walk, true,
+                  false, true},
+        GuardCase{"without edits close quits at once", {A::NewGame, A::Close}, 1, PlayMode::Walk, false, false,
+                  true},
+        GuardCase{"without edits New game loads at once",
+                  {A::NewGame, A::E, A::Escape, A::NewGame},
+                  2,
+                  PlayMode::Edit,
+                  false,
+                  false,
+                  false},
+        GuardCase{"without edits Load loads at once",
+                  {A::NewGame, A::Escape, A::Load},
+                  2,
+                  PlayMode::Walk,
+                  false,
+                  false,
+                  false},
+        GuardCase{"without edits E walks at once", {A::NewGame, A::E, A::E}, 1, PlayMode::Walk, false, false,
+                  false},
         GuardCase{"without edits F5 reloads at once",
                   {A::NewGame, A::E, A::F5},
                   2,
@@ -333,6 +391,131 @@ TEST_F(Flow, TheWindowSystemsCloseAsksTheSameWay) {
     Do(Act::Edit);
     EXPECT_FALSE(MayDiscardEdits(DiscardStep::Quit));
     EXPECT_TRUE(MayDiscardEdits(DiscardStep::Quit));
+}
+
+// The player's data home of these tests: a folder of the test's own.
+class Recovery : public Flow {
+  protected:
+    void SetUp() override {
+        Flow::SetUp();
+        const char* old = std::getenv("XDG_DATA_HOME");
+        OldDataHome = old ? old : "";
+        HadDataHome = old != nullptr;
+        setenv("XDG_DATA_HOME", (Root / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        if (HadDataHome)
+            setenv("XDG_DATA_HOME", OldDataHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        Flow::TearDown();
+    }
+    static std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string OldDataHome;
+    bool HadDataHome = false;
+};
+
+// A session that ends from outside keeps the unsaved edits outside the game folder; the next edit
+// mode on the map offers them, Ctrl+R brings them back, and a save then writes what a save would
+// have written before the session ended.
+TEST_F(Recovery, EditsKeptAtTheEndOfASessionComeBackWhole) {
+    const fs::path map = Root / "game" / "Sys" / "Saves" / "Map1.draskmap";
+    const std::string onDisk = Read(map);
+    Do(Act::NewGame);
+    Do(Act::E);
+    Do(Act::Edit);
+    const std::string wouldSave = FormatMapText(Editor().Map, Editor().History.Current);
+    ASSERT_NE(wouldSave, onDisk);
+    EndSession();
+    const fs::path kept = Editor().RecoveryPath;
+    EXPECT_EQ(kept.parent_path(), Root / "data" / "drask" / "recovery");
+    EXPECT_EQ(Read(kept), wouldSave);
+    EXPECT_EQ(Read(map), onDisk) << "the game folder is not touched";
+
+    // The next session.
+    ResetEditor();
+    ResetGameFlow();
+    ResetNotice();
+    Do(Act::NewGame);
+    EXPECT_FALSE(EditUnsaved());
+    Do(Act::E);
+    EXPECT_NE(Notice().Text.find("Ctrl+R brings them back"), std::string::npos) << Notice().Text;
+    EXPECT_EQ(EditAct(EditAction::Recover, EditView{}).rfind("Recovered", 0), 0u);
+    EXPECT_TRUE(EditUnsaved());
+    EXPECT_EQ(EditAct(EditAction::Save, EditView{}).rfind("Saved", 0), 0u);
+    EXPECT_EQ(Read(map), wouldSave);
+    EXPECT_FALSE(fs::exists(kept)) << "saved: nothing left to recover";
+    Do(Act::E);
+    Do(Act::E);
+    EXPECT_EQ(Notice().Text, "Edit mode on") << "no offer once saved";
+}
+
+TEST_F(Recovery, UnsavedEditsAreKeptEveryHalfMinuteAndDroppedWithTheEdits) {
+    Do(Act::NewGame);
+    Do(Act::E);
+    Do(Act::Edit);
+    const fs::path kept = Editor().RecoveryPath;
+    EXPECT_EQ(EditorFrame(RecoveryIntervalMs - 1), "");
+    EXPECT_FALSE(fs::exists(kept)) << "not before half a minute of frames";
+    EXPECT_EQ(EditorFrame(1), "");
+    EXPECT_EQ(Read(kept), FormatMapText(Editor().Map, Editor().History.Current));
+    EditAct(EditAction::Undo, EditView{});
+    EXPECT_EQ(EditorFrame(16), "");
+    EXPECT_FALSE(fs::exists(kept)) << "undone back to the file: nothing to recover";
+
+    // Dropped on purpose (New game asked twice): the kept copy goes with the edits.
+    Do(Act::Edit);
+    EditorFrame(RecoveryIntervalMs);
+    ASSERT_TRUE(fs::exists(kept));
+    Do(Act::Escape);
+    Do(Act::NewGame);
+    EXPECT_TRUE(fs::exists(kept)) << "warned only";
+    Do(Act::NewGame);
+    EXPECT_FALSE(fs::exists(kept));
+
+    // A recovery folder that cannot be made is a notice, and play goes on.
+    Do(Act::Edit);
+    fs::remove_all(Root / "data" / "drask");
+    std::ofstream(Root / "data" / "drask") << "a file where the folder should be";
+    const std::string notice = EditorFrame(RecoveryIntervalMs);
+    EXPECT_EQ(notice.rfind("Unsaved edits not kept for recovery: ", 0), 0u) << notice;
+}
+
+// Insert aimed at the side of an object puts the new model outside it, on the grid, standing
+// where the object stands; aimed at a floor it stands on the floor.
+TEST_F(Flow, InsertAgainstAFacePlacesTheModelOutsideItOnTheGrid) {
+    // The side of a box 8 units a side at (0, 0, -40): the face at z = -32, facing +z.
+    const std::string rest = "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 1 1 0 1 1 0 0 2 0 0 0 0 0 0 ";
+    Write("box.draskobj", "box\r\n\r\n2\r\n0 0 8 0 8 8 8 8 8 8 0 8 " + rest + "\r\n0 8 0 8 8 0 8 8 8 0 8 8 " +
+                              rest + "\r\n");
+    Write("ObjList.drasklst", "2\r\nfloor\r\nbox\r\n");
+    Write("Map1.draskmap", "0 20 0 \r\n2\r\nfloor 0 0 0 " + Zeros6 + "\r\nbox 0 0 -40 " + Zeros6 + "\r\n");
+    Do(Act::NewGame);
+    Do(Act::E);
+    ASSERT_TRUE(Editor().Ready) << Editor().NotReady;
+    Editor().Palette = 1;
+    const struct {
+        const char* Name;
+        TVector3 Eye;
+        float Yaw, Pitch;
+        TVector3 Expected;
+    } cases[] = {
+        {"the face towards +z", {3, 3.9f, 0}, 0, 0, {0, 0, -32}},
+        {"the floor", {3, 20, 0}, 0, 60, {0, 0, -8}},
+    };
+    for (const auto& c : cases) {
+        EditView view;
+        view.Eye = view.Centre = c.Eye;
+        view.Yaw = c.Yaw;
+        view.Pitch = c.Pitch;
+        const TVector3 at = GhostPosition(view);
+        EXPECT_EQ(at.x, c.Expected.x) << c.Name;
+        EXPECT_EQ(at.y, c.Expected.y) << c.Name;
+        EXPECT_EQ(at.z, c.Expected.z) << c.Name;
+    }
 }
 
 TEST_F(Flow, ASaveAfterF5NamesTheReloadedMapAndLoadsBackIntoIt) {

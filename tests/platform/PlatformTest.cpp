@@ -317,6 +317,7 @@ TEST(KeyBindings, TheDefaultsAreTheKeysWithoutSettingsAndShareNoKeyWhereTheyAct)
         {Action::EditRedo, {Ctrl('Y')}},
         {Action::EditRedoShifted, {Ctrl('Z', ShiftModifier)}},
         {Action::EditSave, {Ctrl('S')}},
+        {Action::EditRecover, {Ctrl('R')}},
     };
     ASSERT_EQ(std::size(cases), ActionCount);
     for (const auto& c : cases)
@@ -404,20 +405,24 @@ TEST(KeyBindings, ChordsCollideAndActOnlyWithTheirOwnModifiers) {
         EXPECT_EQ(FindKeyCollision(keys, first, second, key), c.Collides) << c.Keys;
     }
 
+    // A chord is matched by the modifiers held when its key went down, not those held now.
     const KeyBindings& keys = DefaultKeyBindings();
     bool pressed[256] = {}, held[256] = {};
-    pressed['Z'] = held['Z'] = held[VkControl] = true;
-    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditUndo));
-    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditRedoShifted));
-    held[VkShift] = true;
-    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditUndo)) << "Shift makes it another chord";
-    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditRedoShifted));
-    pressed['W'] = held['W'] = true;
+    std::uint8_t at[256] = {};
+    pressed['Z'] = held['Z'] = true;
+    at['Z'] = CtrlModifier;
+    EXPECT_TRUE(keys.Pressed(pressed, at, Action::EditUndo)) << "Ctrl already let go";
+    EXPECT_FALSE(keys.Pressed(pressed, at, Action::EditRedoShifted));
+    at['Z'] = CtrlModifier | ShiftModifier;
+    EXPECT_FALSE(keys.Pressed(pressed, at, Action::EditUndo)) << "Shift makes it another chord";
+    EXPECT_TRUE(keys.Pressed(pressed, at, Action::EditRedoShifted));
+    pressed['W'] = held['W'] = held[VkControl] = true;
     EXPECT_TRUE(keys.Held(held, Action::Forward)) << "a plain key acts whatever is held with it";
-    pressed[VkDelete] = held[VkDelete] = true;
-    EXPECT_FALSE(keys.Pressed(pressed, held, Action::EditDelete)) << "Delete with Ctrl and Shift held";
-    held[VkControl] = held[VkShift] = false;
-    EXPECT_TRUE(keys.Pressed(pressed, held, Action::EditDelete));
+    pressed[VkDelete] = true;
+    at[VkDelete] = CtrlModifier | ShiftModifier;
+    EXPECT_FALSE(keys.Pressed(pressed, at, Action::EditDelete)) << "Delete pressed with Ctrl and Shift";
+    at[VkDelete] = NoModifier;
+    EXPECT_TRUE(keys.Pressed(pressed, at, Action::EditDelete)) << "Ctrl held now came after Delete";
 }
 
 TEST(MessageBox, AlwaysReachesStandardErrorAndNeverBlocksWhenSuppressed) {

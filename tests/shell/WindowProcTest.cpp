@@ -1,6 +1,8 @@
 // The window procedure's message table, driven directly.
 #include "shell/Shell.h"
 
+#include "platform/KeyBindings.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -124,6 +126,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"a new press replaces a waiting release", "LlR2 |2 r0"},
                       TapCase{"any release of an unseen press waits", "LRl2 |0"}),
     [](const ::testing::TestParamInfo<TapCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A key's press carries the Ctrl and Shift held at that moment, whatever happens to them before
+// a frame reads the key. Steps: 'C'/'c' Ctrl down/up, 'S'/'s' Shift down/up, 'G'/'g' G down/up,
+// '|' a frame has run.
+TEST_F(WindowProc, AKeyPressCarriesTheModifiersHeldWhenItWentDown) {
+    const struct {
+        const char* Name;
+        const char* Steps;
+        std::uint8_t Expected;
+    } cases[] = {
+        {"a chord tapped between two frames", "CGgc", CtrlModifier},
+        {"Ctrl let go after the key, before any frame", "CGcg", CtrlModifier},
+        {"a quick Ctrl tap before the key is not held for it", "CcG", NoModifier},
+        {"Ctrl pressed after the key", "GC", NoModifier},
+        {"Ctrl and Shift", "CSGgsc", CtrlModifier | ShiftModifier},
+        {"Ctrl held across frames", "C|G|", CtrlModifier},
+    };
+    for (const auto& c : cases) {
+        ResetShellState();
+        for (const char* s = c.Steps; *s; ++s) {
+            switch (*s) {
+            case 'C': Send(Platform::MsgKeyDown, Platform::VkControl); break;
+            case 'c': Send(Platform::MsgKeyUp, Platform::VkControl); break;
+            case 'S': Send(Platform::MsgKeyDown, Platform::VkShift); break;
+            case 's': Send(Platform::MsgKeyUp, Platform::VkShift); break;
+            case 'G': Send(Platform::MsgKeyDown, 'G'); break;
+            case 'g': Send(Platform::MsgKeyUp, 'G'); break;
+            case '|': InputFrameRan(); break;
+            }
+        }
+        EXPECT_EQ(Input().KeyPressModifiers['G'], c.Expected) << c.Name;
+    }
+}
 
 TEST_F(WindowProc, MousePositionIsReadAsUnsignedSixteenBitFields) {
     Send(Platform::MsgMouseMove, 0, Position(400, 300));
