@@ -147,14 +147,16 @@ std::size_t PlacementOfTriangle(std::int64_t triangle) {
 
 TVector3 PlacementAtTriangle(std::int64_t triangle) {
     const std::size_t i = PlacementOfTriangle(triangle);
-    return i < State.History.Current.Placements.size() ? State.History.Current.Placements[i].Offset : TVector3{};
+    return i < State.History.Current.Placements.size() ? State.History.Current.Placements[i].Offset
+                                                       : TVector3{};
 }
 
 // The unit normal of world triangle `triangle` on the side a ray along `direction` meets.
 TVector3 FacingNormal(const TObj& obj, std::int64_t triangle, TVector3 direction) {
     const TTriangle& t = obj.Triangles[static_cast<std::size_t>(triangle)];
     const TVector3 a = obj.Vertices[t.First], b = obj.Vertices[t.Second], c = obj.Vertices[t.Third];
-    TVector3 n = CrossProduct(TVector3{b.x - a.x, b.y - a.y, b.z - a.z}, TVector3{c.x - a.x, c.y - a.y, c.z - a.z});
+    TVector3 n =
+        CrossProduct(TVector3{b.x - a.x, b.y - a.y, b.z - a.z}, TVector3{c.x - a.x, c.y - a.y, c.z - a.z});
     if (DotProduct(n, direction) > 0) n = Scaled(n, -1);
     return n;
 }
@@ -182,7 +184,8 @@ void PaletteBox(TVector3& low, TVector3& high) {
 // save writes exactly what a save would have written in that session.
 std::string RecoverEdits() {
     struct stat info {};
-    if (State.RecoveryPath.empty() || stat(State.RecoveryPath.c_str(), &info) != 0) return "Nothing to recover";
+    if (State.RecoveryPath.empty() || stat(State.RecoveryPath.c_str(), &info) != 0)
+        return "Nothing to recover";
     std::string bytes, reason;
     if (!ReadFileBytes(State.RecoveryPath, bytes, reason))
         return "Cannot recover: " + State.RecoveryPath + ": cannot be read (" + reason + ")";

@@ -46,10 +46,10 @@ struct EditorState {
     std::string RecoverKey = "Ctrl+R";
     // Unsaved edits are kept in a recovery file of the player's data home, so a closed terminal,
     // a logout or a crash loses at most the last half minute of them.
-    std::string RecoveryPath;            // "" when the data home is unknown
-    float RecoveryClockMs = 0;           // frame time since the edits were last kept
-    std::uint64_t RecoveryRevision = 0;  // the history's revision last kept
-    bool RecoveryKept = false;           // this session wrote the recovery file
+    std::string RecoveryPath;           // "" when the data home is unknown
+    float RecoveryClockMs = 0;          // frame time since the edits were last kept
+    std::uint64_t RecoveryRevision = 0; // the history's revision last kept
+    bool RecoveryKept = false;          // this session wrote the recovery file
 };
 EditorState& Editor();
 void ResetEditor();

@@ -95,7 +95,8 @@ void DropRecovery() {
 std::string RecoveryOffer() {
     const EditorState& e = Editor();
     if (!e.Ready || e.RecoveryKept || e.RecoveryPath.empty()) return {};
-    struct stat kept {}, map {};
+    struct stat kept {
+    }, map{};
     if (stat(e.RecoveryPath.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) return {};
     if (stat(e.MapPath.c_str(), &map) == 0 && !ModifiedAfter(kept, map)) return {};
     return "Unsaved edits of this map were kept when the last session ended; " + e.RecoverKey +

@@ -269,8 +269,7 @@ void HandleEscape() {
     if (TakeMenuToggle(!flow.NoGameStarted)) {
         if (flow.NoGameStarted && keyed) {
             if (MayDiscardEdits(DiscardStep::Quit)) RequestQuit();
-        }
-        else if (!flow.NoGameStarted)
+        } else if (!flow.NoGameStarted)
             flow.InMenu = !flow.InMenu;
     }
 }

@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -40,8 +40,8 @@ const std::string Zeros6 = "0 0 0 0 0 0 ";
 enum class Act { NewGame, Load, Continue, Save, Escape, F2, F5, BreakMap, E, Edit, Exit, Close };
 
 const char* ActName(Act act) {
-    static const char* const Names[] = {"New game", "Load",          "Continue", "Save",    "Escape", "F2",
-                                        "F5",       "break the map", "E",        "an edit", "Exit",   "close"};
+    static const char* const Names[] = {"New game",      "Load", "Continue", "Save", "Escape", "F2", "F5",
+                                        "break the map", "E",    "an edit",  "Exit", "close"};
     static_assert(sizeof Names / sizeof Names[0] == static_cast<int>(Act::Close) + 1, "a name per act");
     return Names[static_cast<int>(act)];
 }
@@ -186,8 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ModeCase{"New game starts the game", {A::NewGame}, false, false, PlayMode::Walk, 1},
         ModeCase{"Load starts a game as New game does", {A::Load}, false, false, PlayMode::Walk, 1},
-        ModeCase{"Escape after Load shows the menu with Continue", {A::Load, A::Escape}, true, false,
-                 PlayMode::Walk, 1},
+        ModeCase{"Escape after Load shows the menu with Continue",
+                 {A::Load, A::Escape},
+                 true,
+                 false,
+                 PlayMode::Walk,
+                 1},
         ModeCase{
             "Escape in the game shows the menu", {A::NewGame, A::Escape}, true, false, PlayMode::Walk, 1},
         ModeCase{"Continue goes back", {A::NewGame, A::Escape, A::Continue}, false, false, PlayMode::Walk, 1},
@@ -335,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   true},
-        GuardCase{"close once stays", {A::NewGame, A::E, A::Edit, A::Close}, 1, PlayMode::Edit, false, true, false},
+        GuardCase{
+            "close once stays", {A::NewGame, A::E, A::Edit, A::Close}, 1, PlayMode::Edit, false, true, false},
         GuardCase{"close twice quits",
                   {A::NewGame, A::E, A::Edit, A::Close, A::Close},
                   1,
@@ -357,9 +362,19 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   false},
-        GuardCase{"without edits Exit quits at once", {A::NewGame, A::Escape, A::Exit}, 1, PlayMode::Walk, true,
-                  false, true},
-        GuardCase{"without edits close quits at once", {A::NewGame, A::Close}, 1, PlayMode::Walk, false, false,
+        GuardCase{"without edits Exit quits at once",
+                  {A::NewGame, A::Escape, A::Exit},
+                  1,
+                  PlayMode::Walk,
+                  true,
+                  false,
+                  true},
+        GuardCase{"without edits close quits at once",
+                  {A::NewGame, A::Close},
+                  1,
+                  PlayMode::Walk,
+                  false,
+                  false,
                   true},
         GuardCase{"without edits New game loads at once",
                   {A::NewGame, A::E, A::Escape, A::NewGame},
@@ -375,7 +390,12 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false,
                   false},
-        GuardCase{"without edits E walks at once", {A::NewGame, A::E, A::E}, 1, PlayMode::Walk, false, false,
+        GuardCase{"without edits E walks at once",
+                  {A::NewGame, A::E, A::E},
+                  1,
+                  PlayMode::Walk,
+                  false,
+                  false,
                   false},
         GuardCase{"without edits F5 reloads at once",
                   {A::NewGame, A::E, A::F5},
@@ -488,9 +508,10 @@ TEST_F(Recovery, UnsavedEditsAreKeptEveryHalfMinuteAndDroppedWithTheEdits) {
 // where the object stands; aimed at a floor it stands on the floor.
 TEST_F(Flow, InsertAgainstAFacePlacesTheModelOutsideItOnTheGrid) {
     // The side of a box 8 units a side at (0, 0, -40): the face at z = -32, facing +z.
-    const std::string rest = "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 1 1 0 1 1 0 0 2 0 0 0 0 0 0 ";
-    Write("box.draskobj", "box\r\n\r\n2\r\n0 0 8 0 8 8 8 8 8 8 0 8 " + rest + "\r\n0 8 0 8 8 0 8 8 8 0 8 8 " +
-                              rest + "\r\n");
+    const std::string rest =
+        "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 1 1 0 1 1 0 0 2 0 0 0 0 0 0 ";
+    Write("box.draskobj",
+          "box\r\n\r\n2\r\n0 0 8 0 8 8 8 8 8 8 0 8 " + rest + "\r\n0 8 0 8 8 0 8 8 8 0 8 8 " + rest + "\r\n");
     Write("ObjList.drasklst", "2\r\nfloor\r\nbox\r\n");
     Write("Map1.draskmap", "0 20 0 \r\n2\r\nfloor 0 0 0 " + Zeros6 + "\r\nbox 0 0 -40 " + Zeros6 + "\r\n");
     Do(Act::NewGame);

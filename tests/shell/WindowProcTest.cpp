@@ -147,13 +147,27 @@ TEST_F(WindowProc, AKeyPressCarriesTheModifiersHeldWhenItWentDown) {
         ResetShellState();
         for (const char* s = c.Steps; *s; ++s) {
             switch (*s) {
-            case 'C': Send(Platform::MsgKeyDown, Platform::VkControl); break;
-            case 'c': Send(Platform::MsgKeyUp, Platform::VkControl); break;
-            case 'S': Send(Platform::MsgKeyDown, Platform::VkShift); break;
-            case 's': Send(Platform::MsgKeyUp, Platform::VkShift); break;
-            case 'G': Send(Platform::MsgKeyDown, 'G'); break;
-            case 'g': Send(Platform::MsgKeyUp, 'G'); break;
-            case '|': InputFrameRan(); break;
+            case 'C':
+                Send(Platform::MsgKeyDown, Platform::VkControl);
+                break;
+            case 'c':
+                Send(Platform::MsgKeyUp, Platform::VkControl);
+                break;
+            case 'S':
+                Send(Platform::MsgKeyDown, Platform::VkShift);
+                break;
+            case 's':
+                Send(Platform::MsgKeyUp, Platform::VkShift);
+                break;
+            case 'G':
+                Send(Platform::MsgKeyDown, 'G');
+                break;
+            case 'g':
+                Send(Platform::MsgKeyUp, 'G');
+                break;
+            case '|':
+                InputFrameRan();
+                break;
             }
         }
         EXPECT_EQ(Input().KeyPressModifiers['G'], c.Expected) << c.Name;
