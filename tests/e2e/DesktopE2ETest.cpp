@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,11 +51,11 @@ class Desktop : public ::testing::Test {
     std::string X(const std::string& arguments) const { return Xdotool(Display.Name, arguments); }
 
     // Starts the engine with no script (every event is real) and returns its window.
-    std::string StartEngine(const std::string& name) {
+    std::string StartEngine(const std::string& name, const std::string& world = DemoWorld()) {
         Trace = TempFile(name + ".csv");
         Err = TempFile(name + ".err");
         std::remove(Trace.c_str());
-        Engine = Start({DRASK_BINARY, "--data", DemoWorld(), "--trace", Trace},
+        Engine = Start({DRASK_BINARY, "--data", world, "--trace", Trace},
                        {"DISPLAY=" + Display.Name, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DRASK_NO_DIALOGS=1",
                         "XDG_CONFIG_HOME=" + ConfigHomeFolder(), "XDG_DATA_HOME=" + DataHomeFolder()},
                        TempFile(name + ".out"), Err);
@@ -218,6 +220,79 @@ TEST_F(Desktop, AMinimisedWindowDrawsNothingAndComesBackWithoutAJump) {
         EXPECT_EQ(rows[i].Yaw, before.Yaw) << "frame " << rows[i].Frame;
         EXPECT_EQ(rows[i].Pitch, before.Pitch) << "frame " << rows[i].Frame;
     }
+}
+
+TEST_F(Desktop, EscapeAfterLoadPausesInsteadOfQuitting) {
+    const std::string window = StartEngine("load-escape");
+    ASSERT_TRUE(EnterGame(window, 400, 465)); // Load, with no save yet: the map's start
+    X("key Escape");
+    ASSERT_TRUE(Rows([](const auto& r) { return !r.empty() && r.back().InMenu; }, "the menu"));
+    ASSERT_TRUE(FramesLater(10)) << "the engine went on after Escape";
+    X("mousemove --window " + window + " --sync 400 285"); // Continue, shown once a game started
+    X("click 1");
+    ASSERT_TRUE(Rows([](const auto& r) { return !r.empty() && !r.back().InMenu; }, "the game again"));
+    kill(Engine, SIGTERM);
+    EXPECT_EQ(WaitForExit(Engine), 0) << ReadText(Err);
+    Engine = -1;
+}
+
+// Quick chords from real input, then the session ended from outside with the edits unsaved: they
+// are kept outside the game folder, and the next session brings them back and saves them.
+TEST_F(Desktop, QuickCtrlChordsCountAndSigtermKeepsTheUnsavedEdits) {
+    const std::string world = CopyOfDemoWorld("seams");
+    const std::string map = world + "/Sys/Saves/Map1.draskmap";
+    const std::string original = ReadText(map);
+    const std::string window = StartEngine("chords", world);
+    ASSERT_TRUE(EnterGame(window));
+    X("key e");
+    ASSERT_TRUE(Rows([](const auto& r) { return !r.empty() && r.back().Fly; }, "edit mode"));
+    X("key Insert"); // on the default grid of 8, selected
+    ASSERT_TRUE(FramesLater(3));
+    // Each chord pressed and let go at once: 8, 16, 1, 2, 4, 8, 16, 1.
+    for (int i = 0; i < 7; ++i)
+        X("key ctrl+g");
+    ASSERT_TRUE(FramesLater(3));
+    X("key ctrl+Right"); // one grid step right: +x, as the view looks along -z
+    ASSERT_TRUE(FramesLater(5));
+    kill(Engine, SIGTERM);
+    EXPECT_EQ(WaitForExit(Engine), 0) << ReadText(Err);
+    Engine = -1;
+    EXPECT_NE(ReadText(Err).find("unsaved map edits are kept in"), std::string::npos) << ReadText(Err);
+    EXPECT_EQ(ReadText(map), original) << "nothing written into the game folder";
+
+    std::vector<std::string> kept;
+    const std::string folder = DataHomeFolder() + "/drask/recovery";
+    if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            kept.push_back(entry.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string recovered = ReadText(kept[0]);
+    std::istringstream lines(recovered);
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (!line.empty() && line != "\r") last = line;
+    std::istringstream placed(last);
+    std::string name;
+    float x = 0, y = 0, z = 0;
+    placed >> name >> x >> y >> z;
+    EXPECT_EQ(name, "crate") << last;
+    EXPECT_EQ(std::fmod(std::fmod(x, 8.0f) + 8.0f, 8.0f), 1.0f) << "moved by a grid of 1 after seven Ctrl+G: " << last;
+    EXPECT_EQ(std::fmod(z, 8.0f), 0.0f) << last;
+
+    // The next session: edit mode offers them, Ctrl+R brings them back, Ctrl+S saves those bytes.
+    const std::string again = StartEngine("recover", world);
+    ASSERT_TRUE(EnterGame(again));
+    X("key e");
+    ASSERT_TRUE(Rows([](const auto& r) { return !r.empty() && r.back().Fly; }, "edit mode"));
+    X("key ctrl+r");
+    ASSERT_TRUE(FramesLater(3));
+    X("key ctrl+s");
+    ASSERT_TRUE(FramesLater(5));
+    EXPECT_EQ(ReadText(map), recovered);
+    EXPECT_FALSE(std::filesystem::exists(kept[0])) << "saved: nothing left to recover";
+    kill(Engine, SIGTERM);
+    EXPECT_EQ(WaitForExit(Engine), 0) << ReadText(Err);
+    Engine = -1;
 }
 
 } // namespace
