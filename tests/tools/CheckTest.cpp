@@ -65,10 +65,14 @@ TEST(DraskCheck, ReportsEachFaultWithFileAndLineAndFails) {
     const std::string text = report.str();
     EXPECT_EQ(result.Errors, 3) << text;
     EXPECT_NE(text.find("Sys/Saves/crate.draskobj:4: "), std::string::npos) << text;
-    EXPECT_NE(text.find("Sys/Saves/textures.drasktex:5: image"), std::string::npos) << text;
-    EXPECT_NE(text.find("planks.png"), std::string::npos) << text;
-    EXPECT_NE(text.find("Sys/Saves/Map1.draskmap:" + std::to_string(count + 3) + ": unknown model \"ghost\""),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "Sys/Saves/textures.drasktex:5: Couldn't load PNG - \"Sys\\Saves\\textures\\planks.png\"\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("Sys/Saves/Map1.draskmap:" + std::to_string(count + 3) + ": model \"ghost\" is not in"),
+        std::string::npos)
         << text;
     // The broken crate file still counts as listed and placed: no warning about it.
     EXPECT_EQ(text.find("never placed"), std::string::npos) << text;
@@ -173,12 +177,12 @@ TEST(DraskCheck, ReadsTheSoundListAndDecodesItsSounds) {
     EXPECT_EQ(result.Errors, 4) << text;
     EXPECT_NE(
         text.find("Sys/Saves/Sounds.drasksnd:1: footsteps for \"gras.gif\", which the texture list does "
-                  "not name"),
+                  "not name; section skipped\n"),
         std::string::npos)
         << text;
-    EXPECT_NE(
-        text.find("Sys/Saves/Sounds.drasksnd:4: sound \"Sys\\Saves\\sounds\\nothing.wav\" cannot be read"),
-        std::string::npos)
+    EXPECT_NE(text.find("Sys/Saves/Sounds.drasksnd:4: sound \"Sys\\Saves\\sounds\\nothing.wav\" cannot be "
+                        "read (No such file or directory); it stays silent\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(
         text.find("Sys/Saves/Sounds.drasksnd:5: sound \"Sys\\Saves\\sounds\\noise.wav\" cannot be decoded"),
