@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,4 +199,34 @@ TEST(DraskCheck, ReadsTheSoundListAndDecodesItsSounds) {
     std::ostringstream quiet, quietSummary;
     EXPECT_EQ(CheckGameFolder(dir.string(), quiet, quietSummary).Errors, 0) << quiet.str();
     EXPECT_NE(quietSummary.str().find("sounds: no sound list"), std::string::npos) << quietSummary.str();
+}
+
+// A mistake in the options is its own line, then one pointing at --help; no folder is checked.
+TEST(DraskCheck, AMistakeInTheOptionsNamesItselfAndPointsAtTheHelp) {
+    const std::string hint = "Try 'drask-check --help' for the options.\n";
+    const struct {
+        const char* Args;
+        const char* Output;
+    } cases[] = {
+        {"", "drask-check: DIR is missing: the game folder to check\n"},
+        {"--plain game", "drask-check: unknown option \"--plain\"\n"},
+        {"game other", "drask-check: unexpected argument \"other\": one game folder is checked at a time\n"},
+        {"game --plan", "drask-check: --plan needs a value\n"},
+        {"--plan-size 512 game",
+         "drask-check: --plan FILE.png is missing: --plan-size sizes the plan it writes\n"},
+        {"--plan-size 5 game",
+         "drask-check: --plan-size needs a whole number from 64 to 16384, found \"5\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        FILE* pipe = popen((std::string(DRASK_CHECK_PATH) + " " + c.Args + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+        EXPECT_EQ(output, c.Output + hint);
+    }
 }
