@@ -126,9 +126,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             std::string contents, reason;
             if (!ReadFileBytes(text, contents, reason)) {
                 error = "cannot read script \"" + text + "\"";
+                out.ScriptFault = true;
                 return false;
             }
-            if (!Platform::ParseScript(contents, text, out.Platform.Script, error)) return false;
+            if (!Platform::ParseScript(contents, text, out.Platform.Script, error)) {
+                out.ScriptFault = true;
+                return false;
+            }
             out.Platform.HasScript = true;
             out.ScriptFile = text;
             out.ScriptText = std::move(contents);

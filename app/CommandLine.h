@@ -22,10 +22,12 @@ struct CommandLine {
     std::string RecordFile;                // --record: the play written down as a script
     std::string ScriptFile, ScriptText;    // --script: its name and its text (a recording's header)
     bool Strict = false;                   // a replay that differs from its recording fails the run
+    bool ScriptFault = false; // the refusal is in the script file, not the options --help explains
     Platform::Options Platform;
 };
 
-// False on a malformed option or script; `error` then says what and where.
+// False on a malformed option or script; `error` then says what and where, and ScriptFault
+// whether the script file was at fault.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
 
 std::string UsageText();

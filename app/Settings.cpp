@@ -205,13 +205,32 @@ void ResolveKeyCollisions(Settings& settings, std::vector<std::string>& warnings
     }
 }
 
+bool KnownSection(const std::string& section) {
+    return section == "keys" || std::any_of(std::begin(Keys), std::end(Keys),
+                                            [&](const Key& key) { return section == key.Section; });
+}
+
+// "unknown section [x] (the sections are [video], ... and [keys]); ignored": the player's typo is
+// most often a near name, so the right ones are listed.
+std::string UnknownSectionWarning(const std::string& where, const std::string& section) {
+    std::vector<std::string> names;
+    for (const Key& key : Keys)
+        if (std::find(names.begin(), names.end(), key.Section) == names.end()) names.push_back(key.Section);
+    names.push_back("keys");
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + ("[" + names[i] + "]");
+    return where + ": unknown section [" + EscapeControlBytes(section) + "] (the sections are " + list +
+           "); ignored";
+}
+
 const Key* FindKey(const std::string& section, const std::string& name) {
     for (const Key& key : Keys)
         if (section == key.Section && name == key.Name) return &key;
     return nullptr;
 }
 
-// One value for one key; the warning names where it came from ("file:line").
+// One value for one key of a known section; the warning names where it came from ("file:line").
 void ApplyValue(const std::string& where, const std::string& section, const std::string& name,
                 const std::string& value, Settings& settings, std::vector<std::string>& warnings) {
     if (Lower(section) == "keys") {
@@ -234,19 +253,35 @@ void ApplyValue(const std::string& where, const std::string& section, const std:
     settings = candidate;
 }
 
-// inih hands the handler no line numbers; the reader knows which line it gave out last.
+// inih hands the handler no line numbers; the reader knows which line it gave out last, and
+// which line opened the section.
 struct ParseContext {
     const IniTextReader* Reader = nullptr;
     std::string FileName;
     Settings* Target = nullptr;
     std::vector<std::string> Warnings;
+    int RefusedSectionLine = 0; // an unknown section already named, so its keys add no more
 };
 
 int Handle(void* user, const char* section, const char* name, const char* value) {
     auto& context = *static_cast<ParseContext*>(user);
     if (!name) return 1; // a section header on its own
-    ApplyValue(context.FileName + ":" + std::to_string(context.Reader->Line()), section, name,
-               value ? value : "", *context.Target, context.Warnings);
+    const std::string where = context.FileName + ":" + std::to_string(context.Reader->Line());
+    if (!*section) {
+        context.Warnings.push_back(where + ": \"" + EscapeControlBytes(name) +
+                                   "\" comes before any [section]; ignored");
+        return 1;
+    }
+    if (!KnownSection(Lower(section))) {
+        // One warning at the section's own line covers every key under it.
+        const int opened = context.Reader->SectionLine();
+        if (opened != context.RefusedSectionLine)
+            context.Warnings.push_back(
+                UnknownSectionWarning(context.FileName + ":" + std::to_string(opened), section));
+        context.RefusedSectionLine = opened;
+        return 1;
+    }
+    ApplyValue(where, section, name, value ? value : "", *context.Target, context.Warnings);
     return 1;
 }
 
@@ -290,15 +325,17 @@ std::string ApplySetting(const std::string& assignment, Settings& settings) {
     const std::string where = "--set " + EscapeControlBytes(assignment);
     const auto equals = assignment.find('=');
     const auto dot = assignment.find('.');
-    if (equals == std::string::npos || dot == std::string::npos || dot > equals)
+    if (equals == std::string::npos || dot == std::string::npos || dot == 0 || dot > equals)
         return where + ": expected section.key=value; ignored";
     auto trim = [](std::string s) {
         const auto first = s.find_first_not_of(" \t");
         const auto last = s.find_last_not_of(" \t");
         return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
     };
+    const std::string section = trim(assignment.substr(0, dot));
+    if (!KnownSection(Lower(section))) return UnknownSectionWarning(where, section);
     std::vector<std::string> warnings;
-    ApplyValue(where, trim(assignment.substr(0, dot)), trim(assignment.substr(dot + 1, equals - dot - 1)),
+    ApplyValue(where, section, trim(assignment.substr(dot + 1, equals - dot - 1)),
                trim(assignment.substr(equals + 1)), settings, warnings);
     ResolveKeyCollisions(settings, warnings);
     // One line: a bad binding put back to its default can make a binding of the file give way too.

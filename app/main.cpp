@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "audio/Mixer.h"
 #include "common/GameFolder.h"
+#include "common/HelpHint.h"
 #include "common/InstalledWorld.h"
 #include "common/UserFolders.h"
 #include "game/Controls.h"
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     CommandLine options;
     std::string error;
     if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::fprintf(stderr, "drask: %s\n%s", error.c_str(), UsageText().c_str());
+        std::fprintf(stderr, "drask: %s\n%s", error.c_str(),
+                     options.ScriptFault ? "" : HelpHint("drask").c_str());
         return 2;
     }
     if (options.Help) {

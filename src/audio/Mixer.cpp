@@ -3,7 +3,6 @@
 
 #include "audio/SoundDecode.h"
 
-#include "common/Files.h"
 #include "common/ViewAngles.h"
 
 #include <AL/al.h>
@@ -239,16 +238,8 @@ SoundBuffer LoadSound(const PcmSound& sound) {
 }
 
 SoundBuffer LoadSoundFile(const std::string& path, std::string& error) {
-    std::string bytes, reason;
-    if (!ReadFileBytes(path, bytes, reason)) {
-        error = "cannot be read (" + reason + ")";
-        return 0;
-    }
     PcmSound sound;
-    if (!DecodeSound(bytes, sound, error)) {
-        error = "cannot be decoded (" + error + ")";
-        return 0;
-    }
+    if (!ReadSoundFile(path, sound, error)) return 0;
     const SoundBuffer buffer = LoadSound(sound);
     if (buffer == 0) error = "the audio device refused it";
     return buffer;

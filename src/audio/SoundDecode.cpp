@@ -1,6 +1,8 @@
 // Sound files decoded from memory through libsndfile's virtual I/O.
 #include "audio/SoundDecode.h"
 
+#include "common/Files.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -95,6 +97,19 @@ bool DecodeSound(const std::string& bytes, PcmSound& sound, std::string& error) 
     }
     if (sound.Samples.empty()) {
         error = "no samples could be read";
+        return false;
+    }
+    return true;
+}
+
+bool ReadSoundFile(const std::string& path, PcmSound& sound, std::string& fault) {
+    std::string bytes, reason;
+    if (!ReadFileBytes(path, bytes, reason)) {
+        fault = "cannot be read (" + reason + ")";
+        return false;
+    }
+    if (!DecodeSound(bytes, sound, reason)) {
+        fault = "cannot be decoded (" + reason + ")";
         return false;
     }
     return true;

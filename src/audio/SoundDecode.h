@@ -20,3 +20,8 @@ constexpr double MaxSoundSeconds = 120;
 // Decodes a whole file held in memory. False with `error` (libsndfile's reason, or the limit
 // that was passed) when it is no sound the engine plays.
 bool DecodeSound(const std::string& bytes, PcmSound& sound, std::string& error);
+
+// Reads the file at `path` (UTF-8, already resolved) and decodes it. False with `fault` saying
+// what went wrong, as "cannot be read (<reason>)" or "cannot be decoded (<reason>)": the words
+// the engine's warning and the checker's error both give after the sound's name.
+bool ReadSoundFile(const std::string& path, PcmSound& sound, std::string& fault);

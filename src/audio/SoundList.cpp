@@ -4,7 +4,9 @@
 #include "common/Files.h"
 #include "common/GameFolder.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -170,9 +172,31 @@ bool SurfaceMatches(std::string_view sectionTexture, std::string_view listedName
     return FileNamePart(sectionTexture) == FileNamePart(listedName);
 }
 
-SoundListData ReadGameSoundList(std::string& listName) {
+bool ReadGameSoundList(SoundListData& list, std::string& listName) {
     const std::string dataPath = std::string(SoundListBase) + SoundListExtension;
-    DataFile file = DataFile::Open(dataPath);
+    const std::string path = ResolvePath(dataPath);
+    std::string bytes, reason;
+    if (!ReadFileBytes(path, bytes, reason)) {
+        // Nothing there is a silent game; anything else there is a mistake worth a word.
+        if (reason == std::strerror(ENOENT)) return false;
+        throw DataError::Unreadable(path, reason);
+    }
+    DataFile file(std::move(bytes), path);
     listName = file.FileName();
-    return ParseSoundList(file, FolderPart(dataPath));
+    list = ParseSoundList(file, FolderPart(dataPath));
+    return true;
+}
+
+std::string SoundListFault(const DataError& unreadable) {
+    return std::string(unreadable.what()) + "; no sounds";
+}
+
+std::string SoundFileFault(const std::string& listName, const SoundFileRef& file, const std::string& fault) {
+    return listName + ":" + std::to_string(file.Line) + ": sound " + DataError::Quote(file.Path) + " " +
+           fault + "; it stays silent";
+}
+
+std::string UnknownSurfaceFault(const std::string& listName, const SurfaceSteps& surface) {
+    return listName + ":" + std::to_string(surface.Line) + ": footsteps for " +
+           DataError::Quote(surface.Texture) + ", which the texture list does not name; section skipped";
 }

@@ -65,11 +65,21 @@ struct SoundListData {
 // file name. Never throws on bad lines: each becomes a warning and is skipped.
 SoundListData ParseSoundList(DataFile& list, std::string_view folder);
 
-// The game folder's own list (`SoundListBase`), opened and read as above; `listName` is the name
-// reports give the file. Throws DataError when the file cannot be opened.
-SoundListData ReadGameSoundList(std::string& listName);
+// The game folder's own list (`SoundListBase`), read as above into `list`; `listName` is the name
+// reports give the file. False when there is no such file (the game is silent); throws DataError
+// when there is one that cannot be read, a folder in its place for instance.
+bool ReadGameSoundList(SoundListData& list, std::string& listName);
 
 // Whether a footstep section's texture name means the texture the texture list names with
 // `listedName`: the file names without folders, compared byte for byte, as the engine compares
 // texture names.
 bool SurfaceMatches(std::string_view sectionTexture, std::string_view listedName);
+
+// Faults found beyond the list's own lines, in the words the engine warns with and the checker
+// reports, each saying what becomes of the sound:
+// "<list>: cannot be read (<reason>); no sounds"
+std::string SoundListFault(const DataError& unreadable);
+// "<list>:<line>: sound "<path>" <fault>; it stays silent", `fault` as ReadSoundFile gives it.
+std::string SoundFileFault(const std::string& listName, const SoundFileRef& file, const std::string& fault);
+// "<list>:<line>: footsteps for "<texture>", which the texture list does not name; section skipped"
+std::string UnknownSurfaceFault(const std::string& listName, const SurfaceSteps& surface);

@@ -32,7 +32,7 @@ std::string EscapeControlBytes(const std::string& text) {
 
 DataError::DataError(std::string file, int line, std::string found, std::string expected)
     : DataError(file, line, found, expected,
-                Where(file, line) + ": expected " + expected + ", found \"" + Visible(found) + "\"") {}
+                Where(file, line) + ": expected " + expected + ", found " + Quote(found)) {}
 
 DataError::DataError(std::string file, int line, std::string found, std::string expected, std::string message)
     : std::runtime_error(message), FileName(std::move(file)), LineNumber(line), FoundText(std::move(found)),
@@ -41,6 +41,16 @@ DataError::DataError(std::string file, int line, std::string found, std::string 
 DataError DataError::AtEnd(std::string file, int line, std::string expected) {
     std::string message = Where(file, line) + ": expected " + expected + ", found the end of the file";
     return DataError(std::move(file), line, "", std::move(expected), std::move(message));
+}
+
+DataError DataError::Stated(std::string file, int line, std::string found, std::string expected,
+                            const std::string& statement) {
+    std::string message = Where(file, line) + ": " + statement;
+    return DataError(std::move(file), line, std::move(found), std::move(expected), std::move(message));
+}
+
+std::string DataError::Quote(const std::string& raw) {
+    return "\"" + Visible(raw) + "\"";
 }
 
 DataError DataError::Unreadable(std::string file, std::string reason) {

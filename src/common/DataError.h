@@ -21,6 +21,12 @@ class DataError : public std::runtime_error {
     static DataError AtEnd(std::string file, int line, std::string expected);
     // The file itself cannot be read: `<file>: cannot be read (<reason>)`.
     static DataError Unreadable(std::string file, std::string reason);
+    // A fault that "expected ..., found ..." says badly: `<file>:<line>: <statement>`, where the
+    // statement quotes the found text itself (see Quote). Found and Expected still describe it.
+    static DataError Stated(std::string file, int line, std::string found, std::string expected,
+                            const std::string& statement);
+    // Raw data text as every message quotes it: in double quotes, UTF-8, control bytes as \xNN.
+    static std::string Quote(const std::string& raw);
 
     const std::string& File() const { return FileName; }
     int Line() const { return LineNumber; }

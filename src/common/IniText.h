@@ -4,6 +4,11 @@
 // rest of such a line would vanish unseen. This reader gives inih an empty line in place of
 // either and tells its owner, so inih's line numbers are the file's own and nothing is dropped
 // without a word.
+//
+// inih (as Debian builds it) takes an indented line after a key as more of that key's value, so
+// an indented `invert_y = true` under `sensitivity = 2` would turn both into one bad value. Our
+// files know no continued values: the reader hands each line over without its leading blanks,
+// and an indented line is the same line unindented.
 #pragma once
 
 #include <cstddef>
@@ -23,10 +28,13 @@ class IniTextReader {
 
     // The number of the line handed out last; 0 before the first.
     int Line() const { return LineNumber; }
+    // The number of the last line handed out that opens a section ("[name]"); 0 before any.
+    int SectionLine() const { return SectionLineNumber; }
 
   private:
     const std::string& Text;
     RefusedLine Refused;
     std::size_t Offset = 0;
     int LineNumber = 0;
+    int SectionLineNumber = 0;
 };

@@ -1,9 +1,7 @@
 // The game's sounds over the mixer: what the walk, the jump, the landing and the menu play.
 #include "game/GameSound.h"
 
-#include "common/Cp1251.h"
 #include "common/Files.h"
-#include "common/GameFolder.h"
 #include "game/Startup.h"
 #include "textures/TextureRegistry.h"
 
@@ -37,9 +35,7 @@ class SetLoader {
         if (known != Decoded.end()) return known->second;
         std::string error;
         const SoundBuffer buffer = LoadSoundFile(ResolvePath(file.Path), error);
-        if (buffer == 0)
-            Warn(ListName + ":" + std::to_string(file.Line) + ": sound \"" + Cp1251ToUtf8(file.Path) + "\" " +
-                 error + "; it stays silent");
+        if (buffer == 0) Warn(SoundFileFault(ListName, file, error));
         Decoded.emplace(file.Path, buffer);
         return buffer;
     }
@@ -129,21 +125,12 @@ void LoadGameSounds() {
     s.Random.seed(static_cast<std::uint32_t>(keep));
     s.Loaded = true;
 
-    const std::string dataPath = std::string(SoundListBase) + SoundListExtension;
-    const std::string path = ResolvePath(dataPath);
-    if (!FileExists(path)) {
-        // A folder there is a mistake worth a word; no file at all is a silent game.
-        std::string bytes, reason;
-        if (!ReadFileBytes(path, bytes, reason) && reason != "No such file or directory")
-            Warn(Cp1251ToUtf8(dataPath) + ": cannot be read (" + reason + "); no sounds");
-        return;
-    }
     SoundListData list;
     std::string listName;
     try {
-        list = ReadGameSoundList(listName);
+        if (!ReadGameSoundList(list, listName)) return;
     } catch (const DataError& error) {
-        Warn(std::string(error.what()) + "; no sounds");
+        Warn(SoundListFault(error));
         return;
     }
     for (const std::string& warning : list.Warnings)
@@ -162,10 +149,7 @@ void LoadGameSounds() {
             if (SurfaceMatches(surface.Texture, textures.TextureNames[t]))
                 index = static_cast<std::int32_t>(t);
         if (index < 0) {
-            Warn(std::string(DataError(listName, surface.Line, surface.Texture,
-                                       "a texture name from the texture list")
-                                 .what()) +
-                 "; section skipped");
+            Warn(UnknownSurfaceFault(listName, surface));
             continue;
         }
         s.SurfaceTextures.push_back(index);

@@ -78,8 +78,10 @@ std::int32_t FindModelIn(const std::vector<std::string>& modelNames, std::string
 
 DataError UnknownModelError(const std::string& mapFile, const std::vector<int>& placementLines, size_t i,
                             const std::string& name) {
-    return DataError(mapFile, i < placementLines.size() ? placementLines[i] : 0, name,
-                     "the name of a model in the object list");
+    return DataError::Stated(mapFile, i < placementLines.size() ? placementLines[i] : 0, name,
+                             "the name of a model in the object list",
+                             "model " + DataError::Quote(name) +
+                                 " is not in the object list (names match exactly, case included)");
 }
 
 void CheckPlacements(const TMapData& map, const std::vector<std::string>& modelNames) {

@@ -49,7 +49,7 @@ TMapData ParseMap(DataFile& map);
 // Index of the last name equal to `name`, byte for byte (a later duplicate wins); -1 if none.
 std::int32_t FindModelIn(const std::vector<std::string>& modelNames, std::string_view name);
 // The error for placement `i` (named `name`) whose model is not in the object list: it names the
-// placement's map line.
+// placement's map line. The engine's load and the checker both report it with these words.
 DataError UnknownModelError(const std::string& mapFile, const std::vector<int>& placementLines, size_t i,
                             const std::string& name);
 // DataError naming the map line of the first placement whose model is not in `modelNames`.

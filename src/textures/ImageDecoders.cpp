@@ -2,6 +2,9 @@
 #include "textures/ImageDecoders.h"
 
 #include "common/Cp1251.h"
+#include "common/Files.h"
+
+#include <exception>
 
 namespace {
 // The order in which extensions are tried. The JPEG reader has always shared the BMP reader's
@@ -80,4 +83,22 @@ ReaderMessage FailureMessage(ImageFormat format, DecodeStatus status, bool fileM
     default:
         return {"Couldn't read file " + Quoted(path) + ".", "TGA File Error"};
     }
+}
+
+bool ReadImageFile(ImageFormat format, std::string_view path, PixelImage& image, ReaderMessage& failure) {
+    std::string bytes, reason;
+    if (!ReadFileBytes(ResolvePath(path), bytes, reason)) {
+        failure = FailureMessage(format, DecodeStatus::Undecodable, true, path);
+        return false;
+    }
+    DecodeStatus status = DecodeStatus::Undecodable;
+    try {
+        status =
+            DecodeImage(format, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    } catch (const std::exception&) {
+        status = DecodeStatus::Undecodable; // out of memory inside a decoder: this file's failure
+    }
+    if (status == DecodeStatus::Ok) return true;
+    failure = FailureMessage(format, status, false, path);
+    return false;
 }

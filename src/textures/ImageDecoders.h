@@ -83,3 +83,8 @@ struct ReaderMessage {
 // `fileMissing`: the file could not be read at all.
 ReaderMessage FailureMessage(ImageFormat format, DecodeStatus status, bool fileMissing,
                              std::string_view path);
+
+// Reads the file that `path` (as the data names it, Windows-1251) names and decodes it with
+// `format`'s reader. On failure returns false with the reader's own message in `failure`: the
+// engine shows it in the reader's box, the checker prints it after the line that named the file.
+bool ReadImageFile(ImageFormat format, std::string_view path, PixelImage& image, ReaderMessage& failure);

@@ -9,41 +9,18 @@
 
 #include <GL/gl.h>
 #include <algorithm>
-#include <exception>
 
 namespace {
-void Report(ImageFormat format, DecodeStatus status, bool fileMissing, std::string_view path) {
-    const ReaderMessage message = FailureMessage(format, status, fileMissing, path);
-    Platform::MessageBox(message.Text, message.Caption, Platform::Icon::Error);
-}
-
-// Reads and decodes; false after reporting the failure, in a box or, when `failure` is given,
-// into it alone.
+// Reads and decodes; false after reporting the failure, in the reader's box or, when `failure`
+// is given, into it alone.
 bool ReadImage(ImageFormat format, std::string_view path, PixelImage& image, std::string* failure = nullptr) {
-    std::string bytes, reason;
-    const std::string resolved = ResolvePath(path);
-    if (!ReadFileBytes(resolved, bytes, reason)) {
-        if (failure)
-            *failure = FailureMessage(format, DecodeStatus::Undecodable, true, path).Text;
-        else
-            Report(format, DecodeStatus::Undecodable, true, path);
-        return false;
-    }
-    DecodeStatus status = DecodeStatus::Undecodable;
-    try {
-        status =
-            DecodeImage(format, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
-    } catch (const std::exception&) {
-        status = DecodeStatus::Undecodable; // out of memory inside a decoder: this file's failure
-    }
-    if (status != DecodeStatus::Ok) {
-        if (failure)
-            *failure = FailureMessage(format, status, false, path).Text;
-        else
-            Report(format, status, false, path);
-        return false;
-    }
-    return true;
+    ReaderMessage message;
+    if (ReadImageFile(format, path, image, message)) return true;
+    if (failure)
+        *failure = message.Text;
+    else
+        Platform::MessageBox(message.Text, message.Caption, Platform::Icon::Error);
+    return false;
 }
 
 } // namespace

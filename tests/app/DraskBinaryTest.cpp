@@ -146,16 +146,23 @@ TEST(DraskBinary, AMissingTextureListNamesTheGameFolderAndTheDataOption) {
         << run.Output;
 }
 
+// A mistake in the options is its own line and one more pointing at the help, not the help
+// itself; a script's fault is not the options' and is its line alone.
 TEST(DraskBinary, BadOptionsAndScriptsExitWithStatusTwo) {
+    const std::string hint = "Try 'drask --help' for the options.\n";
     ProcessResult run = RunDrask("--frames abc");
     EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Output.find("--frames expects a frame count"), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Output, "drask: --frames expects a frame count from 1, found \"abc\"\n" + hint);
+    run = RunDrask("--fullscreen");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Output, "drask: unknown option \"--fullscreen\"\n" + hint);
 
     const std::string script = TempPath("bad.script");
     std::ofstream(script) << "1 keydown W\n2 keydown W W\n";
     run = RunDrask("--script " + script);
     EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Output.find(script + ":2: expected one key code"), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Output.rfind("drask: " + script + ":2: expected one key code", 0), 0u) << run.Output;
+    EXPECT_EQ(run.Output.find('\n'), run.Output.size() - 1) << run.Output;
     std::remove(script.c_str());
 }
 

@@ -95,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
             {":3: video.scale: expected a whole number from 1 to 16, or auto, found \"0\"; using 1",
              ":4: video.fullscreen: expected true or false, found \"maybe\"; using false",
              ":6: mouse.sensitivity: expected a number above 0, at most 100, found \"-1\"; using 1.0"}},
-        SettingsCase{"unknown keys and sections are named and skipped",
-                     "[video]\nscal = 2\n[sound]\nvolume = 3\n[mouse]\ninvert_y = true\n",
+        SettingsCase{"unknown keys and sections are named and skipped, a section once at its header",
+                     "[video]\nscal = 2\n[sound]\nvolume = 3\nscale = 2\n[mouse]\ninvert_y = true\n"
+                     "[sound]\nvsync = true\nfov = 90\n",
                      {},
                      false,
                      1,
@@ -105,7 +106,33 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      true,
                      {":2: unknown key \"scal\" in [video]; ignored",
-                      ":4: unknown key \"volume\" in [sound]; ignored"}},
+                      ":3: unknown section [sound] (the sections are [video], [mouse], [audio], [gamepad], "
+                      "[editor] and [keys]); ignored",
+                      ":8: unknown section [sound] (the sections are [video], [mouse], [audio], [gamepad], "
+                      "[editor] and [keys]); ignored"}},
+        SettingsCase{"a key before any section",
+                     "scale = 2\n[video]\nvsync = true\n",
+                     {},
+                     false,
+                     1,
+                     true,
+                     TC::Auto,
+                     1.0,
+                     false,
+                     {":1: \"scale\" comes before any [section]; ignored"}},
+        SettingsCase{"indented lines are ordinary lines, never a value continued, and keep their numbers",
+                     "[mouse]\nsensitivity = 2\n    invert_y = true\n  [video]\n\tscale = 3\n   vsync 1\n"
+                     " \t[nosuch]\n  fullscreen = true\n",
+                     {},
+                     false,
+                     3,
+                     false,
+                     TC::Auto,
+                     2.0,
+                     true,
+                     {":7: unknown section [nosuch] (the sections are [video], [mouse], [audio], [gamepad], "
+                      "[editor] and [keys]); ignored",
+                      ":6: expected \"key = value\" or \"[section]\"; line ignored"}},
         SettingsCase{"a line that is no setting",
                      "[video]\nscale 2\nvsync = true\n",
                      {},
@@ -120,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
             "--set after the file",
             "[video]\nscale = 2\n[mouse]\nsensitivity = 3\n",
             {"video.scale=4", "mouse.invert_y = true", "video.texture_compression=sometimes", "scale=2",
-             "mouse.speed=2"},
+             "mouse.speed=2", "nosuch.key=1", ".scale=2"},
             false,
             4,
             false,
@@ -130,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"--set video.texture_compression=sometimes: video.texture_compression: expected auto, on or "
              "off, found \"sometimes\"; using auto",
              "--set scale=2: expected section.key=value; ignored",
-             "--set mouse.speed=2: unknown key \"speed\" in [mouse]; ignored"}}),
+             "--set mouse.speed=2: unknown key \"speed\" in [mouse]; ignored",
+             "--set nosuch.key=1: unknown section [nosuch] (the sections are [video], [mouse], [audio], "
+             "[gamepad], [editor] and [keys]); ignored",
+             "--set .scale=2: expected section.key=value; ignored"}}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return "case" + std::to_string(info.index); });
 
 // inih reads a line into a buffer of its own and stops at a NUL byte: a longer line or one with a

@@ -86,7 +86,8 @@ TEST(SceneFiles, ErrorsNameFileLineAndToken) {
          [] {
              CheckPlacements(Map("0 0 0 \n2\nfloor 0 0 0 " + Zeros6 + "\nFloor 0 0 0 " + Zeros6), {"floor"});
          },
-         "Sys/Saves/Map1.draskmap:4: expected the name of a model in the object list, found \"Floor\""},
+         "Sys/Saves/Map1.draskmap:4: model \"Floor\" is not in the object list (names match exactly, case "
+         "included)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -144,7 +144,7 @@ TEST_F(SceneLoad, FailedLoadsChangeNothing) {
          "Map1.draskmap:3: expected a number (token 4: offset z), found \"\""},
         {"model not in the list", "Map1.draskmap",
          "5 5 5 \n2\nfloor 0 0 0 " + Zeros6 + "\nFloor 0 0 0 " + Zeros6 + "\n",
-         "Map1.draskmap:4: expected the name of a model in the object list, found \"Floor\""},
+         "Map1.draskmap:4: model \"Floor\" is not in the object list (names match exactly, case included)"},
         {"broken object file", "big wall.draskobj", "Wall\n\n1\n" + WallLine.substr(0, 40) + "\n",
          "big wall.draskobj:4: expected a number (token 20: colour 2 alpha), found \"\""},
         {"object file missing", "ObjList.drasklst", "1\nstone\n",

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,10 +66,14 @@ TEST(DraskCheck, ReportsEachFaultWithFileAndLineAndFails) {
     const std::string text = report.str();
     EXPECT_EQ(result.Errors, 3) << text;
     EXPECT_NE(text.find("Sys/Saves/crate.draskobj:4: "), std::string::npos) << text;
-    EXPECT_NE(text.find("Sys/Saves/textures.drasktex:5: image"), std::string::npos) << text;
-    EXPECT_NE(text.find("planks.png"), std::string::npos) << text;
-    EXPECT_NE(text.find("Sys/Saves/Map1.draskmap:" + std::to_string(count + 3) + ": unknown model \"ghost\""),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "Sys/Saves/textures.drasktex:5: Couldn't load PNG - \"Sys\\Saves\\textures\\planks.png\"\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("Sys/Saves/Map1.draskmap:" + std::to_string(count + 3) + ": model \"ghost\" is not in"),
+        std::string::npos)
         << text;
     // The broken crate file still counts as listed and placed: no warning about it.
     EXPECT_EQ(text.find("never placed"), std::string::npos) << text;
@@ -173,12 +178,12 @@ TEST(DraskCheck, ReadsTheSoundListAndDecodesItsSounds) {
     EXPECT_EQ(result.Errors, 4) << text;
     EXPECT_NE(
         text.find("Sys/Saves/Sounds.drasksnd:1: footsteps for \"gras.gif\", which the texture list does "
-                  "not name"),
+                  "not name; section skipped\n"),
         std::string::npos)
         << text;
-    EXPECT_NE(
-        text.find("Sys/Saves/Sounds.drasksnd:4: sound \"Sys\\Saves\\sounds\\nothing.wav\" cannot be read"),
-        std::string::npos)
+    EXPECT_NE(text.find("Sys/Saves/Sounds.drasksnd:4: sound \"Sys\\Saves\\sounds\\nothing.wav\" cannot be "
+                        "read (No such file or directory); it stays silent\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(
         text.find("Sys/Saves/Sounds.drasksnd:5: sound \"Sys\\Saves\\sounds\\noise.wav\" cannot be decoded"),
@@ -194,4 +199,34 @@ TEST(DraskCheck, ReadsTheSoundListAndDecodesItsSounds) {
     std::ostringstream quiet, quietSummary;
     EXPECT_EQ(CheckGameFolder(dir.string(), quiet, quietSummary).Errors, 0) << quiet.str();
     EXPECT_NE(quietSummary.str().find("sounds: no sound list"), std::string::npos) << quietSummary.str();
+}
+
+// A mistake in the options is its own line, then one pointing at --help; no folder is checked.
+TEST(DraskCheck, AMistakeInTheOptionsNamesItselfAndPointsAtTheHelp) {
+    const std::string hint = "Try 'drask-check --help' for the options.\n";
+    const struct {
+        const char* Args;
+        const char* Output;
+    } cases[] = {
+        {"", "drask-check: DIR is missing: the game folder to check\n"},
+        {"--plain game", "drask-check: unknown option \"--plain\"\n"},
+        {"game other", "drask-check: unexpected argument \"other\": one game folder is checked at a time\n"},
+        {"game --plan", "drask-check: --plan needs a value\n"},
+        {"--plan-size 512 game",
+         "drask-check: --plan FILE.png is missing: --plan-size sizes the plan it writes\n"},
+        {"--plan-size 5 game",
+         "drask-check: --plan-size needs a whole number from 64 to 16384, found \"5\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        FILE* pipe = popen((std::string(DRASK_CHECK_PATH) + " " + c.Args + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+        EXPECT_EQ(output, c.Output + hint);
+    }
 }

@@ -447,4 +447,42 @@ TEST(Import, TheToolSaysWhyItStopsAndHowToGoOn) {
     EXPECT_NE(ReadAll(log).find("--rename-texture"), std::string::npos);
 }
 
+// A mistake in the options is named on its own line, every missing one by its name and what it
+// is for, and one more line points at --help; nothing is imported.
+TEST(Import, AMistakeInTheOptionsNamesItselfAndPointsAtTheHelp) {
+    const std::string model = WriteObj("options", FloorObj), folder = TempPath("options-game").string();
+    const std::string hint = "Try 'drask-import --help' for the options.\n";
+    const struct {
+        std::string Args;
+        std::string Output;
+    } cases[] = {
+        {"'" + model + "' '" + folder + "'",
+         "drask-import: --name NAME is missing: the model's name in the object list and the map\n"},
+        {"'" + model + "' --name slab",
+         "drask-import: OUTDIR is missing: the game folder that receives the model\n"},
+        {"--name slab", "drask-import: MODEL is missing: the model file to import\n"
+                        "drask-import: OUTDIR is missing: the game folder that receives the model\n"},
+        {"'" + model + "' '" + folder + "' --name slab --size 3",
+         "drask-import: unknown option \"--size\"\n"},
+        {"'" + model + "' '" + folder + "' --name slab extra",
+         "drask-import: unexpected argument \"extra\": one MODEL and one OUTDIR are imported at a time\n"},
+        {"'" + model + "' '" + folder + "' --name", "drask-import: --name needs a value\n"},
+        {"'" + model + "' '" + folder + "' --name slab --tile big",
+         "drask-import: --tile needs a number, found \"big\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        FILE* pipe = popen((std::string(DRASK_IMPORT_PATH) + " " + c.Args + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+        EXPECT_EQ(output, c.Output + hint);
+        EXPECT_FALSE(fs::exists(folder));
+    }
+}
+
 } // namespace

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -35,10 +34,12 @@ class Checker {
         Report << where << ": warning: " << message << "\n";
         ++Result.Warnings;
     }
-    void Error(const DataError& e) {
-        Report << e.what() << "\n";
+    // A fault the engine reports too, in the engine's words.
+    void Error(const std::string& message) {
+        Report << message << "\n";
         ++Result.Errors;
     }
+    void Error(const DataError& e) { Error(std::string(e.what())); }
 
     // Reads and decodes one picture; `where` says who named it. False when it fails.
     bool CheckImage(const std::string& dataPath, const std::string& where) {
@@ -49,23 +50,10 @@ class Checker {
                   "\"" + shown + "\" has no image reader (extension not .bmp, .jpg, .tga, .png or .gif)");
             return false;
         }
-        std::string bytes, reason;
-        const std::string path = ResolvePath(dataPath);
-        if (!ReadFileBytes(path, bytes, reason)) {
-            Error(where, "image \"" + shown + "\" cannot be read (" + reason + ")");
-            return false;
-        }
         PixelImage image;
-        DecodeStatus status;
-        try {
-            status =
-                DecodeImage(format, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
-        } catch (const std::exception& e) {
-            Error(where, "image \"" + shown + "\": " + e.what());
-            return false;
-        }
-        if (status != DecodeStatus::Ok) {
-            Error(where, FailureMessage(format, status, false, dataPath).Text);
+        ReaderMessage failure;
+        if (!ReadImageFile(format, dataPath, image, failure)) {
+            Error(where, failure.Text);
             return false;
         }
         ++Formats[ReaderFor(format)->Name];
@@ -97,10 +85,12 @@ class Checker {
     void Scene() {
         TObjectListData list;
         std::string listFile;
+        bool listRead = false;
         try {
             DataFile file = DataFile::Open(std::string(ObjectListBase) + ObjectListExtension);
             listFile = file.FileName();
             list = ParseObjectList(file, PathFolder(std::string(ObjectListBase) + ObjectListExtension));
+            listRead = true;
         } catch (const DataError& e) {
             Error(e);
         }
@@ -136,12 +126,11 @@ class Checker {
             Error(e);
         }
         std::vector<int> placedCount(list.ModelNames.size(), 0);
-        for (std::size_t p = 0; p < map.Placements.size(); ++p) {
+        // Without the list no placement can be matched: its error is the one to fix first.
+        for (std::size_t p = 0; listRead && p < map.Placements.size(); ++p) {
             const std::int32_t m = FindModelIn(list.ModelNames, map.PlacementNames[p]);
             if (m < 0) {
-                Error(map.FileName + ":" + std::to_string(map.PlacementLines[p]),
-                      "unknown model \"" + Cp1251ToUtf8(map.PlacementNames[p]) +
-                          "\" (not in the object list)");
+                Error(UnknownModelError(map.FileName, map.PlacementLines, p, map.PlacementNames[p]));
                 continue;
             }
             ++placedCount[m];
@@ -159,7 +148,7 @@ class Checker {
                 Warning(listFile + ":" + std::to_string(i + 2),
                         "model \"" + Cp1251ToUtf8(list.ModelNames[i]) + "\" is listed but never placed");
 
-        if (mapRead) {
+        if (mapRead && listRead) {
             const TVector3 s = map.StartPoint;
             if (!HaveBounds)
                 Warning(map.FileName + ":1", "the world is empty: nothing to stand on");
@@ -185,36 +174,26 @@ class Checker {
 
     // The optional sound list: its lines, its files decoded, its footstep sections' textures.
     void Sounds() {
-        const std::string dataPath = std::string(SoundListBase) + SoundListExtension;
-        if (!FileExists(ResolvePath(dataPath))) {
-            Summary << "sounds: no sound list (the game is silent)\n";
-            return;
-        }
         SoundListData list;
         std::string listName;
         try {
-            list = ReadGameSoundList(listName);
+            if (!ReadGameSoundList(list, listName)) {
+                Summary << "sounds: no sound list (the game is silent)\n";
+                return;
+            }
         } catch (const DataError& e) {
-            Error(e);
+            Error(SoundListFault(e));
             return;
         }
-        for (const std::string& warning : list.Warnings) {
-            Report << warning << "\n";
-            ++Result.Errors;
-        }
+        for (const std::string& warning : list.Warnings)
+            Error(warning);
         std::map<std::string, bool> checked;
         auto checkFile = [&](const SoundFileRef& file) {
             if (checked.count(file.Path)) return;
-            std::string bytes, reason;
             PcmSound sound;
-            bool ok = ReadFileBytes(ResolvePath(file.Path), bytes, reason);
-            if (!ok)
-                reason = "cannot be read (" + reason + ")";
-            else if (!(ok = DecodeSound(bytes, sound, reason)))
-                reason = "cannot be decoded (" + reason + ")";
-            if (!ok)
-                Error(listName + ":" + std::to_string(file.Line),
-                      "sound \"" + Cp1251ToUtf8(file.Path) + "\" " + reason);
+            std::string fault;
+            const bool ok = ReadSoundFile(ResolvePath(file.Path), sound, fault);
+            if (!ok) Error(SoundFileFault(listName, file, fault));
             checked[file.Path] = ok;
         };
         std::size_t sets = 0;
@@ -230,10 +209,7 @@ class Checker {
             const bool known =
                 std::any_of(TextureNames.begin(), TextureNames.end(),
                             [&](const std::string& name) { return SurfaceMatches(surface.Texture, name); });
-            if (!known)
-                Error(listName + ":" + std::to_string(surface.Line),
-                      "footsteps for \"" + Cp1251ToUtf8(surface.Texture) +
-                          "\", which the texture list does not name");
+            if (!known) Error(UnknownSurfaceFault(listName, surface));
             checkSet(surface.Steps);
         }
         for (const EmitterRecord& e : list.Emitters)

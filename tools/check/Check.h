@@ -11,5 +11,7 @@ struct CheckResult {
 };
 
 // Checks the game folder `dir`. Errors and warnings go to `report` as "file:line: message"
-// (file alone where no line is at fault), the summary to `summary`. Never throws.
+// (file alone where no line is at fault), the summary to `summary`. A fault the engine reports
+// too is worded as the engine words it; an image's is its reader's message after the line that
+// names the image. Never throws.
 CheckResult CheckGameFolder(const std::string& dir, std::ostream& report, std::ostream& summary);

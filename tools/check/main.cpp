@@ -1,6 +1,7 @@
 // drask-check [--plan FILE.png [--plan-size N]] DIR: validates a game folder, optionally drawing
 // its plan; exit status 1 when it has errors.
 #include "check/Check.h"
+#include "common/HelpHint.h"
 #include "plan/Plan.h"
 
 #include <charconv>
@@ -23,16 +24,18 @@ int main(int argc, char** argv) {
     std::string dir, plan;
     int planSize = DefaultPlanSize;
     bool sizeGiven = false;
+    // A mistake in the options: its own line, then where the options are explained.
+    const auto refuse = [](const std::string& mistake) {
+        std::cerr << "drask-check: " << mistake << "\n" << HelpHint("drask-check");
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
             std::cout << Usage;
             return 0;
         }
-        if ((arg == "--plan" || arg == "--plan-size") && i + 1 >= argc) {
-            std::cerr << "drask-check: " << arg << " needs a value\n" << Usage;
-            return 2;
-        }
+        if ((arg == "--plan" || arg == "--plan-size") && i + 1 >= argc) return refuse(arg + " needs a value");
         if (arg == "--plan") {
             plan = argv[++i];
         } else if (arg == "--plan-size") {
@@ -40,23 +43,21 @@ int main(int argc, char** argv) {
             const char* end = text + std::strlen(text);
             const auto result = std::from_chars(text, end, planSize);
             if (result.ec != std::errc() || result.ptr != end || planSize < MinPlanSize ||
-                planSize > MaxPlanSize) {
-                std::cerr << "drask-check: --plan-size needs a whole number from " << MinPlanSize << " to "
-                          << MaxPlanSize << ", found \"" << text << "\"\n";
-                return 2;
-            }
+                planSize > MaxPlanSize)
+                return refuse("--plan-size needs a whole number from " + std::to_string(MinPlanSize) +
+                              " to " + std::to_string(MaxPlanSize) + ", found \"" + text + "\"");
             sizeGiven = true;
-        } else if (arg.empty() || arg[0] == '-' || !dir.empty()) {
-            std::cerr << Usage;
-            return 2;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return refuse("unknown option \"" + arg + "\"");
+        } else if (!dir.empty()) {
+            return refuse("unexpected argument \"" + arg + "\": one game folder is checked at a time");
         } else {
             dir = arg;
         }
     }
-    if (dir.empty() || (sizeGiven && plan.empty())) {
-        std::cerr << Usage;
-        return 2;
-    }
+    if (dir.empty()) return refuse("DIR is missing: the game folder to check");
+    if (sizeGiven && plan.empty())
+        return refuse("--plan FILE.png is missing: --plan-size sizes the plan it writes");
     const CheckResult result = CheckGameFolder(dir, std::cerr, std::cout);
     bool planFailed = false;
     if (!plan.empty()) {

@@ -1,5 +1,6 @@
 // drask-import MODEL OUTDIR --name NAME [--texture FILE [--texture-name NAME] [--rename-texture]]
 //              [--tile UNITS] [--scale S]
+#include "common/HelpHint.h"
 #include "import/Import.h"
 
 #include <charconv>
@@ -42,6 +43,11 @@ bool ReadNumber(const char* text, float& value) {
 int main(int argc, char** argv) {
     ImportOptions options;
     int positional = 0;
+    // A mistake in the options: its own line, then where the options are explained.
+    const auto refuse = [](const std::string& mistake) {
+        std::cerr << "drask-import: " << mistake << "\n" << HelpHint("drask-import");
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -50,10 +56,7 @@ int main(int argc, char** argv) {
         }
         const bool takesValue = arg == "--name" || arg == "--texture" || arg == "--texture-name" ||
                                 arg == "--tile" || arg == "--scale";
-        if (takesValue && i + 1 >= argc) {
-            std::cerr << "drask-import: " << arg << " needs a value\n" << Usage;
-            return 2;
-        }
+        if (takesValue && i + 1 >= argc) return refuse(arg + " needs a value");
         if (arg == "--name") {
             options.Name = argv[++i];
         } else if (arg == "--texture") {
@@ -64,13 +67,10 @@ int main(int argc, char** argv) {
             options.RenameTexture = true;
         } else if (arg == "--tile" || arg == "--scale") {
             float& value = arg == "--tile" ? options.Tile : options.Scale;
-            if (!ReadNumber(argv[++i], value)) {
-                std::cerr << "drask-import: " << arg << " needs a number, found \"" << argv[i] << "\"\n";
-                return 2;
-            }
+            if (!ReadNumber(argv[++i], value))
+                return refuse(arg + " needs a number, found \"" + argv[i] + "\"");
         } else if (!arg.empty() && arg[0] == '-') {
-            std::cerr << "drask-import: unknown option " << arg << "\n" << Usage;
-            return 2;
+            return refuse("unknown option \"" + arg + "\"");
         } else if (positional == 0) {
             options.Model = arg;
             ++positional;
@@ -78,12 +78,19 @@ int main(int argc, char** argv) {
             options.OutDir = arg;
             ++positional;
         } else {
-            std::cerr << "drask-import: unexpected argument " << arg << "\n" << Usage;
-            return 2;
+            return refuse("unexpected argument \"" + arg +
+                          "\": one MODEL and one OUTDIR are imported at a time");
         }
     }
-    if (positional != 2 || options.Name.empty()) {
-        std::cerr << Usage;
+    // Every missing one is named, so one more try is enough.
+    std::string missing;
+    if (positional < 1) missing += "drask-import: MODEL is missing: the model file to import\n";
+    if (positional < 2)
+        missing += "drask-import: OUTDIR is missing: the game folder that receives the model\n";
+    if (options.Name.empty())
+        missing += "drask-import: --name NAME is missing: the model's name in the object list and the map\n";
+    if (!missing.empty()) {
+        std::cerr << missing << HelpHint("drask-import");
         return 2;
     }
     try {
