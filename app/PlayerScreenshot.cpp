@@ -39,8 +39,8 @@ void Report(const std::string& file, const std::string& name, bool written, cons
         std::fflush(stdout);
         ShowNotice("Screenshot " + name, ShortNoticeMs);
     } else {
-        std::fprintf(stderr, "Screenshot %s failed: %s\n", file.c_str(), reason.c_str());
-        ShowNotice("Screenshot failed: " + reason, ErrorNoticeMs);
+        // The whole path on screen too, now that a notice wraps instead of running off the edge.
+        ShowErrorNoticeUtf8("Screenshot " + file + " failed: " + reason);
     }
 }
 } // namespace

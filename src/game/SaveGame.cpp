@@ -199,15 +199,14 @@ void SaveGame(SaveRecord state) {
                 return;
             case SaveWriteResult::NewerKept:
                 std::fprintf(stderr, "Save refused: %s\n", error.c_str());
-                ShowNotice(NoticeNewerKept, ErrorNoticeMs);
+                ShowErrorNotice(NoticeNewerKept);
                 return;
             case SaveWriteResult::Failed:
                 break;
             }
         }
     }
-    std::fprintf(stderr, "Save failed: %s\n", error.c_str());
-    ShowNotice("Save failed: " + error, ErrorNoticeMs);
+    ShowErrorNoticeUtf8("Save failed: " + error);
 }
 
 bool RestoreSave(SaveRecord& state) {
@@ -223,24 +222,24 @@ bool RestoreSave(SaveRecord& state) {
     case SaveTextResult::Newer:
         // Left where it is for the build that wrote it.
         std::fprintf(stderr, "%s\n", error.c_str());
-        ShowNotice(NoticeNewer, ErrorNoticeMs);
+        ShowErrorNotice(NoticeNewer);
         return false;
     case SaveTextResult::Unreadable: {
         const std::string kept = KeepBadSave(file);
         if (!kept.empty()) {
             Platform::MessageBox(error + "\nThe file is kept as " + kept, "Error", Platform::Icon::Error);
-            ShowNotice(NoticeUnreadable, ErrorNoticeMs);
+            ShowErrorNotice(NoticeUnreadable);
         } else if (!s.StuckSaveReported) {
             // It stays in the way (a read-only folder): say so once, not at every Load.
             s.StuckSaveReported = true;
             std::fprintf(stderr, "%s\nThe file cannot be renamed out of the way.\n", error.c_str());
-            ShowNotice(NoticeStuck, ErrorNoticeMs);
+            ShowErrorNotice(NoticeStuck);
         }
         return false;
     }
     }
     if (r.SceneId != s.SceneId) {
-        ShowNotice(NoticeOtherScene, ErrorNoticeMs);
+        ShowErrorNotice(NoticeOtherScene);
         return false;
     }
     state = r;

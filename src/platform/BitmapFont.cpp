@@ -30,6 +30,9 @@ struct FontRecord {
     int Height = 0;       // as asked for, before the screen scale
     std::string CodePage; // the 8-bit code page of character codes 0x80..0xFF
     FontInfo Info;
+    // Advances of codes 0..255 in window pixels at the current size, measured when first asked
+    // and forgotten when the size changes; empty until then.
+    std::vector<float> Advances;
 };
 
 // Lists compiled from a font, remembered so a change of screen scale can compile them again.
@@ -123,50 +126,64 @@ void SizeFace(FontRecord& font, int height) {
         height > 0 ? static_cast<double>(height) * face->units_per_EM / static_cast<double>(cellUnits)
                    : static_cast<double>(-height);
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64.0)), 72, 72);
+    font.Advances.clear();
     const FT_Fixed scale = face->size->metrics.y_scale;
     font.Info.CellHeight = static_cast<int>((FT_MulFix(cellUnits, scale) + 32) >> 6);
     font.Info.Ascent = static_cast<int>((FT_MulFix(ascentUnits, scale) + 32) >> 6);
     font.Info.CharacterHeight = static_cast<int>((FT_MulFix(face->units_per_EM, scale) + 32) >> 6);
 }
 
+// Loads the glyph a code draws into the face's slot, bold as the font asks; false when the code
+// draws nothing: control codes and undefined bytes are not characters and do not advance.
+bool LoadCodeGlyph(const FontRecord& font, std::uint32_t code) {
+    const std::uint32_t codePoint = CodePoint(code, font.CodePage);
+    if (codePoint == 0) return false;
+    // A character the face lacks shows the face's missing-glyph box (glyph 0), as on screen text
+    // everywhere, rather than vanishing.
+    const FT_UInt glyph = FT_Get_Char_Index(font.Face, codePoint);
+    if (FT_Load_Glyph(font.Face, glyph, FT_LOAD_TARGET_MONO) != 0) return false;
+    if (font.Info.SyntheticBold) FT_GlyphSlot_Embolden(font.Face->glyph);
+    return true;
+}
+
+// Whole window pixels, as glBitmap moves the raster position.
+float SlotAdvance(FT_GlyphSlot slot) {
+    return static_cast<float>((slot->advance.x + 32) >> 6);
+}
+
 // One glyph as a glBitmap call: the rows turned bottom first, the origin on the baseline.
 void CompileGlyph(const FontRecord& font, std::uint32_t code, GLuint list) {
-    FT_Face face = font.Face;
-    const std::uint32_t codePoint = CodePoint(code, font.CodePage);
     glNewList(list, GL_COMPILE);
-    // Control codes and undefined bytes are not characters: they draw nothing and do not advance.
-    if (codePoint != 0) {
-        // A character the face lacks shows the face's missing-glyph box (glyph 0), as on screen
-        // text everywhere, rather than vanishing.
-        const FT_UInt glyph = FT_Get_Char_Index(face, codePoint);
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO) == 0) {
-            if (font.Info.SyntheticBold) FT_GlyphSlot_Embolden(face->glyph);
-            FT_GlyphSlot slot = face->glyph;
-            const bool rendered = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 &&
-                                  slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-            const GLfloat advance = static_cast<GLfloat>((slot->advance.x + 32) >> 6);
-            const FT_Bitmap& bitmap = slot->bitmap;
-            if (rendered && bitmap.width > 0 && bitmap.rows > 0) {
-                const unsigned stride = (bitmap.width + 7) / 8;
-                const unsigned pitch = static_cast<unsigned>(std::abs(bitmap.pitch));
-                std::vector<GLubyte> rows(static_cast<std::size_t>(stride) * bitmap.rows);
-                for (unsigned r = 0; r < bitmap.rows; ++r) {
-                    // r counts from the top of the glyph; a negative pitch stores the rows bottom first.
-                    const unsigned char* src = bitmap.buffer + (bitmap.pitch > 0 ? r : bitmap.rows - 1 - r) *
-                                                                   static_cast<std::size_t>(pitch);
-                    std::copy(src, src + stride,
-                              rows.begin() + static_cast<std::ptrdiff_t>((bitmap.rows - 1 - r) * stride));
-                }
-                glBitmap(static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows),
-                         static_cast<GLfloat>(-slot->bitmap_left),
-                         static_cast<GLfloat>(static_cast<int>(bitmap.rows) - slot->bitmap_top), advance, 0,
-                         rows.data());
-            } else {
-                glBitmap(0, 0, 0, 0, advance, 0, nullptr); // a blank such as the space only moves on
+    if (LoadCodeGlyph(font, code)) {
+        FT_GlyphSlot slot = font.Face->glyph;
+        const bool rendered =
+            FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+        const GLfloat advance = SlotAdvance(slot);
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (rendered && bitmap.width > 0 && bitmap.rows > 0) {
+            const unsigned stride = (bitmap.width + 7) / 8;
+            const unsigned pitch = static_cast<unsigned>(std::abs(bitmap.pitch));
+            std::vector<GLubyte> rows(static_cast<std::size_t>(stride) * bitmap.rows);
+            for (unsigned r = 0; r < bitmap.rows; ++r) {
+                // r counts from the top of the glyph; a negative pitch stores the rows bottom first.
+                const unsigned char* src = bitmap.buffer + (bitmap.pitch > 0 ? r : bitmap.rows - 1 - r) *
+                                                               static_cast<std::size_t>(pitch);
+                std::copy(src, src + stride,
+                          rows.begin() + static_cast<std::ptrdiff_t>((bitmap.rows - 1 - r) * stride));
             }
+            glBitmap(static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows),
+                     static_cast<GLfloat>(-slot->bitmap_left),
+                     static_cast<GLfloat>(static_cast<int>(bitmap.rows) - slot->bitmap_top), advance, 0,
+                     rows.data());
+        } else {
+            glBitmap(0, 0, 0, 0, advance, 0, nullptr); // a blank such as the space only moves on
         }
     }
     glEndList();
+}
+
+float CodeAdvance(const FontRecord& font, std::uint32_t code) {
+    return LoadCodeGlyph(font, code) ? SlotAdvance(font.Face->glyph) : 0.0f;
 }
 
 } // namespace
@@ -239,6 +256,24 @@ void SetFontScale(double scale, bool recompile) {
     for (const CompiledRange& range : Fonts.Compiled)
         if (const FontRecord* font = FindFont(range.Font))
             CompileRange(*font, range.First, range.Count, range.ListBase);
+}
+
+bool GetCharWidths(Handle font, std::uint32_t first, std::uint32_t count, float* widths) {
+    FontRecord* record = FindFont(font);
+    if (!record) return false;
+    // Loading a glyph costs far more than a lookup, and text is measured every frame it is shown.
+    constexpr std::uint32_t CachedCodes = 256;
+    if (record->Advances.empty()) {
+        record->Advances.resize(CachedCodes);
+        for (std::uint32_t code = 0; code < CachedCodes; ++code)
+            record->Advances[code] = CodeAdvance(*record, code);
+    }
+    const auto scale = static_cast<float>(Fonts.Scale);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t code = first + i;
+        widths[i] = (code < CachedCodes ? record->Advances[code] : CodeAdvance(*record, code)) / scale;
+    }
+    return true;
 }
 
 bool GetFontInfo(Handle font, FontInfo& info) {

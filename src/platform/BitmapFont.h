@@ -40,6 +40,12 @@ bool UseFontBitmaps(Handle dc, std::uint32_t first, std::uint32_t count, std::ui
 
 bool GetFontInfo(Handle font, FontInfo& info);
 
+// How far the lists of codes first .. first + count - 1 move the raster position, in screen
+// pixels: each glyph's advance at the font's current size divided by the screen scale, so text
+// can be laid out before it is drawn. A code that draws nothing measures 0. False (widths
+// untouched) for a handle that is no font.
+bool GetCharWidths(Handle font, std::uint32_t first, std::uint32_t count, float* widths);
+
 // Window pixels per screen pixel: fonts made from now on, and every font already made, are
 // rasterised that much larger. With `recompile` (a current context) the lists compiled so far
 // are compiled again at the new size.

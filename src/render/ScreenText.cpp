@@ -24,8 +24,8 @@ void TDraskFont::Setup(const std::string& text, std::uint8_t size, const std::st
     Text = text;
     Color = color;
     if (size == 0) size = DefaultFontSize;
-    ListBase =
-        BuildFont(Platform::CurrentDeviceContext(), size, faceName.empty() ? DefaultFaceName : faceName);
+    ListBase = BuildFont(Platform::CurrentDeviceContext(), size,
+                         faceName.empty() ? DefaultFaceName : faceName, &PlatformFont);
 }
 
 void TDraskFont::Draw(float x, float y, float z) {
@@ -36,13 +36,19 @@ void TDraskFont::Draw(float x, float y, float z) {
     if (Color.Alpha < 1.0f) SetBlendMode(BlendOff);
 }
 
-std::int32_t BuildFont(std::uintptr_t dc, std::uint8_t size, const std::string& faceName) {
+bool TDraskFont::CharWidths(std::array<float, 256>& widths) const {
+    return Platform::GetCharWidths(PlatformFont, 0, static_cast<std::uint32_t>(widths.size()), widths.data());
+}
+
+std::int32_t BuildFont(std::uintptr_t dc, std::uint8_t size, const std::string& faceName,
+                       std::uintptr_t* font) {
     const auto listBase = static_cast<std::int32_t>(glGenLists(FontListCount));
     const int height = static_cast<std::int8_t>(size); // 128..255 are negative heights
-    const Platform::Handle font =
+    const Platform::Handle made =
         Platform::CreateFont(height, Platform::FwBold, Platform::RussianCharset, faceName);
+    if (font) *font = made;
     // The previous font is neither restored nor released, and this one lives on with its lists.
-    Platform::SelectObject(dc, font);
+    Platform::SelectObject(dc, made);
     Platform::UseFontBitmaps(dc, 0, 256, static_cast<std::uint32_t>(listBase));
     return listBase;
 }

@@ -5,6 +5,7 @@
 
 #include "common/Color.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -24,16 +25,23 @@ class TDraskFont {
     // so opaque text leaves alpha blending on.
     void Draw(float x, float y, float z);
 
+    // How far each of the 256 codes moves the text along, in screen pixels, so a line can be
+    // laid out before it is drawn. False before Setup, or when no font could be made.
+    bool CharWidths(std::array<float, 256>& widths) const;
+
     bool Visible = false;
     std::string Text; // callers assign it directly
     std::int32_t ListBase = 0;
-    TColor4 Color; // callers assign it directly
+    TColor4 Color;                   // callers assign it directly
+    std::uintptr_t PlatformFont = 0; // the platform font the lists were made from; 0 for none
 };
 
 // Reserves the 257 lists, makes a bold Cyrillic bitmap font of height `size` (read as a signed
 // 8-bit number: positive is the cell height, negative the character height) in the device context
-// and fills lists 0..255 with its glyphs. Returns the list base.
-std::int32_t BuildFont(std::uintptr_t dc, std::uint8_t size, const std::string& faceName);
+// and fills lists 0..255 with its glyphs. Returns the list base; `font`, when given, receives the
+// platform font (0 when none could be made).
+std::int32_t BuildFont(std::uintptr_t dc, std::uint8_t size, const std::string& faceName,
+                       std::uintptr_t* font = nullptr);
 
 // Draws `text` through the lists at `listBase` at raster position (x, y, z) in the current
 // colour. A raster position outside the view volume draws nothing. Texturing is on afterwards.

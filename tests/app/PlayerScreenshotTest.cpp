@@ -80,6 +80,13 @@ class PlayerScreenshotTest : public GLTest {
 
     std::string Folder() const { return (Home / "drask" / "screenshots").string(); }
 
+    // A failure's notice: the picture it meant to write, then the system's reason.
+    bool NamesPictureAndReason(const std::string& notice, const std::string& reason) const {
+        const std::string start = "Screenshot " + Folder() + "/drask-", end = ".png failed: " + reason;
+        return notice.size() > start.size() + end.size() && notice.compare(0, start.size(), start) == 0 &&
+               notice.compare(notice.size() - end.size(), end.size(), end) == 0;
+    }
+
     fs::path Home;
     std::string Previous;
 };
@@ -132,9 +139,8 @@ TEST_F(PlayerScreenshotTest, AFolderThatCannotBeMadeIsReportedAndTheNextPressTri
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "");
     const std::string reason = Folder() + ": Not a directory";
-    EXPECT_EQ(Notice().Text, "Screenshot failed: " + reason);
-    EXPECT_NE(err.find("Screenshot " + Folder() + "/drask-"), std::string::npos) << err;
-    EXPECT_NE(err.find(".png failed: " + reason + "\n"), std::string::npos) << err;
+    EXPECT_TRUE(NamesPictureAndReason(Notice().Text, reason)) << Notice().Text;
+    EXPECT_EQ(err, Notice().Text + "\n") << "the notice, once, on standard error";
 
     fs::remove(Home / "drask");
     Frame(false, 90);
@@ -152,7 +158,7 @@ TEST_F(PlayerScreenshotTest, AFailedWriteLeavesNoFileAndGivesTheRealReason) {
     fs::create_directories(Folder());
     const auto expectNothingWritten = [&](const std::string& out, const char* reason) {
         EXPECT_EQ(out, "") << reason;
-        EXPECT_EQ(Notice().Text, std::string("Screenshot failed: ") + reason);
+        EXPECT_TRUE(NamesPictureAndReason(Notice().Text, reason)) << Notice().Text;
         EXPECT_TRUE(fs::is_empty(Folder())) << reason << ": a file was left";
     };
 

@@ -8,7 +8,9 @@
 #include "render/ScreenText.h"
 
 #include <GL/gl.h>
+#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +192,45 @@ TEST_F(FontTest, OpacityDecidesTheBlendingAroundTheText) {
         EXPECT_EQ(source, c.SourceAfter) << c.Alpha;
         EXPECT_EQ(destination, c.DestinationAfter) << c.Alpha;
     }
+}
+
+// Text laid out with the measured widths lands where the lists put it: a bar drawn after the
+// text on its own falls exactly where the same bar drawn as the text's next character does. The
+// widths are screen pixels, so a twice-scaled screen measures about the same (hinting moves an
+// advance by a pixel or so at another size, which is why text is measured at the size drawn).
+TEST_F(FontTest, MeasuredWidthsAreWhatTheTextAdvancesBy) {
+    TDraskFont font = MakeFont("", 24, "Arial");
+    std::array<float, 256> widths{};
+    ASSERT_TRUE(font.CharWidths(widths));
+    EXPECT_EQ(widths['\n'], 0) << "a control code draws nothing and does not advance";
+    const auto lit = [](const Frame& frame) {
+        std::vector<bool> on;
+        for (int y = 60; y < 110; ++y)
+            for (int x = 90; x < 400; ++x)
+                on.push_back(frame.At(x, y).R > 127);
+        return on;
+    };
+    // Wide and narrow Latin letters, a space, and Windows-1251 capitals (Zhe, Shcha) and a small sha.
+    for (const std::string text : {"WiW", "a b", "\xC6\xF8\xD9", "Maps/castle_01.draskmap:207:"}) {
+        float width = 0;
+        for (const char c : text)
+            width += widths[static_cast<unsigned char>(c)];
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        PrintText(font.ListBase, text + "|", 100, 100, 0);
+        const std::vector<bool> together = lit(Frame());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        PrintText(font.ListBase, text, 100, 100, 0);
+        PrintText(font.ListBase, "|", 100 + width, 100, 0);
+        EXPECT_EQ(lit(Frame()), together) << text << " measured " << width;
+    }
+
+    Platform::SetFontScale(2.0, false);
+    std::array<float, 256> scaled{};
+    const bool measured = font.CharWidths(scaled);
+    Platform::SetFontScale(1.0, false);
+    ASSERT_TRUE(measured);
+    for (const int c : {int{'W'}, int{'i'}, int{' '}, 0xD9})
+        EXPECT_NEAR(scaled[c], widths[c], 1 + widths[c] / 10) << "code " << c;
 }
 
 TEST_F(FontTest, PrintTextLeavesTexturingOn) {
