@@ -56,12 +56,6 @@ void SceneWasLoaded() {
     LoadGameSounds();
 }
 
-// Something the player must act on: on screen and, for a player with a terminal, in the log.
-void ShowFailure(const std::string& utf8) {
-    std::cerr << utf8 << std::endl;
-    ShowOnScreen(utf8, ErrorNoticeMs);
-}
-
 // A pad connected or removed is said on screen, so a player knows the game has noticed it.
 void NotePadChanges() {
     GameFlowState& flow = GameFlow();
@@ -134,14 +128,14 @@ void RunFrame() {
     }
     if (flow.SceneLoaded) {
         const std::string kept = EditorFrame(flow.FrameTime);
-        if (!kept.empty()) ShowFailure(kept);
+        if (!kept.empty()) ShowErrorNoticeUtf8(kept);
     }
     if (flow.SceneLoaded && Editor().WatchWanted) {
         std::string notice;
         if (WatchedFilesChanged(notice))
             ReloadInPlace();
         else if (!notice.empty())
-            ShowOnScreen(notice, ErrorNoticeMs);
+            ShowErrorNoticeUtf8(notice);
     }
     const bool gameFrame = !flow.InMenu && flow.SceneLoaded;
     if (flow.InMenu)
@@ -346,6 +340,7 @@ void ToggleEdit(TCamera& camera, PlayerState& player) {
     StopMotion(camera, player);
     ShowNotice(flow.Mode == PlayMode::Edit ? "Edit mode on" : "Edit mode off", ShortNoticeMs);
     if (flow.Mode != PlayMode::Edit) return;
+    // Something to act on, not an error: on screen only, held as long as an error is.
     if (const std::string offer = RecoveryOffer(); !offer.empty()) ShowOnScreen(offer, ErrorNoticeMs);
 }
 
@@ -381,8 +376,10 @@ void HandleEditKeys() {
     if (!notice.empty()) {
         const bool failed = notice.rfind("Not saved", 0) == 0 || notice.rfind("Cannot", 0) == 0 ||
                             notice.rfind("Edit mode cannot", 0) == 0;
-        if (failed) std::cerr << notice << std::endl;
-        ShowOnScreen(notice, failed ? ErrorNoticeMs : ShortNoticeMs);
+        if (failed)
+            ShowErrorNoticeUtf8(notice);
+        else
+            ShowOnScreen(notice, ShortNoticeMs);
     }
 }
 
@@ -408,16 +405,15 @@ bool ReloadInPlace() {
     try {
         LoadSceneWithProgress(Engine().World, nullptr);
     } catch (const DataError& error) {
-        std::cerr << error.what() << std::endl;
-        ShowOnScreen(error.what(), ErrorNoticeMs);
+        ShowErrorNoticeUtf8(error.what());
         return false;
     }
     SceneWasLoaded();
     const TextureReloadResult textures = ReloadChangedTextures();
-    for (const std::string& failure : textures.Failures)
-        std::cerr << failure << std::endl;
     if (!textures.Failures.empty()) {
-        ShowOnScreen(textures.Failures.front(), ErrorNoticeMs);
+        ShowErrorNoticeUtf8(textures.Failures.front());
+        for (std::size_t i = 1; i < textures.Failures.size(); ++i)
+            std::cerr << textures.Failures[i] << std::endl;
     } else {
         const std::string count = std::to_string(textures.Reloaded);
         ShowNotice(textures.Reloaded == 0

@@ -276,7 +276,8 @@ TEST_F(Desktop, QuickCtrlChordsCountAndSigtermKeepsTheUnsavedEdits) {
     float x = 0, y = 0, z = 0;
     placed >> name >> x >> y >> z;
     EXPECT_EQ(original.find(last), std::string::npos) << "the placement Insert added comes last: " << last;
-    EXPECT_EQ(std::fmod(std::fmod(x, 8.0f) + 8.0f, 8.0f), 1.0f) << "moved by a grid of 1 after seven Ctrl+G: " << last;
+    EXPECT_EQ(std::fmod(std::fmod(x, 8.0f) + 8.0f, 8.0f), 1.0f)
+        << "moved by a grid of 1 after seven Ctrl+G: " << last;
     EXPECT_EQ(std::fmod(z, 8.0f), 0.0f) << last;
 
     // The next session: edit mode offers them, Ctrl+R brings them back, Ctrl+S saves those bytes.
