@@ -108,13 +108,15 @@ TEST(MenuE2E, EscapeInTheStartMenuEndsTheProgram) {
         << run.Stdout;
 }
 
-TEST(MenuE2E, LoadFromTheStartMenuThenEscapeEndsTheProgram) {
+TEST(MenuE2E, LoadFromTheStartMenuStartsAGameThatEscapePauses) {
     const GameRun run =
         RunGame("1 mousemove 400 465\n2 buttondown left\n3 buttonup left\n3 mousemove 400 300\n"
-                "6 keydown escape\n");
+                "6 keydown escape\n7 keyup escape\n",
+                "--frames 12");
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_FALSE(run.At(3).InMenu);
-    EXPECT_EQ(run.Trace.back().Frame, 6u);
+    EXPECT_TRUE(run.At(7).InMenu) << "paused, with Save and Continue within reach";
+    EXPECT_EQ(run.Trace.back().Frame, 12u) << "Escape did not quit";
 }
 
 TEST(MenuE2E, EscapePausesContinueAndEscapeReturnAndExitQuits) {
