@@ -23,12 +23,13 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 CMAKE_TREES = ["src", "tools", "app", "tests", "bench", "fuzz"]
 INCLUDE_ROOTS = ["src", "tools"]  # "geometry/X.h" names src/geometry, "mkworld/X.h" tools/mkworld
 KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "PUBLIC", "PRIVATE"}
-# System libraries only one engine folder may speak to: the window system, the audio library and
-# file watching.
+# System libraries only one engine folder may speak to: the window system, the audio library,
+# file watching and the generator's digest library.
 # Tests may include them to drive their folder's code.
 SYSTEM_HOMES = [(re.compile(r"\s*#\s*include\s+<SDL"), "src/platform"),
                 (re.compile(r"\s*#\s*include\s+<AL/"), "src/audio"),
-                (re.compile(r"\s*#\s*include\s+<sys/inotify\.h>"), "src/editor")]
+                (re.compile(r"\s*#\s*include\s+<sys/inotify\.h>"), "src/editor"),
+                (re.compile(r"\s*#\s*include\s+<openssl/"), "tools/mkworld")]
 SYSTEM_TREES = ["src", "tools", "app", "bench", "fuzz"]
 
 

@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg62-turbo-dev libpng-dev libgif-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2
-  libinih-dev libxxhash-dev
+  libinih-dev libxxhash-dev libssl-dev
   libopenal-dev libsndfile1-dev
   libassimp-dev
   googletest libgtest-dev libbenchmark-dev

@@ -80,7 +80,10 @@ const std::string& DemoWorld() {
         // read-only; a test program started by hand makes its own.
         if (const char* shared = std::getenv("DRASK_E2E_WORLD")) return std::string(shared);
         const std::string dir = TempFile("world");
-        const int status = Shell(std::string(MKWORLD_BINARY) + " " + Quote(dir));
+        // The generator writes only into a new folder; one left by a failed run of an earlier
+        // process with the same id is the tests' own.
+        const int status =
+            Shell("rm -rf " + Quote(dir) + " && " + std::string(MKWORLD_BINARY) + " " + Quote(dir));
         if (status != 0) ADD_FAILURE() << "drask-mkworld failed with status " << status;
         return dir;
     }();

@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -298,4 +301,129 @@ TEST(MkWorld, ReportsAFolderThatCannotBeWritten) {
     std::string error;
     EXPECT_FALSE(GenerateWorld((blocker / "game").string(), error));
     EXPECT_NE(error.find("drask-mkworld-blocker"), std::string::npos) << error;
+}
+
+namespace {
+// A folder of the test's own under the temporary folder, gone before the test starts.
+fs::path FreshPath(const std::string& name) {
+    const fs::path path = fs::path(testing::TempDir()) / (name + "-" + std::to_string(getpid()));
+    fs::remove_all(path);
+    return path;
+}
+
+std::string Mkworld(const fs::path& dir) {
+    return ShellQuote(DRASK_MKWORLD_PATH) + " " + ShellQuote(dir.string());
+}
+} // namespace
+
+TEST(MkWorld, RefusesAFolderThatHoldsAnythingAndChangesNothing) {
+    struct Case {
+        const char* Name;
+        std::function<fs::path()> Make; // the path to give the generator
+    };
+    const Case cases[] = {
+        {"one unrelated file",
+         [] {
+             const fs::path dir = FreshPath("mkworld-notes");
+             fs::create_directories(dir);
+             std::ofstream(dir / "notes.txt") << "my own notes\n";
+             return dir;
+         }},
+        {"a generated world, edited",
+         [] {
+             const fs::path dir = FreshPath("mkworld-edited");
+             fs::copy(World(), dir, fs::copy_options::recursive);
+             std::ofstream(dir / "Sys" / "Saves" / "Map1.draskmap", std::ios::app)
+                 << "crate 1 2 3 0 0 0 0 0 0 \n";
+             return dir;
+         }},
+        {"only an empty folder inside",
+         [] {
+             const fs::path dir = FreshPath("mkworld-empty-inside");
+             fs::create_directories(dir / "mine");
+             return dir;
+         }},
+        {"a file, not a folder",
+         [] {
+             const fs::path file = FreshPath("mkworld-a-file");
+             std::ofstream(file) << "not a folder";
+             return file;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path dir = c.Make();
+        const auto before = FolderSnapshot(dir.string());
+        ASSERT_FALSE(before.empty());
+        std::string out, err;
+        EXPECT_EQ(RunCaught(Mkworld(dir), out, err), 1);
+        EXPECT_EQ(out, "");
+        // One line, naming the folder as it was given.
+        EXPECT_EQ(err.rfind("drask-mkworld: " + dir.string() + ": ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(FolderSnapshot(dir.string()) == before) << "something was written";
+        fs::remove_all(dir);
+    }
+}
+
+TEST(MkWorld, WritesIntoANewOrEmptyFolderAndListsEachFileWithItsHash) {
+    for (const bool existsEmpty : {true, false}) {
+        SCOPED_TRACE(existsEmpty ? "an empty folder" : "a new folder");
+        const fs::path dir = FreshPath(existsEmpty ? "mkworld-empty" : "mkworld-new");
+        if (existsEmpty) fs::create_directories(dir);
+        std::string out, err;
+        ASSERT_EQ(RunCaught(Mkworld(dir), out, err), 0) << err;
+        // The manifest names every file on disk but itself and the stamp, each once.
+        std::set<std::string> onDisk;
+        std::size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.is_regular_file()) {
+                ++files;
+                onDisk.insert(fs::relative(entry.path(), dir).generic_u8string());
+            }
+        ASSERT_EQ(onDisk.erase(VersionStampFile), 1u);
+        ASSERT_EQ(onDisk.erase(ManifestFile), 1u);
+        EXPECT_EQ(out, "drask-mkworld: wrote the demo world into " + dir.string() + "/ (" +
+                           std::to_string(files) + " files)\n");
+        std::ifstream manifest(dir / ManifestFile);
+        std::set<std::string> listed;
+        std::string line, previous;
+        while (std::getline(manifest, line)) {
+            ASSERT_GT(line.size(), 66u) << line;
+            EXPECT_EQ(line.find_first_not_of("0123456789abcdef"), 64u) << line;
+            EXPECT_EQ(line.compare(64, 2, "  "), 0) << line;
+            const std::string name = line.substr(66);
+            EXPECT_LT(previous, name) << "sorted, each file once";
+            previous = name;
+            listed.insert(name);
+        }
+        EXPECT_TRUE(listed == onDisk);
+        // The hashes are SHA-256 as the shell's own tool computes them.
+        EXPECT_EQ(std::system(("cd " + ShellQuote(dir.string()) + " && sha256sum --strict --quiet -c " +
+                               ManifestFile + " > /dev/null 2>&1")
+                                  .c_str()),
+                  0);
+        fs::remove_all(dir);
+    }
+}
+
+TEST(MkWorld, ALargeFieldIsRefusedAndListedAlike) {
+    const fs::path dir = FreshPath("mkworld-field");
+    const std::string field = ShellQuote(DRASK_MKWORLD_PATH) + " --size 2000 " + ShellQuote(dir.string());
+    std::string out, err;
+    ASSERT_EQ(RunCaught(field, out, err), 0) << err;
+    EXPECT_EQ(out.rfind("drask-mkworld: wrote a tiled field of at least 2000 triangles into " + dir.string() +
+                            "/ (",
+                        0),
+              0u)
+        << out;
+    EXPECT_EQ(std::system(("cd " + ShellQuote(dir.string()) + " && sha256sum --strict --quiet -c " +
+                           ManifestFile + " > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    const auto before = FolderSnapshot(dir.string());
+    EXPECT_EQ(RunCaught(field, out, err), 1);
+    EXPECT_NE(err.find("not empty"), std::string::npos) << err;
+    EXPECT_TRUE(FolderSnapshot(dir.string()) == before);
+    fs::remove_all(dir);
 }

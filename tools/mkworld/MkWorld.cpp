@@ -5,12 +5,14 @@
 #include "common/Screen.h"
 #include "common/Version.h"
 #include "mkworld/Image.h"
+#include "mkworld/Manifest.h"
 #include "mkworld/Materials.h"
 #include "mkworld/Noise.h"
 #include "mkworld/Sky.h"
 #include "mkworld/Sounds.h"
 #include "mkworld/TextDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -186,22 +188,67 @@ Image Splash(TextDraw& font) {
     return img;
 }
 
-bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
+bool WriteText(const std::string& path, const std::string& text, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) {
-        error = path.string() + ": cannot write file";
+        error = path + ": cannot write file";
         return false;
     }
     return true;
 }
 
+// A folder that does not exist yet, or an empty one: the only places the generator writes, so a
+// person's files are never overwritten.
+bool NewOrEmptyFolder(const fs::path& root, std::string& error) {
+    if (root.empty()) {
+        // It would resolve to the working folder.
+        error = "the folder name is empty; give a new or empty folder";
+        return false;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(root, ec);
+    // Not found also covers a parent that is a file; creating the folder then says so.
+    if (status.type() == fs::file_type::not_found) return true;
+    if (ec) {
+        error = root.string() + ": cannot look at the folder: " + ec.message();
+        return false;
+    }
+    if (!fs::is_directory(status)) {
+        error =
+            root.string() + ": is a file, not a folder; give a new or empty folder so nothing is overwritten";
+        return false;
+    }
+    const fs::directory_iterator first(root, ec);
+    if (ec) {
+        error = root.string() + ": cannot read the folder: " + ec.message();
+        return false;
+    }
+    if (first != fs::directory_iterator()) {
+        error = root.string() +
+                ": the folder is not empty; give a new or empty folder so nothing in it is overwritten";
+        return false;
+    }
+    return true;
+}
+
+// Every file of the world is written through Put, so the manifest lists exactly what was written.
+struct WrittenFiles {
+    std::vector<fs::path> Files;
+    bool Put(const fs::path& path, const std::function<bool(const std::string&)>& write) {
+        if (!write(path.string())) return false;
+        Files.push_back(path);
+        return true;
+    }
+};
+
 } // namespace
 
-bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles,
-                   bool scattered) {
+bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles, bool scattered,
+                   std::size_t* filesWritten) {
     const fs::path root(outDir);
+    if (!NewOrEmptyFolder(root, error)) return false;
     const fs::path textureFolder = root / fs::u8path(OnDiskPath(TextureListBase));
     std::vector<fs::path> folders = {textureFolder};
     for (const BuiltInImage& image : StartupImages)
@@ -224,44 +271,57 @@ bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t la
                                                 : BuildLargeLevel(largeTriangles);
     const DemoLevel& level = largeTriangles > 0 ? large : BuildDemoLevel();
     const int size = 256;
-    const std::string tex = textureFolder.string() + "/";
+    WrittenFiles written;
+    auto text = [&](const std::string& content) {
+        return [&error, content](const std::string& path) { return WriteText(path, content, error); };
+    };
     // One writer per texture list entry, in list order; the formats cover every reader.
-    const std::function<bool()> textures[] = {
-        [&] { return WriteJPEG(tex + "tiles.jpg", MakeStoneTiles(size), 92, error); },
-        [&] { return WriteGIF(tex + "grass.gif", MakeGrass(size), error); },
-        [&] { return WriteBMP(tex + "brick.bmp", MakeBricks(size), error); },
-        [&] { return WritePNG(tex + "planks.png", MakePlanks(size), true, error); },
-        [&] { return WriteTGA(tex + "metal.tga", MakeMetal(size), 24, false, error); },
-        [&] { return WriteTGA(tex + "crate.tga", MakeCrate(size), 32, true, error); },
-        [&] { return WriteBMP(tex + "grate.bmp", MakeGrate(size), error); },
-        [&] { return WritePNG(tex + "concrete.png", MakeConcrete(size), false, error); },
-        [&] { return WriteJPEG(tex + "marble.jpg", MakeMarble(size), 92, error); },
+    struct TextureWriter {
+        const char* File;
+        std::function<bool(const std::string&)> Write;
+    };
+    const TextureWriter textures[] = {
+        {"tiles.jpg", [&](const std::string& p) { return WriteJPEG(p, MakeStoneTiles(size), 92, error); }},
+        {"grass.gif", [&](const std::string& p) { return WriteGIF(p, MakeGrass(size), error); }},
+        {"brick.bmp", [&](const std::string& p) { return WriteBMP(p, MakeBricks(size), error); }},
+        {"planks.png", [&](const std::string& p) { return WritePNG(p, MakePlanks(size), true, error); }},
+        {"metal.tga", [&](const std::string& p) { return WriteTGA(p, MakeMetal(size), 24, false, error); }},
+        {"crate.tga", [&](const std::string& p) { return WriteTGA(p, MakeCrate(size), 32, true, error); }},
+        {"grate.bmp", [&](const std::string& p) { return WriteBMP(p, MakeGrate(size), error); }},
+        {"concrete.png", [&](const std::string& p) { return WritePNG(p, MakeConcrete(size), false, error); }},
+        {"marble.jpg", [&](const std::string& p) { return WriteJPEG(p, MakeMarble(size), 92, error); }},
     };
     static_assert(sizeof(textures) / sizeof(textures[0]) == DemoTextureCount, "one writer per texture");
-    for (const auto& write : textures)
-        if (!write()) return false;
-    if (!WriteText(root / fs::u8path(OnDiskPath(TextureListBase) + TextureListExtension),
-                   TextureListText(level), error))
+    for (const TextureWriter& t : textures)
+        if (!written.Put(textureFolder / t.File, t.Write)) return false;
+    if (!written.Put(root / fs::u8path(OnDiskPath(TextureListBase) + TextureListExtension),
+                     text(TextureListText(level))))
         return false;
 
     for (const MenuPicture& m : MenuPictures) {
-        const std::string path = (root / fs::u8path(m.Path)).string();
-        const bool ok = *m.Label ? WriteJPEG(path, MenuButton(font, m.Label), 95, error)
-                                 : WritePNG(path, MenuBackground(font), false, error);
+        const bool ok = written.Put(root / fs::u8path(m.Path), [&](const std::string& path) {
+            return *m.Label ? WriteJPEG(path, MenuButton(font, m.Label), 95, error)
+                            : WritePNG(path, MenuBackground(font), false, error);
+        });
         if (!ok) return false;
     }
-    if (!WriteBMP((root / CursorPath).string(), Cursor(), error)) return false;
-    if (!WriteJPEG((root / SplashPath).string(), Splash(font), 90, error)) return false;
+    if (!written.Put(root / CursorPath, [&](const std::string& p) { return WriteBMP(p, Cursor(), error); }))
+        return false;
+    if (!written.Put(root / SplashPath,
+                     [&](const std::string& p) { return WriteJPEG(p, Splash(font), 90, error); }))
+        return false;
     for (const SkyFace& face : SkyFaces())
-        if (!WriteJPEG((root / fs::u8path(face.Path)).string(), RenderSkyFace(face, SkyFaceSize), 95, error))
+        if (!written.Put(root / fs::u8path(face.Path), [&](const std::string& p) {
+                return WriteJPEG(p, RenderSkyFace(face, SkyFaceSize), 95, error);
+            }))
             return false;
 
     const fs::path objectList = root / fs::u8path(OnDiskPath(ObjectListBase) + ObjectListExtension);
-    if (!WriteText(objectList, ObjectListText(level), error)) return false;
+    if (!written.Put(objectList, text(ObjectListText(level)))) return false;
     for (const LevelModel& m : level.Models)
-        if (!WriteText(objectList.parent_path() / (m.Name + ObjectFileExtension), ObjectFileText(m), error))
+        if (!written.Put(objectList.parent_path() / (m.Name + ObjectFileExtension), text(ObjectFileText(m))))
             return false;
-    if (!WriteText(root / fs::u8path(OnDiskPath(MapBase) + MapExtension), MapText(level), error))
+    if (!written.Put(root / fs::u8path(OnDiskPath(MapBase) + MapExtension), text(MapText(level))))
         return false;
     // The large field is for measuring drawing and collision; only the demo level has sounds.
     if (largeTriangles == 0) {
@@ -272,11 +332,19 @@ bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t la
             return false;
         }
         for (const DemoSound& sound : DemoSounds())
-            if (!WriteWav((soundList.parent_path() / sound.File).string(), sound.Samples, DemoSoundRate,
-                          error))
+            if (!written.Put(soundList.parent_path() / sound.File, [&](const std::string& p) {
+                    return WriteWav(p, sound.Samples, DemoSoundRate, error);
+                }))
                 return false;
-        if (!WriteText(soundList, DemoSoundListText(), error)) return false;
+        if (!written.Put(soundList, text(DemoSoundListText()))) return false;
     }
+    std::string manifest;
+    if (!ManifestText(root, written.Files, manifest, error)) return false;
+    if (!WriteText((root / ManifestFile).string(), manifest, error)) return false;
     // Written last: a folder with a current stamp is complete.
-    return WriteText(root / VersionStampFile, std::string(MkWorldVersion) + "\n", error);
+    if (!WriteText((root / VersionStampFile).string(), std::string(MkWorldVersion) + "\n", error))
+        return false;
+    if (filesWritten)
+        *filesWritten = static_cast<std::size_t>(std::count(manifest.begin(), manifest.end(), '\n')) + 2;
+    return true;
 }

@@ -11,8 +11,12 @@
 
 // Changes whenever the generator's output changes; written to VersionStampFile so scripts can
 // tell whether a game folder is out of date.
-constexpr const char* MkWorldVersion = "drask-mkworld 2";
+constexpr const char* MkWorldVersion = "drask-mkworld 3";
 constexpr const char* VersionStampFile = ".drask-mkworld";
+// Beside the stamp: every other file written, with its SHA-256, as `sha256sum -c` reads it
+// (Manifest.h). A script that finds every listed file unchanged and nothing added knows the
+// folder holds nothing of a person's.
+constexpr const char* ManifestFile = ".drask-mkworld-manifest";
 
 // Side of the sky face pictures, in pixels.
 constexpr int SkyFaceSize = 512;
@@ -38,8 +42,11 @@ std::string MapText(const DemoLevel& level);
 // A number as the data files spell it: shortest form, '.' as decimal separator.
 std::string FormatNumber(float v);
 
-// False with `error` naming the file when something cannot be written. With `largeTriangles`
-// above 0 the level is BuildLargeLevel's field of at least that many triangles (with `scattered`,
-// BuildScatteredLevel's) instead of the demo arena; everything else is the same.
+// Writes into `outDir` only when it does not exist yet or is an empty folder, so nothing a person
+// keeps there is ever overwritten; otherwise false with `error` naming the folder, and nothing
+// is written. False with `error` naming the file when something cannot be written. With
+// `largeTriangles` above 0 the level is BuildLargeLevel's field of at least that many triangles
+// (with `scattered`, BuildScatteredLevel's) instead of the demo arena; everything else is the
+// same. `filesWritten`, when given, receives how many files the folder holds afterwards.
 bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles = 0,
-                   bool scattered = false);
+                   bool scattered = false, std::size_t* filesWritten = nullptr);

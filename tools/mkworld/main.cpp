@@ -13,7 +13,10 @@ int Usage(int status) {
         status == 0 ? stdout : stderr,
         "usage: drask-mkworld [--size TRIANGLES [--scattered]] OUTDIR\n       drask-mkworld --icons DIR\n"
         "       drask-mkworld --version\n"
-        "Writes the demo game folder (data files, textures, menu, sky) into OUTDIR.\n"
+        "Writes the demo game folder (data files, textures, menu, sky) into OUTDIR,\n"
+        "which must be new or empty: nothing already there is ever overwritten. Beside\n"
+        "the version stamp .drask-mkworld, the file .drask-mkworld-manifest lists every\n"
+        "other file written with its SHA-256, in the form sha256sum -c checks.\n"
         "  --size TRIANGLES   instead of the demo arena, a field of tiled blocks with at\n"
         "                     least TRIANGLES triangles (1 to 100000000)\n"
         "  --scattered        with --size: floor chunks, pillars and crates, each placed on\n"
@@ -56,10 +59,23 @@ int main(int argc, char** argv) {
         }
     }
     if (argc != arg + 1 || argv[arg][0] == '-') return Usage(2);
+    if (argv[arg][0] == '\0') {
+        // An empty name would resolve to the working folder.
+        std::fprintf(stderr, "drask-mkworld: the folder name is empty; give a new or empty folder\n");
+        return 2;
+    }
     std::string error;
-    if (!GenerateWorld(argv[arg], error, triangles, scattered)) {
+    std::size_t files = 0;
+    const std::string outDir = argv[arg];
+    if (!GenerateWorld(outDir, error, triangles, scattered, &files)) {
         std::fprintf(stderr, "drask-mkworld: %s\n", error.c_str());
         return 1;
     }
+    const std::string shown = outDir.back() == '/' ? outDir : outDir + "/";
+    if (triangles == 0)
+        std::printf("drask-mkworld: wrote the demo world into %s (%zu files)\n", shown.c_str(), files);
+    else
+        std::printf("drask-mkworld: wrote a %s field of at least %zu triangles into %s (%zu files)\n",
+                    scattered ? "scattered" : "tiled", triangles, shown.c_str(), files);
     return 0;
 }
