@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -426,4 +427,33 @@ TEST(MkWorld, ALargeFieldIsRefusedAndListedAlike) {
     EXPECT_NE(err.find("not empty"), std::string::npos) << err;
     EXPECT_TRUE(FolderSnapshot(dir.string()) == before);
     fs::remove_all(dir);
+}
+
+// A mistake in the options is its own line, then one pointing at --help; nothing is written.
+TEST(MkWorld, AMistakeInTheOptionsNamesItselfAndPointsAtTheHelp) {
+    const std::string hint = "Try 'drask-mkworld --help' for the options.\n";
+    const struct {
+        const char* Args;
+        const char* Output;
+    } cases[] = {
+        {"", "drask-mkworld: OUTDIR is missing: the folder the game is written into\n"},
+        {"--bogus game", "drask-mkworld: unknown option \"--bogus\"\n"},
+        {"game other", "drask-mkworld: unexpected argument \"other\": one OUTDIR is written at a time\n"},
+        {"--size", "drask-mkworld: --size needs a value\n"},
+        {"--size 2000", "drask-mkworld: OUTDIR is missing: the folder the game is written into\n"},
+        {"--size x game", "drask-mkworld: --size wants a triangle count from 1 to 100000000, not \"x\"\n"},
+        {"--icons", "drask-mkworld: --icons needs a value\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        FILE* pipe = popen((ShellQuote(DRASK_MKWORLD_PATH) + " " + c.Args + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+        EXPECT_EQ(output, c.Output + hint);
+    }
 }

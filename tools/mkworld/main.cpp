@@ -1,4 +1,5 @@
 // drask-mkworld: writes the demo game folder, or a large field for measuring big worlds.
+#include "common/HelpHint.h"
 #include "mkworld/Icon.h"
 #include "mkworld/MkWorld.h"
 
@@ -25,6 +26,12 @@ int Usage(int status) {
         "                     folders under DIR (DIR/hicolor/NxN/apps/drask.png)\n");
     return status;
 }
+
+// A mistake in the options: its own line, then where the options are explained.
+int Refuse(const std::string& mistake) {
+    std::fprintf(stderr, "drask-mkworld: %s\n%s", mistake.c_str(), HelpHint("drask-mkworld").c_str());
+    return 2;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -33,7 +40,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Usage(0);
-    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "--icons") == 0) {
+        if (argc == 2) return Refuse("--icons needs a value");
+        if (argc > 3)
+            return Refuse("unexpected argument \"" + std::string(argv[3]) +
+                          "\": one DIR is written at a time");
         std::string error;
         if (WriteIcons(argv[2], error)) return 0;
         std::fprintf(stderr, "drask-mkworld: %s\n", error.c_str());
@@ -42,23 +53,25 @@ int main(int argc, char** argv) {
     std::size_t triangles = 0;
     int arg = 1;
     bool scattered = false;
-    if (argc >= 4 && std::strcmp(argv[1], "--size") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "--size") == 0) {
+        if (argc == 2) return Refuse("--size needs a value");
         char* end = nullptr;
         const long long value = std::strtoll(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || value < 1 || value > 100000000) {
-            std::fprintf(stderr,
-                         "drask-mkworld: --size wants a triangle count from 1 to 100000000, not \"%s\"\n",
-                         argv[2]);
-            return 2;
-        }
+        if (end == argv[2] || *end != '\0' || value < 1 || value > 100000000)
+            return Refuse("--size wants a triangle count from 1 to 100000000, not \"" + std::string(argv[2]) +
+                          "\"");
         triangles = static_cast<std::size_t>(value);
         arg = 3;
-        if (std::strcmp(argv[arg], "--scattered") == 0) {
+        if (arg < argc && std::strcmp(argv[arg], "--scattered") == 0) {
             scattered = true;
             ++arg;
         }
     }
-    if (argc != arg + 1 || argv[arg][0] == '-') return Usage(2);
+    if (arg < argc && argv[arg][0] == '-') return Refuse("unknown option \"" + std::string(argv[arg]) + "\"");
+    if (arg >= argc) return Refuse("OUTDIR is missing: the folder the game is written into");
+    if (arg + 1 < argc)
+        return Refuse("unexpected argument \"" + std::string(argv[arg + 1]) +
+                      "\": one OUTDIR is written at a time");
     if (argv[arg][0] == '\0') {
         // An empty name would resolve to the working folder.
         std::fprintf(stderr, "drask-mkworld: the folder name is empty; give a new or empty folder\n");
