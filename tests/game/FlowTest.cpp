@@ -507,11 +507,13 @@ TEST_F(Recovery, UnsavedEditsAreKeptEveryHalfMinuteAndDroppedWithTheEdits) {
 // Insert aimed at the side of an object puts the new model outside it, on the grid, standing
 // where the object stands; aimed at a floor it stands on the floor.
 TEST_F(Flow, InsertAgainstAFacePlacesTheModelOutsideItOnTheGrid) {
-    // The side of a box 8 units a side at (0, 0, -40): the face at z = -32, facing +z.
+    // A box 8 units a side at (0, 0, -40): its sides across z (at z = -32 facing +z, at z = -40
+    // facing -z) and its top. A quad's corners are written second, third, first, fourth of the
+    // loop round it.
     const std::string rest =
         "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 1 1 0 1 1 0 0 2 0 0 0 0 0 0 ";
-    Write("box.draskobj",
-          "box\r\n\r\n2\r\n0 0 8 0 8 8 8 8 8 8 0 8 " + rest + "\r\n0 8 0 8 8 0 8 8 8 0 8 8 " + rest + "\r\n");
+    Write("box.draskobj", "box\r\n\r\n3\r\n0 8 8 8 8 8 0 0 8 8 0 8 " + rest + "\r\n8 0 0 8 8 0 0 0 0 0 8 0 " +
+                              rest + "\r\n8 8 0 8 8 8 0 8 0 0 8 8 " + rest + "\r\n");
     Write("ObjList.drasklst", "2\r\nfloor\r\nbox\r\n");
     Write("Map1.draskmap", "0 20 0 \r\n2\r\nfloor 0 0 0 " + Zeros6 + "\r\nbox 0 0 -40 " + Zeros6 + "\r\n");
     Do(Act::NewGame);
@@ -525,6 +527,8 @@ TEST_F(Flow, InsertAgainstAFacePlacesTheModelOutsideItOnTheGrid) {
         TVector3 Expected;
     } cases[] = {
         {"the face towards +z", {3, 3.9f, 0}, 0, 0, {0, 0, -32}},
+        {"the face towards -z", {3, 3.9f, -80}, 180, 0, {0, 0, -48}},
+        {"the top", {3, 20, -22}, 0, 45, {0, 8, -32}},
         {"the floor", {3, 20, 0}, 0, 60, {0, 0, -8}},
     };
     for (const auto& c : cases) {
