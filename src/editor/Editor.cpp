@@ -151,7 +151,7 @@ TVector3 PlacementAtTriangle(std::int64_t triangle) {
                                                        : TVector3{};
 }
 
-// The unit normal of world triangle `triangle` on the side a ray along `direction` meets.
+// A normal (of any length) of world triangle `triangle`, on the side a ray along `direction` meets.
 TVector3 FacingNormal(const TObj& obj, std::int64_t triangle, TVector3 direction) {
     const TTriangle& t = obj.Triangles[static_cast<std::size_t>(triangle)];
     const TVector3 a = obj.Vertices[t.First], b = obj.Vertices[t.Second], c = obj.Vertices[t.Third];

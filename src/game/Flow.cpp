@@ -308,9 +308,10 @@ bool MayDiscardEdits(DiscardStep step) {
     }
     if (flow.Warned == step && flow.WarnedRevision == revision) {
         flow.Warned = DiscardStep::None;
-        // Asked twice: the player drops the edits, and their recovery copy with them. Walking on
-        // out of edit mode keeps them, unsaved, in the world.
-        if (step != DiscardStep::LeaveEdit) DropRecovery();
+        // Asked twice: quitting drops the edits and their recovery copy with them. A load drops
+        // the copy once it has replaced the scene (a load that fails keeps both), and walking on
+        // out of edit mode keeps the edits, unsaved, in the world.
+        if (step == DiscardStep::Quit) DropRecovery();
         return true;
     }
     flow.Warned = step;
