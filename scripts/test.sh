@@ -23,6 +23,20 @@ chmod 711 "$TMPDIR"
 export TMPDIR
 cd "${BUILD_DIR:-build}"
 status=0
-ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600 || status=$?
+log="$TMPDIR/ctest.log"
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600 2>&1 | tee "$log" || status=$?
+# LeakSanitizer's own stop-the-world tracer now and then crashes at a process's exit ("Tracer
+# caught signal 11 ... LeakSanitizer has encountered a fatal error") after every test in it has
+# passed: no leak report, a fault of the tool. When every failure of the run is one of those, the
+# failed tests run once more; any other failure stands as it is.
+if [ "$status" -ne 0 ]; then
+  failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+  crashes=$(grep -c "LeakSanitizer has encountered a fatal error" "$log" || true)
+  if [ -n "$failed" ] && [ "$failed" -gt 0 ] && [ "$crashes" -ge "$failed" ]; then
+    echo "test: $failed test(s) failed only by LeakSanitizer's tracer crashing at exit; running them once more"
+    status=0
+    ctest --output-on-failure --rerun-failed --timeout 600 || status=$?
+  fi
+fi
 rm -rf "$TMPDIR"
 exit "$status"
