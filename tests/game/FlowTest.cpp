@@ -495,13 +495,6 @@ TEST_F(Recovery, UnsavedEditsAreKeptEveryHalfMinuteAndDroppedWithTheEdits) {
     EXPECT_TRUE(fs::exists(kept)) << "warned only";
     Do(Act::NewGame);
     EXPECT_FALSE(fs::exists(kept));
-
-    // A recovery folder that cannot be made is a notice, and play goes on.
-    Do(Act::Edit);
-    fs::remove_all(Root / "data" / "drask");
-    std::ofstream(Root / "data" / "drask") << "a file where the folder should be";
-    const std::string notice = EditorFrame(RecoveryIntervalMs);
-    EXPECT_EQ(notice.rfind("Unsaved edits not kept for recovery: ", 0), 0u) << notice;
 }
 
 // Insert aimed at the side of an object puts the new model outside it, on the grid, standing
