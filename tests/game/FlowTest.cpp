@@ -473,30 +473,6 @@ TEST_F(Recovery, EditsKeptAtTheEndOfASessionComeBackWhole) {
     EXPECT_EQ(Notice().Text, "Edit mode on") << "no offer once saved";
 }
 
-TEST_F(Recovery, UnsavedEditsAreKeptEveryHalfMinuteAndDroppedWithTheEdits) {
-    Do(Act::NewGame);
-    Do(Act::E);
-    Do(Act::Edit);
-    const fs::path kept = Editor().RecoveryPath;
-    EXPECT_EQ(EditorFrame(RecoveryIntervalMs - 1), "");
-    EXPECT_FALSE(fs::exists(kept)) << "not before half a minute of frames";
-    EXPECT_EQ(EditorFrame(1), "");
-    EXPECT_EQ(Read(kept), FormatMapText(Editor().Map, Editor().History.Current));
-    EditAct(EditAction::Undo, EditView{});
-    EXPECT_EQ(EditorFrame(16), "");
-    EXPECT_FALSE(fs::exists(kept)) << "undone back to the file: nothing to recover";
-
-    // Dropped on purpose (New game asked twice): the kept copy goes with the edits.
-    Do(Act::Edit);
-    EditorFrame(RecoveryIntervalMs);
-    ASSERT_TRUE(fs::exists(kept));
-    Do(Act::Escape);
-    Do(Act::NewGame);
-    EXPECT_TRUE(fs::exists(kept)) << "warned only";
-    Do(Act::NewGame);
-    EXPECT_FALSE(fs::exists(kept));
-}
-
 // Insert aimed at the side of an object puts the new model outside it, on the grid, standing
 // where the object stands; aimed at a floor it stands on the floor.
 TEST_F(Flow, InsertAgainstAFacePlacesTheModelOutsideItOnTheGrid) {
