@@ -19,7 +19,6 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -446,14 +445,8 @@ TEST(MkWorld, AMistakeInTheOptionsNamesItselfAndPointsAtTheHelp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
-        FILE* pipe = popen((ShellQuote(DRASK_MKWORLD_PATH) + " " + c.Args + " 2>&1").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        const int status = pclose(pipe);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
-        EXPECT_EQ(output, c.Output + hint);
+        std::string out, err;
+        EXPECT_EQ(RunCaught(ShellQuote(DRASK_MKWORLD_PATH) + " " + c.Args, out, err), 2);
+        EXPECT_EQ(out + err, c.Output + hint);
     }
 }
