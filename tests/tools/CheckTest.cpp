@@ -16,21 +16,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-} // namespace
-
 TEST(DraskCheck, GeneratedFolderHasNoErrorAndNoWarning) {
     const std::string dir = GenerateTestWorld("drask-check-clean");
     std::ostringstream report, summary;

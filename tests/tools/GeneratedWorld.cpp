@@ -73,3 +73,12 @@ int RunCaught(const std::string& command, std::string& out, std::string& err) {
     fs::remove(base + ".err", ignored);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}

@@ -2,6 +2,7 @@
 // tests of the tools that write folders need around it.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -17,6 +18,10 @@ std::map<std::string, std::string> FolderSnapshot(const std::string& root);
 // Runs `command` through the shell with its standard output and error caught; the exit status,
 // or -1 when it did not exit.
 int RunCaught(const std::string& command, std::string& out, std::string& err);
+
+// A file's bytes ("" when it cannot be read), and a file written with exactly `text`.
+std::string ReadAll(const std::filesystem::path& p);
+void WriteAll(const std::filesystem::path& p, const std::string& text);
 
 // `text` in single quotes for the shell.
 std::string ShellQuote(const std::string& text);

@@ -34,13 +34,6 @@ std::string WriteObj(const std::string& name, const std::string& text) {
     return path.string();
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A unit cube from 0 to 2, its faces as quads wound counter-clockwise seen from outside, as
 // modelling tools write them.
 const char* const CubeObj = "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nv 0 0 2\nv 2 0 2\nv 2 2 2\nv 0 2 2\n"
