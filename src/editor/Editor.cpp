@@ -17,8 +17,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h> // remembers the map's bytes as read or written, to see another writer's change
 
 namespace {
 EditorState State;
@@ -208,6 +211,32 @@ std::string RecoverEdits() {
     return "Recovered the unsaved edits (" + State.SaveKey + " saves them)";
 }
 
+// What the player may do about a map another program changed under unsaved edits.
+std::string ConflictChoices() {
+    return "F5 loads it and drops your edits; " + State.SaveKey + " again keeps your edits in " +
+           std::string(FileNamePart(MineMapPath(State.MapPath)));
+}
+
+// True while the map on disk holds the bytes edit mode last read or wrote (or is gone, so that a
+// save loses nothing). A map that cannot be read is left to the write to report.
+bool MapOnDiskIsOurs() {
+    if (!State.DiskKnown) return true;
+    std::string bytes, reason;
+    if (!ReadFileBytes(State.MapPath, bytes, reason)) return true;
+    return XXH64(bytes.data(), bytes.size(), 0) == State.DiskHash;
+}
+
+// The edits into the file beside the map, leaving the map and the edits' unsaved state as they
+// are: the edits still differ from the map, and the recovery file still holds them.
+std::string SaveMine() {
+    const std::string mine = MineMapPath(State.MapPath);
+    if (std::string why = SaveRefusal(mine); !why.empty()) return "Not saved: " + why;
+    std::string error;
+    if (!WriteFileAtomically(mine, FormatMapText(State.Map, State.History.Current), error))
+        return "Not saved: " + error;
+    return "Saved your edits as " + mine + "; " + State.MapPath + " is as the other program left it";
+}
+
 bool SameContentAsScene(const TMapContent& content) {
     const MapState& map = MapModule();
     if (map.PlacementNames.size() != content.Placements.size()) return false;
@@ -241,6 +270,8 @@ void ResetEditor() {
     State.RecoveryClockMs = 0;
     State.RecoveryRevision = 0;
     State.RecoveryKept = false;
+    State.DiskKnown = false;
+    State.ConflictOffered = false;
 }
 
 void EditorSceneLoaded(TRender& world) {
@@ -252,9 +283,13 @@ void EditorSceneLoaded(TRender& world) {
     State.Ready = false;
     State.MapPath = ResolvePath(std::string(MapBase) + MapExtension);
     std::string bytes, reason;
+    State.DiskKnown = false;
+    State.ConflictOffered = false;
     if (!ReadFileBytes(State.MapPath, bytes, reason)) {
         State.NotReady = State.MapPath + ": cannot be read (" + reason + ")";
     } else {
+        State.DiskHash = XXH64(bytes.data(), bytes.size(), 0);
+        State.DiskKnown = true;
         try {
             State.Map = ParseMapText(bytes, State.MapPath);
             if (SameContentAsScene(State.Map.Content)) {
@@ -425,9 +460,20 @@ std::string EditAct(EditAction action, const EditView& view) {
     return {};
 }
 
+std::string MineMapPath(const std::string& mapPath) {
+    const std::size_t extension = std::strlen(MapExtension);
+    std::string base = mapPath;
+    if (base.size() > extension && strcasecmp(base.c_str() + base.size() - extension, MapExtension) == 0)
+        base.resize(base.size() - extension);
+    return base + ".mine" + MapExtension;
+}
+
 std::string SaveRefusal(const std::string& mapPath) {
-    const std::size_t slash = mapPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : mapPath.substr(0, slash);
+    // A link is written through to the file it names, so that file's folder is the one to ask.
+    char real[PATH_MAX];
+    const std::string target = realpath(mapPath.c_str(), real) ? std::string(real) : mapPath;
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     // The game folder is the working directory; the map lies in Sys/Saves below it.
     struct stat info {};
     const bool installed = IsInstalledDemoWorld(".");
@@ -435,7 +481,7 @@ std::string SaveRefusal(const std::string& mapPath) {
     // folder nobody may write is someone's read-only world all the same.
     bool writable = access(folder.c_str(), W_OK) == 0 && stat(folder.c_str(), &info) == 0 &&
                     (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (writable && stat(mapPath.c_str(), &info) == 0)
+    if (writable && stat(target.c_str(), &info) == 0)
         writable = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     if (installed || !writable)
         return "this game folder is an installed or read-only world; make a copy of your own with "
@@ -446,9 +492,17 @@ std::string SaveRefusal(const std::string& mapPath) {
 std::string EditSave() {
     if (!State.Ready) return "Edit mode cannot change this map: " + State.NotReady;
     if (std::string why = SaveRefusal(State.MapPath); !why.empty()) return "Not saved: " + why;
+    if (!MapOnDiskIsOurs()) {
+        if (State.ConflictOffered) return SaveMine();
+        State.ConflictOffered = true;
+        return "Not saved: " + State.MapPath + " was changed by another program; " + ConflictChoices();
+    }
     const std::string bytes = FormatMapText(State.Map, State.History.Current);
     std::string error;
     if (!WriteFileAtomically(State.MapPath, bytes, error)) return "Not saved: " + error;
+    State.DiskHash = XXH64(bytes.data(), bytes.size(), 0);
+    State.DiskKnown = true;
+    State.ConflictOffered = false;
     State.History.Saved = State.History.Current;
     State.Watch.NoteOwnWrite(State.MapPath);
     DropRecovery();
@@ -494,8 +548,15 @@ bool WatchedFilesChanged(std::string& notice) {
     const bool fresh = State.Watch.Poll(std::chrono::steady_clock::now(), changed);
     if (fresh && EditUnsaved()) {
         State.ReloadWaiting = true;
-        notice = changed.front() + " changed on disk; the reload waits for your unsaved edits (" +
-                 State.SaveKey + " or undo)";
+        if (std::find(changed.begin(), changed.end(), State.MapPath) != changed.end() && !MapOnDiskIsOurs()) {
+            // Saving over it would lose the other program's change: the same choice as Ctrl+S
+            // offers, and the next Ctrl+S already knows.
+            State.ConflictOffered = true;
+            notice = State.MapPath + " was changed by another program; " + ConflictChoices();
+        } else {
+            notice = changed.front() + " changed on disk; the reload waits for your unsaved edits (" +
+                     State.SaveKey + " or undo)";
+        }
         return false;
     }
     if (fresh) return true;

@@ -50,6 +50,11 @@ struct EditorState {
     float RecoveryClockMs = 0;          // frame time since the edits were last kept
     std::uint64_t RecoveryRevision = 0; // the history's revision last kept
     bool RecoveryKept = false;          // this session wrote the recovery file
+    // The map's bytes as edit mode last read or wrote them, by hash: Ctrl+S writes only over
+    // those, never over a change another program made meanwhile.
+    std::uint64_t DiskHash = 0;
+    bool DiskKnown = false;
+    bool ConflictOffered = false; // the player was told; the next Ctrl+S keeps the edits aside
 };
 EditorState& Editor();
 void ResetEditor();
@@ -66,8 +71,13 @@ bool EditUnsaved();
 std::string EditClick(const EditView& view, bool add);
 // One action of the key table. Returns a notice, "" for none.
 std::string EditAct(EditAction action, const EditView& view);
-// Ctrl+S: the map file written through the atomic-file helper. Returns the notice.
+// Ctrl+S: the map file written through the atomic-file helper. Returns the notice. When another
+// program changed the map since edit mode read or wrote it, the first Ctrl+S refuses and offers
+// F5 or a repeat; the repeat writes the edits beside the map (MineMapPath), never over it.
 std::string EditSave();
+// Where a save that must not replace `mapPath` puts the edits: "Map1.draskmap" gives
+// "Map1.mine.draskmap" in the same folder.
+std::string MineMapPath(const std::string& mapPath);
 
 // Unsaved edits are written to the recovery file at most this often, in frame time.
 constexpr float RecoveryIntervalMs = 30000;
