@@ -1,10 +1,12 @@
 // Option parsing; the script file is read and checked here so a bad line stops the run early.
 #include "CommandLine.h"
 
+#include "Recording.h"
 #include "Settings.h"
 #include "common/Files.h"
 #include "common/UserFolders.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -130,6 +132,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 return false;
             }
             if (!Platform::ParseScript(contents, text, out.Platform.Script, error)) {
+                out.ScriptFault = true;
+                return false;
+            }
+            // The engine ends every line it records: a last line without its end is a write that
+            // was cut short, and the number in it may be cut too ("frametime 1" of "frametime 16").
+            if (ReadRecordingHeader(contents).IsRecording && contents.back() != '\n') {
+                const auto lines = std::count(contents.begin(), contents.end(), '\n') + 1;
+                error = text + ":" + std::to_string(lines) +
+                        ": the recording ends in the middle of this line (its writing was cut short)";
                 out.ScriptFault = true;
                 return false;
             }

@@ -273,11 +273,19 @@ void ReplayChecks::Start(const std::vector<Platform::ScriptEvent>& script) {
     for (const Platform::ScriptEvent& event : script)
         if (event.Record == Platform::ScriptRecord::Check) Checks.push_back(event);
     Next = 0;
+    LastFrame = 0;
     Differed = false;
+}
+
+std::string ReplayChecks::Unreached() const {
+    if (Differed || Next >= Checks.size()) return {};
+    return "the replay ended at frame " + std::to_string(LastFrame) + ", before the recording's check at frame " +
+           std::to_string(Checks[Next].Frame);
 }
 
 bool ReplayChecks::Compare(std::uint32_t frame, const RecordedViewer& viewer, std::string& report) {
     bool same = true;
+    LastFrame = std::max(LastFrame, frame);
     for (; Next < Checks.size() && Checks[Next].Frame <= frame; ++Next) {
         const Platform::ScriptEvent& check = Checks[Next];
         if (check.Frame != frame || Differed) continue; // a check of a frame never presented is skipped

@@ -80,9 +80,13 @@ class ReplayChecks {
     // `report` then says where and how), true otherwise.
     bool Compare(std::uint32_t frame, const RecordedViewer& viewer, std::string& report);
     bool Diverged() const { return Differed; }
+    // After the run: why a check the replay never reached makes it differ ("" when every check
+    // was reached, or a difference was already reported).
+    std::string Unreached() const;
 
   private:
     std::vector<Platform::ScriptEvent> Checks; // sorted by frame
     std::size_t Next = 0;
+    std::uint32_t LastFrame = 0; // the last frame compared
     bool Differed = false;
 };

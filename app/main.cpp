@@ -146,6 +146,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "drask: %s\n", automation.Recording.WriteError().c_str());
         outputFailed = true;
     }
+    // A replay cut short before one of its checks was never shown to agree.
+    if (const std::string unreached = automation.Checks.Unreached();
+        !unreached.empty() && automation.Divergence.empty()) {
+        automation.Divergence = unreached;
+        std::fprintf(stderr, "drask: %s\n", unreached.c_str());
+    }
     if (options.Strict && !automation.Divergence.empty()) outputFailed = true;
     automation.Trace.Close();
     if (!automation.Trace.WriteError().empty()) {

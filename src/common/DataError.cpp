@@ -30,6 +30,15 @@ std::string EscapeControlBytes(const std::string& text) {
     return shown;
 }
 
+std::string EscapedExcerpt(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return EscapeControlBytes(text);
+    std::size_t cut = maxBytes;
+    // Back to the start of a UTF-8 character: at most three continuation bytes precede it.
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    return EscapeControlBytes(text.substr(0, cut)) + "\u2026";
+}
+
 DataError::DataError(std::string file, int line, std::string found, std::string expected)
     : DataError(file, line, found, expected,
                 Where(file, line) + ": expected " + expected + ", found " + Quote(found)) {}

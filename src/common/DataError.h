@@ -9,6 +9,9 @@
 // escape sequence) written as \xNN, so the message stays one visible line. Bytes are kept as they
 // are otherwise.
 std::string EscapeControlBytes(const std::string& text);
+// The same for a line that may be as long as a hostile file makes it: at most `maxBytes` of it
+// (never cutting a UTF-8 character), then "…" when anything was left out.
+std::string EscapedExcerpt(const std::string& text, std::size_t maxBytes = 200);
 
 class DataError : public std::runtime_error {
   public:

@@ -150,7 +150,7 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
         auto fail = [&](const std::string& what) {
             // The line as a visible text: a stray control byte must not break the message up.
             error = fileName + ":" + std::to_string(lineNumber) + ": " + what + " in \"" +
-                    EscapeControlBytes(line) + "\"";
+                    EscapedExcerpt(line) + "\"";
             return false;
         };
         ScriptEvent event;
@@ -229,7 +229,7 @@ bool ParseScript(const std::string& text, const std::string& fileName, std::vect
             if (args != 0) return fail("close takes no arguments");
             event.Message.Id = MsgClose;
         } else {
-            return fail("unknown event \"" + EscapeControlBytes(name) + "\"");
+            return fail("unknown event \"" + EscapedExcerpt(name, 40) + "\"");
         }
         parsed.push_back(event);
     }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 namespace {
 
 TEST(CommandLineOptions, AutomationOptionsReachThePlatform) {
@@ -47,6 +50,33 @@ TEST(CommandLineOptions, MalformedOptionsAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(ParseCommandLine(c.Args, line, error)) << c.Expected;
         EXPECT_EQ(error, c.Expected);
+    }
+}
+
+// The engine ends every line it records, so a recording whose last line has no end was cut while
+// it was written ("150 frametime 1" of "150 frametime 16") and is refused; a hand-written script
+// may end without one.
+TEST(CommandLineOptions, ARecordingCutMidLineIsRefusedAndOneCutAtALineEndIsRead) {
+    const std::string whole = "# drask recording: replay it with drask --script FILE\n"
+                              "1 frametime 16\n150 frametime 16\n";
+    const struct {
+        std::string Text;
+        const char* Error; // "" when it is read
+    } cases[] = {
+        {whole.substr(0, whole.size() - 2), ":3: the recording ends in the middle of this line"},
+        {whole.substr(0, whole.find("150")), ""},
+        {"1 keydown W\n2 keyup W", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string file = testing::TempDir() + "cut-recording.txt";
+        std::ofstream(file, std::ios::binary) << c.Text;
+        CommandLine line;
+        std::string error;
+        EXPECT_EQ(ParseCommandLine({"--script", file}, line, error), *c.Error == 0) << error;
+        if (*c.Error) {
+            EXPECT_EQ(error, file + c.Error + " (its writing was cut short)");
+        }
+        std::remove(file.c_str());
     }
 }
 

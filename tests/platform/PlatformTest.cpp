@@ -111,6 +111,12 @@ TEST(Script, MalformedLinesNameTheLine) {
         EXPECT_FALSE(Platform::ParseScript(c.Text, "s.txt", events, error)) << c.Text;
         EXPECT_EQ(error.rfind(c.Expected, 0), 0u) << "got: " << error;
     }
+    // A line of ten megabytes is quoted by its start, not echoed whole.
+    std::vector<Platform::ScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(Platform::ParseScript("3 " + std::string(10 << 20, 'x') + "\n", "s.txt", events, error));
+    EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
+    EXPECT_EQ(error.substr(error.size() - 5), "x\u2026\"") << error.substr(0, 400);
 }
 
 TEST(Script, PadEventsNameTheControlTheTiltAndThePad) {
