@@ -142,7 +142,10 @@ void RunFrame() {
         MenuFrame();
     else
         PlayFrame();
-    GameSoundFrame(gameFrame, GameFlow().InMenu, GameFlow().Mode != PlayMode::Walk, GameFlow().FrameTime);
+    // The sound runs on the game's time: a long stall in the menu (a debugger, a suspended laptop)
+    // renders no more than a game frame would.
+    GameSoundFrame(gameFrame, GameFlow().InMenu, GameFlow().Mode != PlayMode::Walk,
+                   std::min(GameFlow().FrameTime, MaxFrameTime));
 }
 
 void MenuFrame() {

@@ -269,6 +269,13 @@ TEST(SoundE2E, NoDeviceNoSoundListAndSoundOffAreSilentRuns) {
     // The audio library dithers its 16-bit output: silence is at most one step of it.
     EXPECT_LE(loudest, 1.0f / 32768) << "silence";
 
+    // A frame of the menu that took 100 s renders no more than the longest game frame.
+    const std::string stalled = TempFile("stalled.wav");
+    const GameRun stall =
+        RunGame("3 frametime 100000\n", "--frames 10 --sound-capture " + stalled, FrameMs, world);
+    EXPECT_EQ(stall.Status, 0) << stall.Stderr;
+    EXPECT_NEAR(ReadCapture(stalled).Seconds(), Seconds(8) + 0.1, 0.0001);
+
     // A capture that cannot be written fails the run, as a trace would.
     const GameRun unwritable = RunWithCapture(world, "", 10, TempFile("no-such-folder/x.wav"));
     EXPECT_EQ(unwritable.Status, 1);

@@ -40,7 +40,7 @@ void MoveOnce() {
 // A game folder of its own in the working directory (the engine runs in its game folder), with
 // the editor holding its map as read from disk.
 class EditSaveTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = testing::TempDir() + "drask-save-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -118,7 +118,8 @@ TEST_F(EditSaveTest, ALinkIntoAReadOnlyFolderIsRefused) {
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string notice = EditSave();
     fs::permissions(locked, fs::perms::owner_all);
-    EXPECT_EQ(notice.rfind("Not saved: this game folder is an installed or read-only world", 0), 0u) << notice;
+    EXPECT_EQ(notice.rfind("Not saved: this game folder is an installed or read-only world", 0), 0u)
+        << notice;
     EXPECT_EQ(Read(locked / "Map1.draskmap"), Original);
 }
 
