@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +93,25 @@ TEST_F(EditSaveTest, AnotherProgramsChangeIsRefusedAndTheRepeatKeepsTheEditsBesi
     EXPECT_EQ(EditSave(), "Saved Sys/Saves/Map1.draskmap");
     EXPECT_EQ(Read(Map), Edited);
     EXPECT_FALSE(EditUnsaved());
+}
+
+// The watch sees the other program's change first: its notice offers the same choice instead of
+// Ctrl+S over the change, and the next Ctrl+S keeps the edits beside the map.
+TEST_F(EditSaveTest, TheWatchsNoticeOffersTheSameChoiceAndCountsAsTheFirstRefusal) {
+    std::string error;
+    ASSERT_TRUE(Editor().Watch.Watch({"Sys/Saves/Map1.draskmap"}, error)) << error;
+    const std::string outside = std::string(Original) + "# theirs\r\n";
+    Write(Map, outside);
+    std::string notice;
+    for (int i = 0; i < 200 && notice.empty(); ++i) {
+        EXPECT_FALSE(WatchedFilesChanged(notice)) << "no reload over unsaved edits";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(notice.rfind("Sys/Saves/Map1.draskmap was changed by another program; F5", 0), 0u) << notice;
+    EXPECT_NE(notice.find("Ctrl+S again keeps your edits in Map1.mine.draskmap"), std::string::npos)
+        << notice;
+    EXPECT_EQ(EditSave().rfind("Saved your edits as Sys/Saves/Map1.mine.draskmap", 0), 0u);
+    EXPECT_EQ(Read(Map), outside);
 }
 
 // Saves of our own follow each other without a question; a map deleted meanwhile loses nothing
