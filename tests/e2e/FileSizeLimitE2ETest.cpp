@@ -145,11 +145,10 @@ struct Writer {
     std::string Name;
     rlim_t Limit;
     std::vector<std::string> Argv;
-    int Status;                       // what the writer's failure makes of the exit status
-    std::string Message;              // what the output says besides "File too large"
-    std::string Kept;                 // a file there before, which must keep its bytes
-    std::string Lines;                // a file written as the run goes: whole lines only
-    std::string Wav;                  // a sound capture: whole frames only
+    int Status;          // what the writer's failure makes of the exit status
+    std::string Message; // what the output says besides "File too large"
+    std::string Kept;    // a file there before, which must keep its bytes
+    std::string Stream;  // a file written as the run goes: whole lines, or a capture's whole frames
     std::vector<std::string> Folders; // where no temporary file may be left
 };
 
@@ -177,81 +176,30 @@ TEST(FileSizeLimitE2E, EveryWriterFailsWithItsReasonKeepsTheOldFileAndLeavesNoTe
     fs::remove_all(generated);
 
     // Limits below the file for whole-file writers; a few lines' worth for streaming ones.
+    const std::string map = editWorld + "/Sys/Saves/Map1.draskmap";
+    const std::string objects = importWorld + "/Sys/Saves/ObjList.drasklst";
+    const std::string f12 = NewGameScript() + "10 keydown 123\n11 keyup 123\n";
+    const std::string walk = NewGameScript() + "10 keydown w\n";
+    // clang-format off
     const Writer writers[] = {
-        {"the menu's Save",
-         64,
-         Drask(savedWorld, game, 40),
-         0,
-         "Not saved",
-         save,
-         "",
-         "",
-         {saves, savedWorld}},
-        {"edit mode's Ctrl+S",
-         64,
-         Drask(editWorld, NewGameScript() + EditAndSave, 60),
-         0,
-         "Not saved",
-         editWorld + "/Sys/Saves/Map1.draskmap",
-         "",
-         "",
-         {editWorld}},
-        {"F12",
-         64,
-         Drask(DemoWorld(), NewGameScript() + "10 keydown 123\n11 keyup 123\n", 20),
-         0,
-         "Screenshot",
-         "",
-         "",
-         "",
-         {shots}},
-        {"--screenshot",
-         4096,
-         Drask(DemoWorld(), "", 5, {"--screenshot", "3:" + out + "/shot.png"}),
-         1,
-         "cannot write the screenshot",
-         out + "/shot.png",
-         "",
-         "",
-         {out}},
-        {"--trace",
-         4096,
-         Drask(DemoWorld(), NewGameScript(), 200, {"--trace", out + "/trace.csv"}),
-         1,
-         "cannot write the trace file",
-         "",
-         out + "/trace.csv",
-         "",
-         {out}},
-        {"--record",
-         4096,
-         Drask(DemoWorld(), NewGameScript() + "10 keydown w\n", 400, {"--record", out + "/run.txt"}),
-         1,
-         "cannot write the recording",
-         "",
-         out + "/run.txt",
-         "",
-         {out}},
-        {"--sound-capture",
-         4096,
-         Drask(DemoWorld(), NewGameScript(), 60, {"--sound-capture", out + "/sound.wav"}),
-         1,
-         "the sound capture could not be written",
-         "",
-         "",
-         out + "/sound.wav",
-         {out}},
-        {"drask-import",
-         64,
-         {IMPORT_BINARY, obj, importWorld, "--name", "box"},
-         1,
-         importWorld,
-         importWorld + "/Sys/Saves/ObjList.drasklst",
-         "",
-         "",
-         {importWorld}},
-        {"drask-mkworld", 4096, {MKWORLD_BINARY, generated}, 1, generated, "", "", "", {generated}},
+        {"the menu's Save", 64, Drask(savedWorld, game, 40), 0,
+         "Save failed: " + save, save, "", {saves, savedWorld}},
+        {"edit mode's Ctrl+S", 64, Drask(editWorld, NewGameScript() + EditAndSave, 60), 0,
+         "Not saved: Sys/Saves/Map1.draskmap: cannot be written", map, "", {editWorld}},
+        {"F12", 64, Drask(DemoWorld(), f12, 20), 0, "Screenshot " + shots, "", "", {shots}},
+        {"--screenshot", 4096, Drask(DemoWorld(), "", 5, {"--screenshot", "3:" + out + "/shot.png"}), 1,
+         "cannot write the screenshot", out + "/shot.png", "", {out}},
+        {"--trace", 4096, Drask(DemoWorld(), walk, 200, {"--trace", out + "/trace.csv"}), 1,
+         "cannot write the trace file", "", out + "/trace.csv", {out}},
+        {"--record", 4096, Drask(DemoWorld(), walk, 400, {"--record", out + "/run.txt"}), 1,
+         "cannot write the recording", "", out + "/run.txt", {out}},
+        {"--sound-capture", 4096, Drask(DemoWorld(), walk, 60, {"--sound-capture", out + "/sound.wav"}), 1,
+         "the sound capture could not be written", "", out + "/sound.wav", {out}},
+        {"drask-import", 64, {IMPORT_BINARY, obj, importWorld, "--name", "box"}, 1,
+         "Sys/Saves/box.draskobj: cannot be written", objects, "", {importWorld}},
+        {"drask-mkworld", 4096, {MKWORLD_BINARY, generated}, 1, generated, "", "", {generated}},
     };
+    // clang-format on
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.Name);
         const std::string old = w.Kept.empty() ? "" : ReadText(w.Kept);
@@ -267,13 +215,14 @@ TEST(FileSizeLimitE2E, EveryWriterFailsWithItsReasonKeepsTheOldFileAndLeavesNoTe
         }
         for (const std::string& folder : w.Folders)
             EXPECT_EQ(Temporaries(folder), std::vector<std::string>{}) << folder;
-        if (!w.Lines.empty()) {
-            const std::string text = ReadText(w.Lines);
-            ASSERT_FALSE(text.empty()) << w.Lines << ": not even the first lines";
-            EXPECT_LE(text.size(), w.Limit);
-            EXPECT_EQ(text.back(), '\n') << w.Lines << " ends inside a line";
-        }
-        if (!w.Wav.empty()) ExpectWholeFrames(w.Wav);
+        if (w.Stream.empty()) continue;
+        const std::string text = ReadText(w.Stream);
+        ASSERT_FALSE(text.empty()) << w.Stream << ": not even the first part";
+        EXPECT_LE(text.size(), w.Limit);
+        if (fs::path(w.Stream).extension() == ".wav")
+            ExpectWholeFrames(w.Stream);
+        else
+            EXPECT_EQ(text.back(), '\n') << w.Stream << " ends inside a line";
     }
 }
 
