@@ -2,7 +2,7 @@
 // single-precision value exactly.
 #include "FrameTrace.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 FrameTrace::~FrameTrace() {
@@ -13,32 +13,31 @@ bool FrameTrace::Open(const std::string& file, std::string& error) {
     Close();
     File = file;
     Failure.clear();
-    Out = std::fopen(file.c_str(), "w");
-    if (!Out) {
-        error = "cannot write the trace file \"" + file + "\" (" + std::strerror(errno) + ")";
+    int reason = 0;
+    if (!Out.Open(file, reason)) {
+        error = "cannot write the trace file \"" + file + "\" (" + std::strerror(reason) + ")";
         return false;
     }
-    // Line by line, so whoever watches a running engine sees each frame as it is presented.
-    std::setvbuf(Out, nullptr, _IOLBF, 0);
-    if (std::fprintf(Out, "%s\n", TraceHeader) < 0) NoteFailure(errno);
+    // Row by row, each in one piece, so whoever watches a running engine sees each frame as it is
+    // presented and a write that fails never leaves half a row.
+    if (!Out.Write(std::string(TraceHeader) + "\n")) NoteFailure(Out.Error());
     return true;
 }
 
 void FrameTrace::WriteRow(std::uint32_t frame, bool inMenu, float x, float y, float z, float yaw, float pitch,
                           bool onGround, float frameTime, bool fly) {
-    if (!Out) return;
-    if (std::fprintf(Out, "%u,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%d,%.9g,%d\n", frame, inMenu ? 1 : 0, x, y, z, yaw,
-                     pitch, onGround ? 1 : 0, frameTime, fly ? 1 : 0) < 0)
-        NoteFailure(errno);
+    if (!Out.IsOpen() || !Failure.empty()) return;
+    char row[256];
+    const int length =
+        std::snprintf(row, sizeof row, "%u,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%d,%.9g,%d\n", frame, inMenu ? 1 : 0,
+                      x, y, z, yaw, pitch, onGround ? 1 : 0, frameTime, fly ? 1 : 0);
+    if (!Out.Write(std::string_view(row, static_cast<std::size_t>(length)))) NoteFailure(Out.Error());
 }
 
 void FrameTrace::Close() {
-    if (!Out) return;
-    // A row lost earlier has been noted with its reason already; the close may still fail on the
-    // last buffered bytes.
-    const bool lost = std::ferror(Out) != 0;
-    if (std::fclose(Out) != 0 || lost) NoteFailure(errno);
-    Out = nullptr;
+    if (!Out.IsOpen()) return;
+    // A row lost earlier has been noted with its reason already.
+    if (!Out.Close()) NoteFailure(Out.Error());
 }
 
 void FrameTrace::NoteFailure(int error) {

@@ -1,8 +1,9 @@
 // Automation records of a run: the per-frame trace file and the timedemo summary.
 #pragma once
 
+#include "common/LineFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 // One CSV row per presented frame, written after the frame's physics.
@@ -11,18 +12,19 @@ class FrameTrace {
     ~FrameTrace();
     // False when the file cannot be created; `error` names it.
     bool Open(const std::string& file, std::string& error);
-    bool IsOpen() const { return Out != nullptr; }
+    bool IsOpen() const { return Out.IsOpen(); }
     void WriteRow(std::uint32_t frame, bool inMenu, float x, float y, float z, float yaw, float pitch,
                   bool onGround, float frameTime, bool fly);
     void Close();
     // Why a row could not be written or the file not be completed, naming the file; empty while
-    // everything written has reached the file.
+    // everything written has reached the file. The file then ends at the last whole row and the
+    // run goes on without it.
     const std::string& WriteError() const { return Failure; }
 
   private:
     void NoteFailure(int error);
 
-    std::FILE* Out = nullptr;
+    LineFile Out;
     std::string File;
     std::string Failure;
 };

@@ -3,7 +3,6 @@
 #include "Recording.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -74,14 +73,14 @@ bool Recorder::Open(const std::string& file, const std::string& header, std::str
     MovePending = false;
     PadsConnected = 0;
     LastFrame = LastCheck = 0;
-    Out = std::fopen(file.c_str(), "w");
-    if (!Out) {
-        error = "cannot write the recording \"" + file + "\" (" + std::strerror(errno) + ")";
+    Lines.clear();
+    int reason = 0;
+    if (!Out.Open(file, reason)) {
+        error = "cannot write the recording \"" + file + "\" (" + std::strerror(reason) + ")";
         return false;
     }
-    // A row at a time, like the trace: a run that ends badly still leaves every frame it played.
-    std::setvbuf(Out, nullptr, _IOLBF, 0);
-    if (std::fputs(header.c_str(), Out) < 0) NoteFailure(errno);
+    // A frame at a time, like the trace: a run that ends badly still leaves every frame it played.
+    if (!Out.Write(header)) NoteFailure(Out.Error());
     return true;
 }
 
@@ -94,7 +93,7 @@ void Recorder::PointerAt(std::intptr_t longParam, int& x, int& y) const {
 
 void Recorder::NoteMessage(const Platform::WindowMessage& message) {
     using namespace Platform;
-    if (!Out) return;
+    if (!Out.IsOpen()) return;
     ScriptEvent event;
     event.Message.Id = message.Id;
     switch (message.Id) {
@@ -189,7 +188,7 @@ void Recorder::NoteMessage(const Platform::WindowMessage& message) {
 void Recorder::EndFrame(std::uint32_t frame, std::uint32_t frameTimeMs, bool looked, double lookX,
                         double lookY, const RecordedViewer& viewer) {
     using namespace Platform;
-    if (!Out) return;
+    if (!Out.IsOpen()) return;
     for (const std::string& note : PendingNotes)
         WriteLine("# " + std::to_string(frame) + " " + note);
     PendingNotes.clear();
@@ -229,6 +228,7 @@ void Recorder::EndFrame(std::uint32_t frame, std::uint32_t frameTimeMs, bool loo
     LastFrame = frame;
     LastViewer = viewer;
     if (frame % RecordingCheckInterval == 0) WriteCheck(frame, viewer);
+    Flush();
 }
 
 void Recorder::WriteCheck(std::uint32_t frame, const RecordedViewer& viewer) {
@@ -245,12 +245,17 @@ void Recorder::Write(const Platform::ScriptEvent& event) {
 }
 
 void Recorder::WriteLine(const std::string& line) {
-    if (!Out) return;
-    if (std::fputs(line.c_str(), Out) < 0 || std::fputc('\n', Out) == EOF) NoteFailure(errno);
+    Lines += line;
+    Lines += '\n';
+}
+
+void Recorder::Flush() {
+    if (!Lines.empty() && !Out.Write(Lines)) NoteFailure(Out.Error());
+    Lines.clear();
 }
 
 void Recorder::Close() {
-    if (!Out) return;
+    if (!Out.IsOpen()) return;
     if (LastFrame != 0 && LastCheck != LastFrame) WriteCheck(LastFrame, LastViewer);
     // What came after the last frame (the window's close) goes before the frame that never ran.
     for (Platform::ScriptEvent& event : Pending) {
@@ -258,9 +263,8 @@ void Recorder::Close() {
         Write(event);
     }
     Pending.clear();
-    const bool lost = std::ferror(Out) != 0;
-    if (std::fclose(Out) != 0 || lost) NoteFailure(errno);
-    Out = nullptr;
+    Flush();
+    if (!Out.Close()) NoteFailure(Out.Error());
 }
 
 void Recorder::NoteFailure(int error) {

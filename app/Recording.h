@@ -3,10 +3,10 @@
 // replay's side: the header read back and the viewer compared with the recording's checks.
 #pragma once
 
+#include "common/LineFile.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,27 +37,32 @@ class Recorder {
     ~Recorder();
     // Creates the file and writes the header; false when it cannot be created (`error` names it).
     bool Open(const std::string& file, const std::string& header, std::string& error);
-    bool IsOpen() const { return Out != nullptr; }
+    bool IsOpen() const { return Out.IsOpen(); }
     // A message the window procedure is about to receive; it belongs to the next presented frame.
     void NoteMessage(const Platform::WindowMessage& message);
     // After a presented frame: its events, its time, mouse look's travel when it looked, and a
-    // check when one is due. Each frame's lines reach the file before the next frame begins.
+    // check when one is due. Each frame's lines reach the file in one piece before the next frame
+    // begins, so a write that fails leaves the recording ending at a whole frame.
     void EndFrame(std::uint32_t frame, std::uint32_t frameTimeMs, bool looked, double lookX, double lookY,
                   const RecordedViewer& viewer);
     // Writes the check of the last frame (when not written yet) and closes the file.
     void Close();
-    // Why the recording could not be written, naming the file; empty while all is well.
+    // Why the recording could not be written, naming the file; empty while all is well. After a
+    // failure nothing more is written and the play goes on.
     const std::string& WriteError() const { return Failure; }
 
   private:
     void Write(const Platform::ScriptEvent& event);
     void WriteCheck(std::uint32_t frame, const RecordedViewer& viewer);
     void WriteLine(const std::string& line);
+    // Sends the lines gathered since the last call to the file.
+    void Flush();
     void NoteFailure(int error);
     // A mouse message's position as a script gives it: the window pixel of the replay's pointer.
     void PointerAt(std::intptr_t longParam, int& x, int& y) const;
 
-    std::FILE* Out = nullptr;
+    LineFile Out;
+    std::string Lines; // whole lines not yet written
     std::string File;
     std::string Failure;
     std::vector<Platform::ScriptEvent> Pending; // this frame's events so far, Frame not yet set

@@ -4,6 +4,7 @@
 #include "GameHooksState.h"
 #include "Settings.h"
 #include "audio/Mixer.h"
+#include "common/FileSizeSignal.h"
 #include "common/GameFolder.h"
 #include "common/HelpHint.h"
 #include "common/InstalledWorld.h"
@@ -33,6 +34,9 @@ std::string FromStartFolder(const std::string& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit a write fails with "File too large" and is reported, never a
+    // silent death.
+    IgnoreFileSizeSignal();
     CommandLine options;
     std::string error;
     if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

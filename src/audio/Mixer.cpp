@@ -11,6 +11,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +43,12 @@ struct MixerState {
     // Loopback capture.
     LPALCRENDERSAMPLESSOFT RenderSamples = nullptr;
     SNDFILE* Capture = nullptr;
+    int CaptureFd = -1;
+    std::string CaptureFile;
     std::string CaptureError;
     double CapturedMs = 0;
     std::int64_t CapturedFrames = 0;
+    sf_count_t FramesInFile = 0; // whole frames that reached the file
     std::vector<std::int16_t> Scratch;
 };
 MixerState Mixer;
@@ -112,9 +116,15 @@ void StopAndDetach(Source& s) {
 
 void CloseCapture() {
     if (!Mixer.Capture) return;
+    // The close writes the header's sizes over the one written at the start, in place, so it
+    // fits under a file-size limit that stopped the samples.
     if (sf_close(Mixer.Capture) != 0 && Mixer.CaptureError.empty())
-        Mixer.CaptureError = "the sound capture could not be finished";
+        Mixer.CaptureError = Mixer.CaptureFile + ": the sound capture could not be finished";
     Mixer.Capture = nullptr;
+    if (close(Mixer.CaptureFd) != 0 && Mixer.CaptureError.empty())
+        Mixer.CaptureError =
+            Mixer.CaptureFile + ": the sound capture could not be finished (" + std::strerror(errno) + ")";
+    Mixer.CaptureFd = -1;
 }
 
 bool OpenDevice(const std::string& captureFile, std::string& warning) {
@@ -144,10 +154,22 @@ bool OpenDevice(const std::string& captureFile, std::string& warning) {
     info.samplerate = CaptureRate;
     info.channels = CaptureChannels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    Mixer.Capture = sf_open(captureFile.c_str(), SFM_WRITE, &info);
+    // Opened here and handed to libsndfile, so that a header cut short (a file-size limit below
+    // its size) is known to be this run's own file and removed, not left as a file no player reads.
+    Mixer.CaptureFile = captureFile;
+    Mixer.CaptureFd = open(captureFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string reason = Mixer.CaptureFd < 0 ? std::strerror(errno) : "";
+    if (Mixer.CaptureFd >= 0) {
+        Mixer.Capture = sf_open_fd(Mixer.CaptureFd, SFM_WRITE, &info, SF_FALSE);
+        if (!Mixer.Capture) {
+            reason = sf_strerror(nullptr);
+            close(Mixer.CaptureFd);
+            Mixer.CaptureFd = -1;
+            unlink(captureFile.c_str());
+        }
+    }
     if (!Mixer.Capture) {
-        Mixer.CaptureError =
-            captureFile + ": the sound capture cannot be written (" + sf_strerror(nullptr) + ")";
+        Mixer.CaptureError = captureFile + ": the sound capture cannot be written (" + reason + ")";
         warning = Mixer.CaptureError;
         alcCloseDevice(Mixer.Device);
         Mixer.Device = nullptr;
@@ -344,11 +366,20 @@ void AdvanceCapture(double milliseconds) {
     const std::int64_t frames = target - Mixer.CapturedFrames;
     if (frames <= 0) return;
     Mixer.Scratch.resize(static_cast<std::size_t>(frames) * CaptureChannels);
+    // Rendered even after a failed write: the mix goes on as the run does.
     Mixer.RenderSamples(Mixer.Device, Mixer.Scratch.data(), static_cast<ALCsizei>(frames));
-    if (sf_writef_short(Mixer.Capture, Mixer.Scratch.data(), frames) != frames && Mixer.CaptureError.empty())
-        Mixer.CaptureError =
-            std::string("the sound capture could not be written (") + sf_strerror(Mixer.Capture) + ")";
     Mixer.CapturedFrames = target;
+    if (!Mixer.CaptureError.empty()) return;
+    const sf_count_t written = sf_writef_short(Mixer.Capture, Mixer.Scratch.data(), frames);
+    if (written > 0) Mixer.FramesInFile += written;
+    if (written == frames) return;
+    Mixer.CaptureError =
+        Mixer.CaptureFile + ": the sound capture could not be written (" + sf_strerror(Mixer.Capture) + ")";
+    // A full disk or a file-size limit can stop a write inside a frame: the file is cut back to
+    // the frames written whole, and the close then gives the header their count. Nothing more is
+    // written, so the capture is the run's first part without a gap.
+    sf_count_t whole = Mixer.FramesInFile;
+    sf_command(Mixer.Capture, SFC_FILE_TRUNCATE, &whole, sizeof whole);
 }
 
 std::size_t PlayingSources() {

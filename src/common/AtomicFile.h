@@ -8,7 +8,7 @@
 
 struct AtomicWriteOptions {
     // Permission bits of a new file, before the process's umask (0666: as any file a program
-    // creates; 0600 for a player's private files).
+    // creates; 0600 for a player's private files). A replaced file keeps its own.
     unsigned Mode = 0666;
     // Stops after the temporary file is written and synced, leaving it beside the target as a
     // crash at that moment would, and reports success (tests).
@@ -28,12 +28,20 @@ struct WriteFailure {
     std::string Reason;
 };
 
-// Replaces `path` with `bytes`. The temporary file is `<path>.XXXXXX.tmp` with a name no other
-// writer holds at the same time (created exclusively), so two processes writing one target never
-// share it; it is written in full, synced, closed and renamed over `path`, and then the folder is
-// synced so that the rename survives a crash too. Every step is checked; on a failure the
-// temporary file is removed and `path` is left as it was (unless only the folder's sync failed:
-// the new file is then in place, and the failure still reported).
+// Replaces `path` with `bytes`. The temporary file is `<path>.<pid>.<XXXXXX>.tmp`, with the
+// writer's process id and a name no other writer holds at the same time (created exclusively), so
+// two processes or threads writing one target never share it; it is written in full, synced,
+// closed and renamed over `path`, and then the folder is synced so that the rename survives a
+// crash too. Every step is checked; on a failure (a full disk, a file-size limit: "File too
+// large") the temporary file is removed and `path` is left as it was (unless only the folder's
+// sync failed: the new file is then in place, and the failure still reported).
+//
+// A replaced file keeps its permission bits and, where this process may set it, its group;
+// `Mode` applies to new files only.
+//
+// Before writing, temporaries of the same target that a killed writer left are removed: those
+// whose process no longer runs, and any older than an hour (the only test for the older
+// `<path>.XXXXXX.tmp` names, which carry no process id). A running writer's young temporary stays.
 //
 // A symbolic link is followed: the file it names is replaced, in that file's folder, and the link
 // stays. A target that exists and is not a regular file (a device such as /dev/full, a pipe) cannot

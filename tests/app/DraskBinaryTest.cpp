@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -194,9 +193,9 @@ TEST(DraskBinary, HelpAndVersion) {
 }
 
 // A --screenshot that cannot be written leaves no file, not even a part of one, and says the
-// system's reason: a file size limit (its signal ignored, as under a shell's `trap '' XFSZ`; the
-// engine inherits both) and a read-only file system (a read-only bind mount, since root writes
-// through permissions).
+// system's reason: a file size limit (the engine sets its signal aside itself; the limit is
+// inherited) and a read-only file system (a read-only bind mount, since root writes through
+// permissions).
 TEST(DraskBinary, AScreenshotThatCannotBeWrittenLeavesNothingAndSaysWhy) {
     const std::string game = MinimalGame(), folder = TempPath("shots");
     ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
@@ -213,11 +212,9 @@ TEST(DraskBinary, AScreenshotThatCannotBeWrittenLeavesNothingAndSaysWhy) {
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit small{100, limit.rlim_max}; // far below any picture of the screen
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const ProcessResult limited = RunDrask(args);
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
     expectNothingWritten(limited, "File too large");
 
     if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)

@@ -10,13 +10,11 @@
 #include <GL/gl.h>
 #include <png.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sys/mount.h>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -150,10 +148,9 @@ TEST_F(PlayerScreenshotTest, AFolderThatCannotBeMadeIsReportedAndTheNextPressTri
 }
 
 // A picture that cannot be written leaves no file behind, not even a part of one, and the player
-// is told the system's reason: a file size limit (its signal ignored, as under a shell's
-// `trap '' XFSZ`) and a read-only file system (a read-only bind mount, since root writes through
-// permissions). Standard error is read in the second case only: under the size limit the test
-// framework's capture file would be cut short too.
+// is told the system's reason: here a read-only file system (a read-only bind mount, since root
+// writes through permissions). A file-size limit is met by the real program
+// (FileSizeLimitE2ETest), which must survive its signal on its own.
 TEST_F(PlayerScreenshotTest, AFailedWriteLeavesNoFileAndGivesTheRealReason) {
     fs::create_directories(Folder());
     const auto expectNothingWritten = [&](const std::string& out, const char* reason) {
@@ -162,23 +159,12 @@ TEST_F(PlayerScreenshotTest, AFailedWriteLeavesNoFileAndGivesTheRealReason) {
         EXPECT_TRUE(fs::is_empty(Folder())) << reason << ": a file was left";
     };
 
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{100, limit.rlim_max}; // far below any picture of the screen
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string out = Frame(true, 30);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
-    expectNothingWritten(out, "File too large");
-    Frame(false, 30);
-
     if (mount(Folder().c_str(), Folder().c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "no bind mounts here (not root): the read-only case is left out";
     const bool readOnly =
         mount(nullptr, Folder().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     testing::internal::CaptureStderr();
-    out = Frame(true, 40);
+    const std::string out = Frame(true, 40);
     const std::string err = testing::internal::GetCapturedStderr();
     umount(Folder().c_str());
     ASSERT_TRUE(readOnly);

@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -113,7 +115,9 @@ TEST_F(AtomicFileTest, AWriteStoppedBeforeTheRenameLeavesTheOldFileAndItsOwnTemp
     const auto entries = Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], "slot.sav");
-    EXPECT_TRUE(std::regex_match(entries[1], std::regex(R"(slot\.sav\.[A-Za-z0-9]{6}\.tmp)"))) << entries[1];
+    EXPECT_TRUE(std::regex_match(
+        entries[1], std::regex("slot\\.sav\\." + std::to_string(getpid()) + "\\.[A-Za-z0-9]{6}\\.tmp")))
+        << entries[1];
     EXPECT_EQ(Read(Folder / entries[1]), "new") << "complete, as the crash found it";
     // The next write is not disturbed by the leftover.
     ASSERT_TRUE(WriteFileAtomically(file.string(), "newer", error)) << error;
@@ -143,6 +147,67 @@ TEST_F(AtomicFileTest, ALinkKeepsPointingAtTheReplacedFileAndAPipeIsWrittenInPla
     EXPECT_TRUE(written) << error;
     EXPECT_EQ(received, "through the pipe");
     EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// A write killed before its rename leaves its temporary file; the next write of that file removes
+// the ones whose writer is gone or that are older than any write takes, and never a running
+// writer's fresh one, nor anything that is not a temporary of this file.
+TEST_F(AtomicFileTest, LeftoverTemporariesOfTheFileAreRemovedAndARunningWritersStays) {
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string live = std::to_string(getppid()), gone = std::to_string(dead);
+    const struct {
+        std::string Name;
+        bool Old; // last written two hours ago
+        bool Removed;
+    } cases[] = {
+        {"map.txt." + gone + ".aB3dE9.tmp", false, true},
+        {"map.txt." + live + ".aB3dE9.tmp", true, true},
+        {"map.txt." + live + ".Zz0Zz0.tmp", false, false},
+        {"map.txt.aB3dE9.tmp", true, true}, // the older name carries no process: its age decides
+        {"map.txt.Zz0Zz0.tmp", false, false},
+        {"other.txt." + gone + ".aB3dE9.tmp", true, false}, // another file's
+        {"map.txt.notes.tmp", true, false},                 // not a temporary's name
+        {"map.txt." + gone + ".aB3dE9.tmp.keep", true, false},
+    };
+    const timespec twoHoursAgo[2] = {{time(nullptr) - 2 * 60 * 60, 0}, {time(nullptr) - 2 * 60 * 60, 0}};
+    for (const auto& c : cases) {
+        std::ofstream(Folder / c.Name) << "left";
+        if (c.Old) {
+            ASSERT_EQ(utimensat(AT_FDCWD, (Folder / c.Name).c_str(), twoHoursAgo, 0), 0) << c.Name;
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically((Folder / "map.txt").string(), "new", error)) << error;
+    EXPECT_EQ(Read(Folder / "map.txt"), "new");
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(Folder / c.Name), !c.Removed) << c.Name;
+}
+
+// A file shared with a group, or kept private, stays so when it is replaced; the mode asked for
+// is a new file's only.
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndGroup) {
+    const std::string file = (Folder / "shared.map").string();
+    std::ofstream(file) << "old";
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    // Root may give the file any group; anyone else keeps their own and the group is not tried.
+    const gid_t group = getgid() + 1;
+    const bool grouped = chown(file.c_str(), static_cast<uid_t>(-1), group) == 0;
+    AtomicWriteOptions privateFile;
+    privateFile.Mode = 0600;
+    for (const AtomicWriteOptions& options : {AtomicWriteOptions{}, privateFile}) {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(file, "new", error, options)) << error;
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        if (grouped) {
+            EXPECT_EQ(info.st_gid, group);
+        }
+    }
+    EXPECT_EQ(Read(file), "new");
 }
 
 // Threads share one process id, so a temporary name made from the process alone would be shared

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <ostream>
 #include <sstream>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,8 +157,9 @@ TEST(SaveGame, ABadSaveIsKeptUnderANewNameNeverDeleted) {
 }
 
 // A write that fails leaves the old save whole, no temporary file, and a message that says why:
-// a file size limit, and a folder on a read-only file system (a read-only bind mount, since root
-// writes through permissions).
+// here a folder on a read-only file system (a read-only bind mount, since root writes through
+// permissions). A file-size limit is met by the real program (FileSizeLimitE2ETest), which must
+// survive its signal on its own.
 TEST(SaveGame, AFailedWriteKeepsTheOldSaveAndSaysWhy) {
     const std::string folder = Folder() + "/failing";
     std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
@@ -170,19 +169,6 @@ TEST(SaveGame, AFailedWriteKeepsTheOldSaveAndSaysWhy) {
     const std::string old = Read(file);
     SaveRecord newer = Sample();
     newer.Position.x = 99;
-
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{100, limit.rlim_max}; // shorter than any save
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const SaveWriteResult result = WriteSaveFile(file, newer, error);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(result, SaveWriteResult::Failed);
-    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-    EXPECT_EQ(Read(file), old);
-    EXPECT_EQ(Leftovers(folder), 0);
 
     if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         GTEST_SKIP() << "no bind mounts here (not root): the read-only case is left out";

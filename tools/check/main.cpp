@@ -1,6 +1,7 @@
 // drask-check [--plan FILE.png [--plan-size N]] DIR: validates a game folder, optionally drawing
 // its plan; exit status 1 when it has errors.
 #include "check/Check.h"
+#include "common/FileSizeSignal.h"
 #include "common/HelpHint.h"
 #include "plan/Plan.h"
 
@@ -21,6 +22,9 @@ const char* const Usage =
 }
 
 int main(int argc, char** argv) {
+    // Under a file-size limit a write fails with "File too large" and is reported, never a
+    // silent death.
+    IgnoreFileSizeSignal();
     std::string dir, plan;
     int planSize = DefaultPlanSize;
     bool sizeGiven = false;

@@ -1,5 +1,6 @@
 // drask-import MODEL OUTDIR --name NAME [--texture FILE [--texture-name NAME] [--rename-texture]]
 //              [--tile UNITS] [--scale S]
+#include "common/FileSizeSignal.h"
 #include "common/HelpHint.h"
 #include "import/Import.h"
 
@@ -41,6 +42,9 @@ bool ReadNumber(const char* text, float& value) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit a write fails with "File too large" and is reported, never a
+    // silent death.
+    IgnoreFileSizeSignal();
     ImportOptions options;
     int positional = 0;
     // A mistake in the options: its own line, then where the options are explained.

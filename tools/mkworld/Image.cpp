@@ -1,16 +1,18 @@
 // Image file writers. BMP and TGA are simple enough to write by hand; the compressed formats go
-// through libpng, libjpeg-turbo and giflib so the files are what any decoder expects.
+// through libpng, libjpeg-turbo and giflib so the files are what any decoder expects. Every
+// picture is encoded in memory and written whole through the atomic-file helper: a full disk or
+// a file-size limit leaves no half picture, and the message names the file and the reason.
 #include "mkworld/Image.h"
+
+#include "common/AtomicFile.h"
 
 #include <gif_lib.h>
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <map>
-#include <memory>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -19,17 +21,6 @@ Image::Image(int width, int height, Pixel fill)
     : Width(width), Height(height), Pixels(static_cast<std::size_t>(width) * height, fill) {}
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File OpenForWriting(const std::string& path, std::string& error) {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f) error = path + ": cannot create file: " + std::strerror(errno);
-    return f;
-}
 
 void PutLE16(std::vector<std::uint8_t>& out, unsigned v) {
     out.push_back(v & 0xFF);
@@ -41,14 +32,24 @@ void PutLE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
         out.push_back((v >> (8 * i)) & 0xFF);
 }
 
+bool WriteBytes(const std::string& path, std::string_view bytes, std::string& error) {
+    return WriteFileAtomically(path, bytes, error);
+}
+
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-    File f = OpenForWriting(path, error);
-    if (!f) return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0) {
-        error = path + ": write failed";
-        return false;
-    }
-    return true;
+    return WriteBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      error);
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+int AppendGif(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
 }
 
 } // namespace
@@ -147,8 +148,7 @@ bool WriteTGA(const std::string& path, const Image& image, int bits, bool runLen
 }
 
 bool WritePNG(const std::string& path, const Image& image, bool withAlpha, std::string& error) {
-    File f = OpenForWriting(path, error);
-    if (!f) return false;
+    std::string encoded;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const int channels = withAlpha ? 4 : 3;
@@ -158,7 +158,7 @@ bool WritePNG(const std::string& path, const Image& image, bool withAlpha, std::
         error = path + ": PNG encoder failed";
         return false;
     }
-    png_init_io(png, f.get());
+    png_set_write_fn(png, &encoded, AppendPng, FlushNothing);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, image.Width, image.Height, 8,
                  withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -177,11 +177,7 @@ bool WritePNG(const std::string& path, const Image& image, bool withAlpha, std::
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(f.get()) != 0) {
-        error = path + ": write failed";
-        return false;
-    }
-    return true;
+    return WriteBytes(path, encoded, error);
 }
 
 namespace {
@@ -196,8 +192,9 @@ struct JpegError {
 } // namespace
 
 bool WriteJPEG(const std::string& path, const Image& image, int quality, std::string& error) {
-    File f = OpenForWriting(path, error);
-    if (!f) return false;
+    // libjpeg grows this buffer itself; it is ours to free, also after a failure.
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
     jpeg_compress_struct cinfo;
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.Manager);
@@ -205,11 +202,12 @@ bool WriteJPEG(const std::string& path, const Image& image, int quality, std::st
     std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width) * 3);
     if (setjmp(jerr.Jump)) {
         jpeg_destroy_compress(&cinfo);
+        std::free(encoded);
         error = path + ": JPEG encoder failed";
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f.get());
+    jpeg_mem_dest(&cinfo, &encoded, &size);
     cinfo.image_width = image.Width;
     cinfo.image_height = image.Height;
     cinfo.input_components = 3;
@@ -235,11 +233,10 @@ bool WriteJPEG(const std::string& path, const Image& image, int quality, std::st
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    if (std::fflush(f.get()) != 0) {
-        error = path + ": write failed";
-        return false;
-    }
-    return true;
+    const bool written =
+        WriteBytes(path, std::string_view(reinterpret_cast<const char*>(encoded), size), error);
+    std::free(encoded);
+    return written;
 }
 
 bool WriteGIF(const std::string& path, const Image& image, std::string& error) {
@@ -266,9 +263,10 @@ bool WriteGIF(const std::string& path, const Image& image, std::string& error) {
     colours.resize(std::size_t{1} << bits, GifColorType{0, 0, 0});
 
     int code = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &code);
+    std::string encoded;
+    GifFileType* gif = EGifOpen(&encoded, AppendGif, &code);
     if (!gif) {
-        error = path + ": cannot create file: " + GifErrorString(code);
+        error = path + ": GIF encoder failed: " + GifErrorString(code);
         return false;
     }
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
@@ -282,5 +280,5 @@ bool WriteGIF(const std::string& path, const Image& image, std::string& error) {
         error = path + ": GIF encoder failed: " + GifErrorString(code);
         ok = false;
     }
-    return ok;
+    return ok && WriteBytes(path, encoded, error);
 }

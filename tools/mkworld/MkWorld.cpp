@@ -2,6 +2,7 @@
 // noise and FreeType text, geometry from the level description.
 #include "mkworld/MkWorld.h"
 
+#include "common/AtomicFile.h"
 #include "common/Screen.h"
 #include "common/Version.h"
 #include "mkworld/Image.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -189,14 +189,7 @@ Image Splash(TextDraw& font) {
 }
 
 bool WriteText(const std::string& path, const std::string& text, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        error = path + ": cannot write file";
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text, error);
 }
 
 // A folder that does not exist yet, or an empty one: the only places the generator writes, so a

@@ -4,10 +4,13 @@
 
 #include "mkworld/Noise.h"
 
+#include "common/AtomicFile.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -179,22 +182,67 @@ std::string DemoSoundListText() {
            "48 6 -8 36 0.8 sounds\\hum.wav\r\n";
 }
 
+namespace {
+// A WAV file built in memory through libsndfile's virtual I/O, then written whole like every
+// other file of the world.
+struct MemoryFile {
+    std::string Bytes;
+    sf_count_t At = 0;
+};
+
+sf_count_t MemoryLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->Bytes.size());
+}
+
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+    auto& file = *static_cast<MemoryFile*>(user);
+    const sf_count_t base = whence == SEEK_CUR ? file.At : whence == SEEK_END ? MemoryLength(user) : 0;
+    if (base + offset < 0) return -1;
+    file.At = base + offset;
+    return file.At;
+}
+
+sf_count_t MemoryRead(void* data, sf_count_t count, void* user) {
+    auto& file = *static_cast<MemoryFile*>(user);
+    const sf_count_t left = std::max<sf_count_t>(0, MemoryLength(user) - file.At);
+    const sf_count_t n = std::min(count, left);
+    if (n > 0) std::memcpy(data, file.Bytes.data() + file.At, static_cast<std::size_t>(n));
+    file.At += n;
+    return n;
+}
+
+sf_count_t MemoryWrite(const void* data, sf_count_t count, void* user) {
+    auto& file = *static_cast<MemoryFile*>(user);
+    const auto end = static_cast<std::size_t>(file.At + count);
+    if (end > file.Bytes.size()) file.Bytes.resize(end);
+    std::memcpy(&file.Bytes[static_cast<std::size_t>(file.At)], data, static_cast<std::size_t>(count));
+    file.At += count;
+    return count;
+}
+
+sf_count_t MemoryTell(void* user) {
+    return static_cast<MemoryFile*>(user)->At;
+}
+} // namespace
+
 bool WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate,
               std::string& error) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+    SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+    MemoryFile file;
+    SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
     if (!out) {
-        error = path + ": cannot write file (" + sf_strerror(nullptr) + ")";
+        error = path + ": WAV encoder failed (" + sf_strerror(nullptr) + ")";
         return false;
     }
     const auto count = static_cast<sf_count_t>(samples.size());
-    const bool written = sf_write_short(out, samples.data(), count) == count;
-    if (sf_close(out) != 0 || !written) {
-        error = path + ": cannot write file";
+    const bool encoded = sf_write_short(out, samples.data(), count) == count;
+    if (sf_close(out) != 0 || !encoded) {
+        error = path + ": WAV encoder failed";
         return false;
     }
-    return true;
+    return WriteFileAtomically(path, file.Bytes, error);
 }

@@ -1,4 +1,5 @@
 // drask-mkworld: writes the demo game folder, or a large field for measuring big worlds.
+#include "common/FileSizeSignal.h"
 #include "common/HelpHint.h"
 #include "mkworld/Icon.h"
 #include "mkworld/MkWorld.h"
@@ -35,6 +36,9 @@ int Refuse(const std::string& mistake) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit a write fails with "File too large" and is reported, never a
+    // silent death.
+    IgnoreFileSizeSignal();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s\n", MkWorldVersion);
         return 0;
