@@ -109,7 +109,9 @@ std::string Size(std::uint64_t bytes, std::uint64_t cap) {
 
 // "the 64 MB an image may be"
 std::string CapText(const FileCap& cap) {
-    return "the " + std::to_string(cap.Bytes / Megabyte) + " MB " + cap.Kind + " may be";
+    const std::string size = cap.Bytes % Megabyte == 0 ? std::to_string(cap.Bytes / Megabyte) + " MB"
+                                                       : std::to_string(cap.Bytes) + " bytes";
+    return "the " + size + " " + cap.Kind + " may be";
 }
 
 bool Inside(const std::string& real, const std::string& root) {
@@ -174,11 +176,11 @@ int OpenRegularFile(const std::string& path, const FileCap& cap, std::uint64_t& 
 
 ReadFailure ReadCappedFile(const std::string& path, const FileCap& cap, std::string& bytes,
                            std::string& reason) {
+    bytes.clear();
     std::uint64_t size = 0;
     ReadFailure failure = ReadFailure::None;
     const int fd = OpenRegularFile(path, cap, size, reason, failure);
     if (fd < 0) return failure;
-    bytes.clear();
     bytes.reserve(static_cast<std::size_t>(size));
     // The size was taken before reading; a file still being written may grow past the cap.
     char buffer[65536];
