@@ -54,8 +54,9 @@ int OpenRegularFile(const std::string& path, const FileCap& cap, std::uint64_t& 
 std::string OverCapReason(std::uint64_t size, const FileCap& cap);
 
 // The whole file at `path` (a path already resolved, UTF-8), opened as OpenRegularFile does; a
-// file that grows past `cap` while it is read is refused too. On failure returns false and sets
-// `reason`: the system's explanation ("No such file or directory") or the refusal.
+// file that grows past `cap` while it is read is refused too. On failure returns false with
+// `bytes` empty and `reason` set: the system's explanation ("No such file or directory") or the
+// refusal.
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& reason,
                    const FileCap& cap = OtherFileCap);
 // As above, saying which kind of failure it was (ReadFailure::None on success).
