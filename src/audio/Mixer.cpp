@@ -1,4 +1,4 @@
-// The mixer over OpenAL Soft, with libsndfile decoding files from memory and writing the capture.
+// The mixer over OpenAL Soft, with libsndfile decoding the sound files and writing the capture.
 #include "audio/Mixer.h"
 
 #include "audio/SoundDecode.h"
@@ -259,9 +259,9 @@ SoundBuffer LoadSound(const PcmSound& sound) {
     return id;
 }
 
-SoundBuffer LoadSoundFile(const std::string& path, std::string& error) {
+SoundBuffer LoadSoundFile(const std::string& dataPath, std::string& error) {
     PcmSound sound;
-    if (!ReadSoundFile(path, sound, error)) return 0;
+    if (!ReadListedSound(dataPath, sound, error)) return 0;
     const SoundBuffer buffer = LoadSound(sound);
     if (buffer == 0) error = "the audio device refused it";
     return buffer;

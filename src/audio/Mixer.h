@@ -35,8 +35,9 @@ bool CaptureFailed(std::string& error);
 
 // A buffer handle; 0 means none.
 using SoundBuffer = std::uint32_t;
-// Reads and decodes `path` (UTF-8, already resolved) into a buffer. 0 with `error` on failure.
-SoundBuffer LoadSoundFile(const std::string& path, std::string& error);
+// Reads and decodes the sound a list names (`dataPath`: Windows-1251, '\' folders; see
+// ReadListedSound) into a buffer. 0 with `error` on failure.
+SoundBuffer LoadSoundFile(const std::string& dataPath, std::string& error);
 SoundBuffer LoadSound(const PcmSound& sound);
 // Stops every source and frees every buffer and emitter (a scene's sounds are replaced whole).
 void FreeSounds();

@@ -1,4 +1,4 @@
-// Sound files decoded from memory through libsndfile's virtual I/O.
+// Sound files decoded through libsndfile's virtual I/O, from memory or from an open file.
 #include "audio/SoundDecode.h"
 
 #include "common/Files.h"
@@ -6,7 +6,9 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -47,13 +49,48 @@ sf_count_t MemoryTell(void* user) {
     return static_cast<MemoryFile*>(user)->Position;
 }
 
-} // namespace
+// libsndfile's virtual I/O over an open descriptor, as long as the file was when it was opened:
+// a file still being written is read no further, so nothing beyond its cap is ever read.
+struct DescriptorFile {
+    int Fd;
+    sf_count_t Size;
+    sf_count_t Position = 0;
+};
+sf_count_t DescriptorLength(void* user) {
+    return static_cast<DescriptorFile*>(user)->Size;
+}
+sf_count_t DescriptorSeek(sf_count_t offset, int whence, void* user) {
+    auto* f = static_cast<DescriptorFile*>(user);
+    sf_count_t base = whence == SEEK_CUR ? f->Position : whence == SEEK_END ? f->Size : 0;
+    const sf_count_t target = base + offset;
+    if (target < 0 || target > f->Size) return -1;
+    f->Position = target;
+    return f->Position;
+}
+sf_count_t DescriptorRead(void* out, sf_count_t count, void* user) {
+    auto* f = static_cast<DescriptorFile*>(user);
+    sf_count_t done = 0;
+    const sf_count_t wanted = std::max<sf_count_t>(0, std::min(count, f->Size - f->Position));
+    while (done < wanted) {
+        const ssize_t got =
+            pread(f->Fd, static_cast<char*>(out) + done, static_cast<std::size_t>(wanted - done),
+                  static_cast<off_t>(f->Position + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break; // an error or a file cut short: what was read is all there is
+        done += got;
+    }
+    f->Position += done;
+    return done;
+}
+sf_count_t DescriptorTell(void* user) {
+    return static_cast<DescriptorFile*>(user)->Position;
+}
 
-bool DecodeSound(const std::string& bytes, PcmSound& sound, std::string& error) {
-    MemoryFile file{&bytes};
-    SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+// The header is read and judged before any sample is: a file refused by it costs no more than
+// its first few kilobytes, however large it is.
+bool Decode(SF_VIRTUAL_IO& io, void* file, PcmSound& sound, std::string& error) {
     SF_INFO info{};
-    SNDFILE* in = sf_open_virtual(&io, SFM_READ, &info, &file);
+    SNDFILE* in = sf_open_virtual(&io, SFM_READ, &info, file);
     if (!in) {
         error = sf_strerror(nullptr);
         return false;
@@ -102,15 +139,39 @@ bool DecodeSound(const std::string& bytes, PcmSound& sound, std::string& error) 
     return true;
 }
 
+} // namespace
+
+bool DecodeSound(const std::string& bytes, PcmSound& sound, std::string& error) {
+    MemoryFile file{&bytes};
+    SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+    return Decode(io, &file, sound, error);
+}
+
 bool ReadSoundFile(const std::string& path, PcmSound& sound, std::string& fault) {
-    std::string bytes, reason;
-    if (!ReadFileBytes(path, bytes, reason)) {
+    std::uint64_t size = 0;
+    std::string reason;
+    ReadFailure failure = ReadFailure::None;
+    const int fd = OpenRegularFile(path, SoundFileCap, size, reason, failure);
+    if (fd < 0) {
         fault = "cannot be read (" + reason + ")";
         return false;
     }
-    if (!DecodeSound(bytes, sound, reason)) {
+    DescriptorFile file{fd, static_cast<sf_count_t>(size)};
+    SF_VIRTUAL_IO io{DescriptorLength, DescriptorSeek, DescriptorRead, MemoryWrite, DescriptorTell};
+    const bool decoded = Decode(io, &file, sound, reason);
+    close(fd);
+    if (!decoded) {
         fault = "cannot be decoded (" + reason + ")";
         return false;
     }
     return true;
+}
+
+bool ReadListedSound(const std::string& dataPath, PcmSound& sound, std::string& fault) {
+    std::string path, reason;
+    if (!ResolveInGameFolder(dataPath, path, reason)) {
+        fault = "cannot be read (" + reason + ")";
+        return false;
+    }
+    return ReadSoundFile(path, sound, fault);
 }

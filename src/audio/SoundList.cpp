@@ -176,7 +176,7 @@ bool ReadGameSoundList(SoundListData& list, std::string& listName) {
     const std::string dataPath = std::string(SoundListBase) + SoundListExtension;
     const std::string path = ResolvePath(dataPath);
     std::string bytes, reason;
-    if (!ReadFileBytes(path, bytes, reason)) {
+    if (!ReadFileBytes(path, bytes, reason, DataListCap)) {
         // Nothing there is a silent game; anything else there is a mistake worth a word.
         if (reason == std::strerror(ENOENT)) return false;
         throw DataError::Unreadable(path, reason);

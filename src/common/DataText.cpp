@@ -86,10 +86,10 @@ bool ParseFloat(std::string_view text, float& value) {
     return true;
 }
 
-DataFile DataFile::Open(std::string_view dataPath) {
+DataFile DataFile::Open(std::string_view dataPath, const FileCap& cap) {
     const std::string path = ResolvePath(dataPath);
     std::string bytes, reason;
-    if (!ReadFileBytes(path, bytes, reason)) throw DataError::Unreadable(path, reason);
+    if (!ReadFileBytes(path, bytes, reason, cap)) throw DataError::Unreadable(path, reason);
     return DataFile(std::move(bytes), path);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/DataError.h"
+#include "common/Files.h"
 
 #include <cstdint>
 #include <string>
@@ -39,9 +40,9 @@ std::size_t ReserveFor(std::int32_t count);
 // A data file read into memory and handed out line by line.
 class DataFile {
   public:
-    // Reads the file that `dataPath` names (Windows-1251, '\' folders; see ResolvePath).
-    // Throws DataError when it cannot be read.
-    static DataFile Open(std::string_view dataPath);
+    // Reads the file that `dataPath` names (Windows-1251, '\' folders; see ResolvePath), a
+    // regular file within `cap`. Throws DataError when it cannot be read or is refused.
+    static DataFile Open(std::string_view dataPath, const FileCap& cap = DataListCap);
     // Text already in memory; `fileName` is what errors call it.
     DataFile(std::string text, std::string fileName);
 

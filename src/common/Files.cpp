@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <dirent.h>
+#include <fcntl.h>
 #include <locale.h> // newlocale, towlower_l: case folding that does not depend on the process locale
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -87,26 +90,148 @@ std::string ResolvePath(std::string_view dataPath) {
     return resolved;
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& reason) {
+namespace {
+// What a file that is not a regular one is, for the refusal.
+const char* NotRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return std::strerror(EISDIR); // the words the system has always given here
+    if (S_ISFIFO(mode)) return "a named pipe, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+    if (S_ISSOCK(mode)) return "a socket, not a file";
+    return "not a regular file";
+}
+
+// A size as refusals give it: whole megabytes, or bytes when whole megabytes would hide that it
+// is over the cap.
+std::string Size(std::uint64_t bytes, std::uint64_t cap) {
+    if (bytes / Megabyte > cap / Megabyte) return std::to_string(bytes / Megabyte) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// "the 64 MB an image may be"
+std::string CapText(const FileCap& cap) {
+    const std::string size = cap.Bytes % Megabyte == 0 ? std::to_string(cap.Bytes / Megabyte) + " MB"
+                                                       : std::to_string(cap.Bytes) + " bytes";
+    return "the " + size + " " + cap.Kind + " may be";
+}
+
+bool Inside(const std::string& real, const std::string& root) {
+    if (root == "/") return true;
+    return real == root ||
+           (real.size() > root.size() && real.compare(0, root.size(), root) == 0 && real[root.size()] == '/');
+}
+
+// The real path of `path`, or empty with errno set.
+std::string RealPath(const std::string& path) {
+    char* real = realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (!real) return {};
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+} // namespace
+
+std::string OverCapReason(std::uint64_t size, const FileCap& cap) {
+    return "it is " + Size(size, cap.Bytes) + ", more than " + CapText(cap);
+}
+
+int OpenRegularFile(const std::string& path, const FileCap& cap, std::uint64_t& size, std::string& reason,
+                    ReadFailure& failure) {
+    // A look before opening spares a device the side effects of being opened at all; the check
+    // on the open descriptor below is the one that counts, since the name may change between.
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        reason = std::strerror(EISDIR);
-        return false;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        reason = NotRegular(info.st_mode);
+        failure = ReadFailure::Refused;
+        return -1;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    // Non-blocking, so a named pipe without a writer cannot hold the open; no terminal taken.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         reason = std::strerror(errno);
+        failure = ReadFailure::System;
+        return -1;
+    }
+    if (fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+        failure = ReadFailure::System;
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = NotRegular(info.st_mode);
+        failure = ReadFailure::Refused;
+        close(fd);
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    if (size > cap.Bytes) {
+        reason = OverCapReason(size, cap);
+        failure = ReadFailure::Refused;
+        close(fd);
+        return -1;
+    }
+    failure = ReadFailure::None;
+    return fd;
+}
+
+ReadFailure ReadCappedFile(const std::string& path, const FileCap& cap, std::string& bytes,
+                           std::string& reason) {
+    bytes.clear();
+    std::uint64_t size = 0;
+    ReadFailure failure = ReadFailure::None;
+    const int fd = OpenRegularFile(path, cap, size, reason, failure);
+    if (fd < 0) return failure;
+    bytes.reserve(static_cast<std::size_t>(size));
+    // The size was taken before reading; a file still being written may grow past the cap.
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = std::strerror(errno);
+            failure = ReadFailure::System;
+            break;
+        }
+        if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > cap.Bytes) {
+            reason = "it grew past " + CapText(cap) + " while it was read";
+            failure = ReadFailure::Refused;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    if (failure != ReadFailure::None) bytes.clear();
+    return failure;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& reason, const FileCap& cap) {
+    return ReadCappedFile(path, cap, bytes, reason) == ReadFailure::None;
+}
+
+bool ResolveInGameFolder(std::string_view dataPath, std::string& path, std::string& reason) {
+    const std::string resolved = ResolvePath(dataPath);
+    const std::string root = RealPath(".");
+    if (root.empty()) {
+        reason = std::string("the game folder cannot be found (") + std::strerror(errno) + ")";
         return false;
     }
-    bytes.clear();
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    if (failed) reason = std::strerror(errno);
-    std::fclose(file);
-    return !failed;
+    // The deepest part of the path that exists decides where it leads: the system refuses to
+    // go on past a component that is missing, whatever follows it.
+    std::string probe = resolved;
+    std::string real = RealPath(probe);
+    const bool exists = !real.empty();
+    while (real.empty() && !probe.empty()) {
+        const std::size_t cut = probe.find_last_of('/');
+        probe = cut == std::string::npos ? std::string() : cut == 0 ? "/" : probe.substr(0, cut);
+        real = RealPath(probe);
+    }
+    if (real.empty() || !Inside(real, root)) {
+        reason = "outside the game folder: " + (real.empty() ? resolved : real);
+        return false;
+    }
+    path = exists ? real : resolved;
+    return true;
 }
 
 bool FileExists(const std::string& path) {

@@ -34,7 +34,7 @@ class SetLoader {
         const auto known = Decoded.find(file.Path);
         if (known != Decoded.end()) return known->second;
         std::string error;
-        const SoundBuffer buffer = LoadSoundFile(ResolvePath(file.Path), error);
+        const SoundBuffer buffer = LoadSoundFile(file.Path, error);
         if (buffer == 0) Warn(SoundFileFault(ListName, file, error));
         Decoded.emplace(file.Path, buffer);
         return buffer;
@@ -115,9 +115,9 @@ void StartGameSound(bool wanted) {
     GameSoundData.Wanted = wanted;
 }
 
-void LoadGameSounds() {
+namespace {
+void ReadGameSounds() {
     GameSoundState& s = GameSoundData;
-    if (!s.Wanted) return;
     FreeSounds();
     const std::uint64_t keep = s.Random();
     s = GameSoundState{};
@@ -164,16 +164,36 @@ void LoadGameSounds() {
     }
 }
 
+// Before any scene the menu's click needs the list: it is read at the first frame, and the first
+// scene keeps what that read, so a run that starts a game reads and decodes it once and warns of
+// each bad sound once.
+void ReadGameSoundsForMenu() {
+    ReadGameSounds();
+    GameSoundData.ReadForMenu = true;
+}
+} // namespace
+
+void LoadGameSounds() {
+    GameSoundState& s = GameSoundData;
+    if (!s.Wanted) return;
+    if (s.ReadForMenu) {
+        s.ReadForMenu = false;
+        s.Tracking = false; // the walk starts afresh with the scene, as after a read
+        return;
+    }
+    ReadGameSounds();
+}
+
 void PlayMenuClick() {
     if (!GameSoundData.Wanted) return;
-    if (!GameSoundData.Loaded) LoadGameSounds();
+    if (!GameSoundData.Loaded) ReadGameSoundsForMenu();
     Play(GameSoundData.Events[std::size_t(SoundEvent::MenuClick)], 1, SoundGroup::Menu);
 }
 
 void GameSoundFrame(bool gameFrame, bool menuShown, bool flying, float frameTime) {
     if (!MixerOpen()) return;
     if (GameSoundData.Wanted) {
-        if (!GameSoundData.Loaded) LoadGameSounds();
+        if (!GameSoundData.Loaded) ReadGameSoundsForMenu();
         if (gameFrame) WalkEvents(flying);
         const TCamera& camera = Engine().MainCamera;
         const TVector3 p = camera.Position;

@@ -39,8 +39,9 @@ struct LoadedSoundSet {
 };
 
 struct GameSoundState {
-    bool Wanted = false; // the mixer is open and the settings let the game make sounds
-    bool Loaded = false; // the list has been read since start-up (the texture names need the registry)
+    bool Wanted = false;      // the mixer is open and the settings let the game make sounds
+    bool Loaded = false;      // the list has been read since start-up (the texture names need the registry)
+    bool ReadForMenu = false; // read before any scene; the first scene load keeps it
     std::array<LoadedSoundSet, SoundEventCount> Events;
     LoadedSoundSet Footsteps;
     std::vector<std::int32_t> SurfaceTextures; // texture index of each surface set
@@ -62,9 +63,11 @@ void ResetGameSound();
 // list its footstep sections name (the menu's click is heard before any scene).
 void StartGameSound(bool wanted);
 
-// Reads the sound list of the game folder and replaces the sounds of the previous scene (or of
-// start-up): the event and footstep sets, the emitters. Warnings go to standard error; nothing
-// stops the game. Texture names are looked up in the texture registry.
+// Reads the sound list of the game folder and replaces the sounds of the previous scene: the
+// event and footstep sets, the emitters. Warnings go to standard error; nothing stops the game.
+// Texture names are looked up in the texture registry. The first scene keeps the sounds the
+// start menu read instead of reading them again (a list changed in between is read by the next
+// load, F5 included).
 void LoadGameSounds();
 
 // The menu's click: a button was hit.

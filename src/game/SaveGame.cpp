@@ -41,9 +41,9 @@ std::string Hex(XXH64_hash_t hash) {
 
 // Each file goes in with its name and length, so moving bytes from one file to the next
 // changes the identity too.
-bool AddFile(XXH64_state_t* state, const std::string& dataPath) {
+bool AddFile(XXH64_state_t* state, const std::string& dataPath, const FileCap& cap) {
     std::string bytes, reason;
-    if (!ReadFileBytes(ResolvePath(dataPath), bytes, reason)) return false;
+    if (!ReadFileBytes(ResolvePath(dataPath), bytes, reason, cap)) return false;
     const std::string header = dataPath + '\n' + std::to_string(bytes.size()) + '\n';
     XXH64_update(state, header.data(), header.size());
     XXH64_update(state, bytes.data(), bytes.size());
@@ -128,14 +128,14 @@ std::string SceneIdentity(const std::string& objectListBase, const std::string& 
     bool ok = true;
     try {
         const std::string listPath = objectListBase + ObjectListExtension;
-        ok = AddFile(state, listPath);
+        ok = AddFile(state, listPath, DataListCap);
         // The object files the list names now. These are read again after the load, so a file
         // changed in between gives an identity the loaded scene does not have.
         DataFile list = DataFile::Open(listPath);
         const TObjectListData names = ParseObjectList(list, PathFolder(listPath));
         for (const std::string& name : names.ModelNames)
-            ok = ok && AddFile(state, ObjectFilePath(names.Folder, name));
-        ok = ok && AddFile(state, mapBase + MapExtension);
+            ok = ok && AddFile(state, ObjectFilePath(names.Folder, name), ObjectFileCap);
+        ok = ok && AddFile(state, mapBase + MapExtension, DataListCap);
     } catch (const DataError&) {
         ok = false;
     }
@@ -162,7 +162,7 @@ SaveWriteResult WriteSaveFile(const std::string& file, const SaveRecord& r, std:
 
 SaveTextResult ReadSaveFile(const std::string& file, SaveRecord& record, std::string& error) {
     std::string text, reason;
-    if (!ReadFileBytes(file, text, reason)) {
+    if (!ReadFileBytes(file, text, reason, DataListCap)) {
         error = DataError::Unreadable(file, reason).what();
         return SaveTextResult::Unreadable;
     }

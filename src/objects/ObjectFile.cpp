@@ -166,6 +166,6 @@ TObjectFileData ParseObjectFile(DataFile& file) {
 }
 
 TObjectFileData ReadObjectFile(std::string_view dataPath) {
-    DataFile file = DataFile::Open(dataPath);
+    DataFile file = DataFile::Open(dataPath, ObjectFileCap);
     return ParseObjectFile(file);
 }

@@ -87,8 +87,12 @@ ReaderMessage FailureMessage(ImageFormat format, DecodeStatus status, bool fileM
 
 bool ReadImageFile(ImageFormat format, std::string_view path, PixelImage& image, ReaderMessage& failure) {
     std::string bytes, reason;
-    if (!ReadFileBytes(ResolvePath(path), bytes, reason)) {
+    const ReadFailure read = ReadCappedFile(ResolvePath(path), ImageFileCap, bytes, reason);
+    if (read != ReadFailure::None) {
         failure = FailureMessage(format, DecodeStatus::Undecodable, true, path);
+        // A missing file keeps the reader's own words; a file the engine refuses says why, since
+        // it is there and the reader's words alone would send the player looking for it.
+        if (read == ReadFailure::Refused) failure.Text += ": " + reason;
         return false;
     }
     DecodeStatus status = DecodeStatus::Undecodable;

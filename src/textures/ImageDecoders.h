@@ -87,4 +87,7 @@ ReaderMessage FailureMessage(ImageFormat format, DecodeStatus status, bool fileM
 // Reads the file that `path` (as the data names it, Windows-1251) names and decodes it with
 // `format`'s reader. On failure returns false with the reader's own message in `failure`: the
 // engine shows it in the reader's box, the checker prints it after the line that named the file.
+// A file refused before decoding (not a regular file, over ImageFileCap) gets the reason after
+// the reader's words: `Couldn't load PNG - "x.png": it is 200 MB, more than the 96 MB an image
+// may be`.
 bool ReadImageFile(ImageFormat format, std::string_view path, PixelImage& image, ReaderMessage& failure);

@@ -8,6 +8,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +168,89 @@ TEST(SoundDecode, MixesChannelsDownAndRefusesWhatIsNoSound) {
         EXPECT_FALSE(DecodeSound(bad, sound, error)) << bad.size() << " bytes";
         EXPECT_FALSE(error.empty());
     }
+}
+
+// A WAV header for `bytes` of 16-bit mono samples at 8 kHz, on a sparse file of that length.
+void WriteSparseWav(const std::string& path, std::uint32_t bytes) {
+    const auto le = [](std::string& out, std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            out += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    std::string h = "RIFF";
+    le(h, 36 + bytes, 4);
+    h += "WAVEfmt ";
+    for (const auto& [value, size] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {8000u, 4}, {16000u, 4}, {2u, 2}, {16u, 2}})
+        le(h, value, size);
+    h += "data";
+    le(h, bytes, 4);
+    std::ofstream(path, std::ios::binary) << h;
+    std::filesystem::resize_file(path, h.size() + bytes);
+}
+
+class ListedSound : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Base = std::filesystem::path(testing::TempDir()) / ("drask-sounds-" + std::to_string(getpid()));
+        std::filesystem::remove_all(Base);
+        std::filesystem::create_directories(Base / "game" / "sounds");
+        Previous = std::filesystem::current_path();
+        std::filesystem::current_path(Base / "game");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(Previous);
+        std::filesystem::remove_all(Base);
+    }
+    std::filesystem::path Base, Previous;
+};
+
+TEST_F(ListedSound, OnlyFilesInsideTheGameFolderAreReadAndEachHeaderIsJudgedFirst) {
+    std::ofstream("sounds/tone.wav", std::ios::binary) << WavBytes(2, 11025, {1000, 3000, -200, -400});
+    std::ofstream(Base / "outside.wav", std::ios::binary) << WavBytes(1, 8000, {1, 2});
+    ASSERT_EQ(mkfifo("sounds/pipe.wav", 0600), 0);
+    std::filesystem::create_directory("sounds/folder.wav");
+    WriteSparseWav("sounds/long.wav", 200 * 1000 * 1000); // 3.5 hours at 8 kHz
+    WriteSparseWav("sounds/huge.wav", SoundFileCap.Bytes);
+    struct Case {
+        const char* DataPath;
+        const char* Fault; // "" when it is read
+    };
+    const Case cases[] = {
+        {"SOUNDS\\Tone.WAV", ""},
+        {"sounds\\..\\..\\outside.wav", "cannot be read (outside the game folder: "},
+        {"sounds\\pipe.wav", "cannot be read (a named pipe, not a file)"},
+        {"sounds\\folder.wav", "cannot be read (Is a directory)"},
+        {"sounds\\long.wav", "cannot be decoded (longer than 120 seconds)"},
+        {"sounds\\huge.wav", "cannot be read (it is 256000044 bytes, more than the 256 MB a sound may be)"},
+    };
+    for (const Case& c : cases) {
+        alarm(20); // a read that waits fails the run instead of holding it
+        PcmSound sound;
+        std::string fault;
+        EXPECT_EQ(ReadListedSound(c.DataPath, sound, fault), *c.Fault == '\0') << c.DataPath << ": " << fault;
+        alarm(0);
+        EXPECT_EQ(fault.rfind(c.Fault, 0), 0u) << c.DataPath << ": " << fault;
+    }
+    PcmSound tone;
+    std::string fault;
+    ASSERT_TRUE(ReadListedSound("sounds\\tone.wav", tone, fault)) << fault;
+    EXPECT_EQ(tone.Samples, (std::vector<std::int16_t>{2000, -300}));
+}
+
+TEST_F(ListedSound, AFileRefusedByItsHeaderIsNotReadIntoMemory) {
+    WriteSparseWav("sounds/long.wav", 200 * 1000 * 1000);
+    // In a child of its own, so its peak is its own and not this test program's.
+    const pid_t child = fork();
+    if (child == 0) {
+        PcmSound sound;
+        std::string fault;
+        _exit(ReadListedSound("sounds\\long.wav", sound, fault) ? 1 : 0);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at the peak, for a 200 MB file";
 }
 
 } // namespace

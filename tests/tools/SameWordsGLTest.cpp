@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -158,6 +159,27 @@ TEST_F(SameWords, TheEngineAndTheCheckerNameEachFaultAlike) {
          "jump.wav\" cannot be decoded"},
         {"emitter volume", [](const fs::path& s) { Edit(s / "Sounds.drasksnd", " 0,7 ", " loud "); }, warning,
          none, "(token 5: emitter volume), found \"loud\"; line skipped"},
+        {"sound outside the game folder",
+         [](const fs::path& s) { Edit(s / "Sounds.drasksnd", "sounds\\hum.wav", "..\\..\\..\\Sys\\x"); },
+         warning, none, "cannot be read (outside the game folder: /"},
+        {"sound a named pipe",
+         [](const fs::path& s) {
+             fs::remove(s / "sounds" / "hum.wav");
+             ASSERT_EQ(mkfifo((s / "sounds" / "hum.wav").c_str(), 0600), 0);
+         },
+         warning, none, "hum.wav\" cannot be read (a named pipe, not a file); it stays silent"},
+        {"image over its cap",
+         [](const fs::path& s) { fs::resize_file(s / "textures" / "planks.png", 100 * Megabyte); },
+         "PNG Unit: ", [](const fs::path& s) { return TextureListLine(s, "planks.png"); },
+         "planks.png\": it is 100 MB, more than the 96 MB an image may be"},
+        {"object file a device",
+         [](const fs::path& s) {
+             fs::remove(s / "crate.draskobj");
+             fs::create_symlink("/dev/zero", s / "crate.draskobj");
+         },
+         "", none, "crate.draskobj: cannot be read (a device, not a file)"},
+        {"map over its cap", [](const fs::path& s) { fs::resize_file(s / "Map1.draskmap", 65 * Megabyte); },
+         "", none, "Map1.draskmap: cannot be read (it is 65 MB, more than the 64 MB a data list may be)"},
         {"sound list a folder",
          [](const fs::path& s) {
              fs::remove(s / "Sounds.drasksnd");

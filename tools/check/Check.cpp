@@ -192,7 +192,7 @@ class Checker {
             if (checked.count(file.Path)) return;
             PcmSound sound;
             std::string fault;
-            const bool ok = ReadSoundFile(ResolvePath(file.Path), sound, fault);
+            const bool ok = ReadListedSound(file.Path, sound, fault);
             if (!ok) Error(SoundFileFault(listName, file, fault));
             checked[file.Path] = ok;
         };
