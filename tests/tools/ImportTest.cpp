@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +163,83 @@ TEST(Import, BrokenOrEmptyModelsAreRefusedNamingTheFile) {
         }
     }
     EXPECT_THROW(ReadModelTriangles(TempPath("missing.obj").string(), 1), ImportError);
+}
+
+// A model reader that runs, waits or allocates without end is stopped by its limit and refused
+// with a message naming the model and the limit, told apart from a crash; the tool goes on, and
+// a model reads as before under the same low limits.
+TEST(Import, AReaderStoppedByALimitIsARefusalNamingTheModelAndTheLimit) {
+    std::string grid; // 10 000 triangles: more than 4 MB for Assimp to build
+    for (int i = 0; i <= 100; ++i)
+        for (int j = 0; j <= 100; ++j)
+            grid += "v " + std::to_string(i) + " 0 " + std::to_string(j) + "\n";
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j) {
+            const int a = i * 101 + j + 1;
+            grid +=
+                "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 102) + "\n";
+        }
+    const auto child = [](std::function<std::string()> work, ReaderLimits limits) {
+        return [=] { RunLimitedChild(work, "runaway.obj", limits); };
+    };
+    struct Case {
+        const char* Name;
+        std::function<void()> Read;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"spins",
+         child(
+             [] {
+                 for (volatile unsigned long turn = 0;; turn = turn + 1) {}
+                 return std::string();
+             },
+             {1, 30, 4096}),
+         "runaway.obj: the model reader ran out of time (limit 1 s of processor time)"},
+        {"sleeps",
+         child(
+             [] {
+                 for (;;)
+                     pause();
+                 return std::string();
+             },
+             {30, 1, 4096}),
+         "runaway.obj: the model reader ran out of time (limit 1 s on the clock)"},
+        {"allocates",
+         child(
+             [] {
+                 std::vector<std::unique_ptr<char[]>> held;
+                 for (;;)
+                     held.emplace_back(new char[8 << 20]);
+                 return std::string();
+             },
+             {30, 30, 64}),
+         "runaway.obj: the model reader ran out of memory (limit 64 MB)"},
+        {"crashes",
+         child(
+             [] {
+                 raise(SIGSEGV);
+                 return std::string("S");
+             },
+             {}),
+         "runaway.obj: the model reader (Assimp) crashed"},
+        {"assimp",
+         [&] {
+             ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {30, 30, 4});
+         },
+         "grid.obj: the model reader ran out of memory (limit 4 MB)"},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            c.Read();
+            ADD_FAILURE() << c.Name << " was accepted";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.Says, 0), 0u) << c.Name << ": " << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.Name;
+    }
+    EXPECT_EQ(ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {1, 1, 64}).size(), 10000u);
 }
 
 // The same text from memory gives the same triangles as from its file, and reaches no other file:
