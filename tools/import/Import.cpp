@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <new>
 #include <poll.h>
@@ -115,7 +116,11 @@ bool FlatConvex(const TVector3 (&p)[4]) {
 float ExtentFor(const ImportedQuad& q, float tile) {
     const double size = (Apart(q.C1, q.C2) + Apart(q.C1, q.C3)) / 2;
     const double extent = size / tile;
-    return std::isfinite(extent) && extent > 0 ? static_cast<float>(extent) : 1.0f;
+    if (!std::isfinite(extent) || !(extent > 0)) return 1.0f;
+    // The file holds a float: a tiny quad under a huge tile must not round to an extent of 0,
+    // nor a huge one under a tiny tile to infinity.
+    return static_cast<float>(
+        std::clamp<double>(extent, std::numeric_limits<float>::min(), std::numeric_limits<float>::max()));
 }
 
 std::string Number(float value) {
