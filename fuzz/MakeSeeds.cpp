@@ -293,8 +293,8 @@ void ImportAnswers(const fs::path& corpus) {
     const std::string whole = Answer(0, {cube});
     Put(answers, "cut_short.answer", whole.substr(0, whole.size() - 3));
     Put(answers, "left_over.answer", whole + "x");
-    Put(answers, "message.answer", std::string("\0E") + "OBJ: unexpected \x1b[31mtoken\r\n");
-    Put(answers, "unknown_kind.answer", std::string("\0X") + whole.substr(2));
+    Put(answers, "message.answer", std::string("\0E", 2) + "OBJ: unexpected \x1b[31mtoken\r\n");
+    Put(answers, "unknown_kind.answer", std::string("\0X", 2) + whole.substr(2));
     Put(answers, "empty.answer", std::string(1, '\0'));
 }
 } // namespace
