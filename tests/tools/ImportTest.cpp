@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -215,14 +215,15 @@ TEST(Import, AReaderStoppedByALimitIsARefusalNamingTheModelAndTheLimit) {
              },
              {30, 30, 64}),
          "runaway.obj: the model reader ran out of memory (limit 64 MB)"},
+        // An abort, which the sanitizers leave to the signal in their build too.
         {"crashes",
          child(
              [] {
-                 raise(SIGSEGV);
+                 std::abort();
                  return std::string("S");
              },
              {}),
-         "runaway.obj: the model reader (Assimp) crashed"},
+         "runaway.obj: the model reader (Assimp) crashed on this file (Aborted)"},
         {"assimp",
          [&] {
              ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {30, 30, 4});
