@@ -167,17 +167,20 @@ TEST(Import, BrokenOrEmptyModelsAreRefusedNamingTheFile) {
 
 // A model reader that runs, waits or allocates without end is stopped by its limit and refused
 // with a message naming the model and the limit, told apart from a crash; the tool goes on, and
-// a model reads as before under the same low limits.
+// the model that ran out of memory reads under limits that leave it room.
 TEST(Import, AReaderStoppedByALimitIsARefusalNamingTheModelAndTheLimit) {
-    std::string grid; // 10 000 triangles: more than 4 MB for Assimp to build
-    for (int i = 0; i <= 100; ++i)
-        for (int j = 0; j <= 100; ++j)
+    // 160 000 triangles, which take Assimp some 180 MB: far more than the 16 MB below, even
+    // when the child can first reuse what this test process has freed but still holds.
+    constexpr int Side = 400;
+    std::string grid;
+    for (int i = 0; i <= Side; ++i)
+        for (int j = 0; j <= Side; ++j)
             grid += "v " + std::to_string(i) + " 0 " + std::to_string(j) + "\n";
-    for (int i = 0; i < 100; ++i)
-        for (int j = 0; j < 100; ++j) {
-            const int a = i * 101 + j + 1;
-            grid +=
-                "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 102) + "\n";
+    for (int i = 0; i < Side; ++i)
+        for (int j = 0; j < Side; ++j) {
+            const int a = i * (Side + 1) + j + 1;
+            grid += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                    std::to_string(a + Side + 2) + "\n";
         }
     const auto child = [](std::function<std::string()> work, ReaderLimits limits) {
         return [=] { RunLimitedChild(work, "runaway.obj", limits); };
@@ -226,9 +229,9 @@ TEST(Import, AReaderStoppedByALimitIsARefusalNamingTheModelAndTheLimit) {
          "runaway.obj: the model reader (Assimp) crashed on this file (Aborted)"},
         {"assimp",
          [&] {
-             ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {30, 30, 4});
+             ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {30, 30, 16});
          },
-         "grid.obj: the model reader ran out of memory (limit 4 MB)"},
+         "grid.obj: the model reader ran out of memory (limit 16 MB)"},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -240,7 +243,8 @@ TEST(Import, AReaderStoppedByALimitIsARefusalNamingTheModelAndTheLimit) {
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.Name;
     }
-    EXPECT_EQ(ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {1, 1, 64}).size(), 10000u);
+    EXPECT_EQ(ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {30, 30, 1024}).size(),
+              std::size_t{Side * Side});
 }
 
 // The same text from memory gives the same triangles as from its file, and reaches no other file:
