@@ -1,11 +1,14 @@
 // Writes the seed corpora of the image, scene, settings, save, script and model-import fuzz
 // targets into the folder given (normally fuzz/corpus): small pictures in every encoding the
 // decoders take apart, made with the same writers the decoder tests use, scenes, settings files,
-// scripts and OBJ models assembled by hand, and saves from the engine's own save writer. Run by
-// scripts/make-fuzz-seeds.sh; the output is committed, so a change here shows as a change of the corpus.
+// scripts, OBJ models and the model reader's answers assembled by hand, and saves from the
+// engine's own save writer. Run by scripts/make-fuzz-seeds.sh; the output is committed, so a
+// change here shows as a change of the corpus.
 #include "ImageFixtures.h"
 #include "game/SaveFile.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -227,6 +230,72 @@ void ObjModels(const fs::path& corpus) {
         "v 10 0 -4\nf 5 6 7\nf 5 7 8\n");
     Put(models, "index_out_of_range.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n");
     Put(models, "no_area.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\nv 0 0 0\n");
+    // A terrain of a few hundred triangles in two groups, so the inputs start a few kilobytes long.
+    std::string terrain = "o terrain\ng north\n";
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            terrain +=
+                "v " + std::to_string(i) + " " + std::to_string((i * j) % 3) + " " + std::to_string(j) + "\n";
+    for (int i = 0; i < 8; ++i) {
+        if (i == 4) terrain += "g south\nusemtl grass\n";
+        for (int j = 0; j < 8; ++j) {
+            const int a = i * 9 + j + 1;
+            terrain += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 10) +
+                       " " + std::to_string(a + 9) + "\n";
+        }
+    }
+    Put(models, "terrain_groups.obj", terrain);
+}
+
+// The model reader's answers as the import's child writes them (native byte order), behind the
+// byte that picks the target's scale and tile: meshes the import takes, and each way an answer
+// can be wrong.
+struct AnswerMesh {
+    std::vector<float> Vertices; // x, y, z each
+    std::vector<std::uint32_t> Corners;
+};
+
+template <typename T> void Append(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string Answer(char pick, const std::vector<AnswerMesh>& meshes) {
+    std::string out{pick, 'S'};
+    Append(out, static_cast<std::uint32_t>(meshes.size()));
+    for (const AnswerMesh& mesh : meshes) {
+        Append(out, static_cast<std::uint32_t>(mesh.Vertices.size() / 3));
+        for (const float c : mesh.Vertices)
+            Append(out, c);
+        Append(out, static_cast<std::uint32_t>(mesh.Corners.size() / 3));
+        for (const std::uint32_t i : mesh.Corners)
+            Append(out, i);
+    }
+    return out;
+}
+
+void ImportAnswers(const fs::path& corpus) {
+    const fs::path answers = corpus / "fuzz_import_answer";
+    const AnswerMesh cube{{0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 0, 0, 2, 2, 0, 2, 2, 2, 2, 0, 2, 2},
+                          {0, 3, 2, 0, 2, 1, 4, 5, 6, 4, 6, 7, 0, 4, 7, 0, 7, 3,
+                           1, 2, 6, 1, 6, 5, 3, 7, 6, 3, 6, 2, 0, 1, 5, 0, 5, 4}};
+    const AnswerMesh floor{{-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10}, {0, 2, 1, 0, 3, 2}};
+    const AnswerMesh fan{{0, 0, 0, 4, 0, 0, 4, 0, -4, 0, 0, -4, -4, 0, -4}, {0, 1, 2, 0, 2, 3, 0, 3, 4}};
+    const AnswerMesh ridge{{0, 0, 0, 4, 0, 0, 2, 2, 2, 2, 0, 4}, {0, 2, 1, 1, 2, 3}};
+    Put(answers, "cube.answer", Answer(0, {cube}));
+    Put(answers, "floor_and_fan_scaled.answer", Answer(1 | 8, {floor, fan}));
+    Put(answers, "ridge_tiny_scale.answer", Answer(4 | 16, {ridge, {}}));
+    const float huge = 3e38f, nan = std::nanf("");
+    Put(answers, "huge_and_nan.answer",
+        Answer(5, {{{0, 0, 0, huge, 0, 0, 0, huge, 0, nan, 0, 0}, {0, 1, 2, 0, 3, 2, 2, 1, 0}}}));
+    Put(answers, "no_area.answer", Answer(0, {{{0, 0, 0, 1, 0, 0, 2, 0, 0}, {0, 1, 2, 0, 0, 0}}}));
+    Put(answers, "no_meshes.answer", Answer(0, {}));
+    Put(answers, "corner_out_of_range.answer", Answer(0, {{floor.Vertices, {0, 1, 4}}}));
+    const std::string whole = Answer(0, {cube});
+    Put(answers, "cut_short.answer", whole.substr(0, whole.size() - 3));
+    Put(answers, "left_over.answer", whole + "x");
+    Put(answers, "message.answer", std::string("\0E", 2) + "OBJ: unexpected \x1b[31mtoken\r\n");
+    Put(answers, "unknown_kind.answer", std::string("\0X", 2) + whole.substr(2));
+    Put(answers, "empty.answer", std::string(1, '\0'));
 }
 } // namespace
 
@@ -241,5 +310,6 @@ int main(int argc, char** argv) {
     Saves(argv[1]);
     Scripts(argv[1]);
     ObjModels(argv[1]);
+    ImportAnswers(argv[1]);
     return 0;
 }

@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +163,88 @@ TEST(Import, BrokenOrEmptyModelsAreRefusedNamingTheFile) {
         }
     }
     EXPECT_THROW(ReadModelTriangles(TempPath("missing.obj").string(), 1), ImportError);
+}
+
+// A model reader that runs, waits or allocates without end is stopped by its limit and refused
+// with a message naming the model and the limit, told apart from a crash; the tool goes on, and
+// the model that ran out of memory reads under limits that leave it room.
+TEST(Import, AReaderStoppedByALimitIsARefusalNamingTheModelAndTheLimit) {
+    // 160 000 triangles, which take Assimp some 180 MB: far more than the 16 MB below, even
+    // when the child can first reuse what this test process has freed but still holds.
+    constexpr int Side = 400;
+    std::string grid;
+    for (int i = 0; i <= Side; ++i)
+        for (int j = 0; j <= Side; ++j)
+            grid += "v " + std::to_string(i) + " 0 " + std::to_string(j) + "\n";
+    for (int i = 0; i < Side; ++i)
+        for (int j = 0; j < Side; ++j) {
+            const int a = i * (Side + 1) + j + 1;
+            grid += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                    std::to_string(a + Side + 2) + "\n";
+        }
+    const auto child = [](std::function<std::string()> work, ReaderLimits limits) {
+        return [=] { RunLimitedChild(work, "runaway.obj", limits); };
+    };
+    struct Case {
+        const char* Name;
+        std::function<void()> Read;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"spins",
+         child(
+             [] {
+                 for (volatile unsigned long turn = 0;; turn = turn + 1) {}
+                 return std::string();
+             },
+             {1, 30, 4096}),
+         "runaway.obj: the model reader ran out of time (limit 1 s of processor time)"},
+        {"sleeps",
+         child(
+             [] {
+                 for (;;)
+                     pause();
+                 return std::string();
+             },
+             {30, 1, 4096}),
+         "runaway.obj: the model reader ran out of time (limit 1 s on the clock)"},
+        {"allocates",
+         child(
+             [] {
+                 std::vector<std::unique_ptr<char[]>> held;
+                 for (;;)
+                     held.emplace_back(new char[8 << 20]);
+                 return std::string();
+             },
+             {30, 30, 64}),
+         "runaway.obj: the model reader ran out of memory (limit 64 MB)"},
+        // An abort, which the sanitizers leave to the signal in their build too.
+        {"crashes",
+         child(
+             [] {
+                 std::abort();
+                 return std::string("S");
+             },
+             {}),
+         "runaway.obj: the model reader (Assimp) crashed on this file (Aborted)"},
+        {"assimp",
+         [&] {
+             ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {30, 30, 16});
+         },
+         "grid.obj: the model reader ran out of memory (limit 16 MB)"},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            c.Read();
+            ADD_FAILURE() << c.Name << " was accepted";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.Says, 0), 0u) << c.Name << ": " << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.Name;
+    }
+    EXPECT_EQ(ReadModelTrianglesFromMemory(grid, "obj", "grid.obj", 1, {30, 30, 1024}).size(),
+              std::size_t{Side * Side});
 }
 
 // The same text from memory gives the same triangles as from its file, and reaches no other file:

@@ -22,19 +22,37 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
+#include <new>
+#include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DRASK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRASK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef DRASK_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -98,7 +116,11 @@ bool FlatConvex(const TVector3 (&p)[4]) {
 float ExtentFor(const ImportedQuad& q, float tile) {
     const double size = (Apart(q.C1, q.C2) + Apart(q.C1, q.C3)) / 2;
     const double extent = size / tile;
-    return std::isfinite(extent) && extent > 0 ? static_cast<float>(extent) : 1.0f;
+    if (!std::isfinite(extent) || !(extent > 0)) return 1.0f;
+    // The file holds a float: a tiny quad under a huge tile must not round to an extent of 0,
+    // nor a huge one under a tiny tile to infinity.
+    return static_cast<float>(
+        std::clamp<double>(extent, std::numeric_limits<float>::min(), std::numeric_limits<float>::max()));
 }
 
 std::string Number(float value) {
@@ -229,8 +251,7 @@ class OneFileInMemory : public Assimp::IOSystem {
     std::string_view Bytes;
 };
 
-// The child's answer: 'E' and Assimp's message, or 'S', the mesh count, and for each mesh its
-// vertex count, the vertices (three floats each), its triangle count and their corner indexes.
+// The child's answer, in the form DecodeModelAnswer reads: 'S' and the meshes in native byte order.
 template <typename T> void Put(std::string& out, const T& value) {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
@@ -267,13 +288,67 @@ bool WriteAllTo(int fd, const std::string& bytes) {
     return true;
 }
 
-// Runs `read` with a fresh importer in a child process and returns its answer ('S' ...). Assimp
-// reads a great many formats from anywhere and is not ours to mend: a crash inside it (one
-// found: a material library with a map line before any material) must be a refusal of the model,
-// not the end of the tool. Only Assimp and the plain copy above run in the child; the answer is
-// checked and turned into triangles here.
-std::string ReadInChild(const std::function<const aiScene*(Assimp::Importer&)>& read,
-                        const std::string& name) {
+// How the child says it ran out of memory: an exit status of its own, since an allocation that
+// fails is no crash and must not read as one.
+constexpr int OutOfMemoryExit = 86;
+constexpr int AnswerNotSentExit = 3;
+
+// The address space the process has mapped, from /proc/self/statm; 0 when it cannot be read.
+unsigned long long MappedBytes() {
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[64] = {};
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    return n > 0 ? std::strtoull(text, nullptr, 10) * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE))
+                 : 0;
+}
+
+#ifdef DRASK_ADDRESS_SANITIZER
+// The sanitizer build's allocator reports a failed allocation and ends the process instead of
+// throwing, so its report and its end are watched for the same answer the plain build gives.
+unsigned long long AddressSpaceLimit = 0;
+bool AllocationFailed = false;
+void NoteSanitizerReport(const char* report) {
+    if (std::strstr(report, "out of memory") || std::strstr(report, "allocation-size-too-big"))
+        AllocationFailed = true;
+}
+void OnSanitizerDeath() {
+    // Its small-allocation pool dies on a failed mapping without a report: near the limit, that
+    // is the limit.
+    if (AllocationFailed || MappedBytes() + (16ull << 20) >= AddressSpaceLimit) _exit(OutOfMemoryExit);
+}
+#endif
+
+// In the child, before the reader runs.
+void LimitChild(const ReaderLimits& limits) {
+    const rlimit noCore{0, 0}; // a crash here is reported, not left on the disk
+    setrlimit(RLIMIT_CORE, &noCore);
+    // The soft limit sends SIGXCPU; the hard one a moment later kills a child that ignores it.
+    const rlim_t cpu = static_cast<rlim_t>(std::max(1, limits.CpuSeconds));
+    const rlimit cpuLimit{cpu, cpu + 2};
+    setrlimit(RLIMIT_CPU, &cpuLimit);
+    signal(SIGXCPU, SIG_DFL);
+    // Counted from what the tool had mapped already: the libraries, and under the sanitizers
+    // their reserved shadow, are no part of the reader's share.
+    const unsigned long long address =
+        MappedBytes() + static_cast<unsigned long long>(std::max(1LL, limits.MemoryMegabytes)) * (1ull << 20);
+    const rlimit addressLimit{address, address};
+    setrlimit(RLIMIT_AS, &addressLimit);
+    std::set_new_handler([] { _exit(OutOfMemoryExit); });
+#ifdef DRASK_ADDRESS_SANITIZER
+    AddressSpaceLimit = address;
+    __asan_set_error_report_callback(NoteSanitizerReport);
+    __sanitizer_set_death_callback(OnSanitizerDeath);
+#endif
+}
+
+} // namespace
+
+std::string RunLimitedChild(const std::function<std::string()>& work, const std::string& name,
+                            const ReaderLimits& limits) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(std::max(1, limits.WallSeconds));
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw ImportError(name + ": the model reader cannot be started (" + std::strerror(errno) + ")");
@@ -286,22 +361,38 @@ std::string ReadInChild(const std::function<const aiScene*(Assimp::Importer&)>& 
     }
     if (child == 0) {
         close(fds[0]);
-        const rlimit noCore{0, 0}; // a crash here is reported, not left on the disk
-        setrlimit(RLIMIT_CORE, &noCore);
+        LimitChild(limits);
         std::string answer;
         try {
-            Assimp::Importer importer;
-            const aiScene* scene = read(importer);
-            answer = scene ? MeshAnswer(scene) : "E" + std::string(importer.GetErrorString());
+            answer = work();
+        } catch (const std::bad_alloc&) {
+            _exit(OutOfMemoryExit);
         } catch (const std::exception& e) {
             answer = std::string("E") + e.what();
         }
-        _exit(WriteAllTo(fds[1], answer) ? 0 : 3); // no exit handlers: they belong to the parent
+        _exit(WriteAllTo(fds[1], answer) ? 0 : AnswerNotSentExit); // no exit handlers: they are the parent's
     }
     close(fds[1]);
+
+    // The answer is read until the child closes the pipe, then the child is reaped; past the
+    // deadline on the clock it is killed, whatever it is doing.
+    const auto msLeft = [&] {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(left, 0, 60000));
+    };
     std::string answer;
+    bool late = false;
     char buffer[65536];
     for (;;) {
+        pollfd wait{fds[0], POLLIN, 0};
+        const int ready = poll(&wait, 1, msLeft());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            if (Clock::now() < deadline) continue;
+            late = true;
+            break;
+        }
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -309,7 +400,34 @@ std::string ReadInChild(const std::function<const aiScene*(Assimp::Importer&)>& 
     }
     close(fds[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    rusage usage{};
+    while (!late) {
+        const pid_t done = wait4(child, &status, WNOHANG, &usage);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR)
+            throw ImportError(name + ": the model reader was lost (" + std::strerror(errno) + ")");
+        if (Clock::now() >= deadline)
+            late = true;
+        else
+            usleep(1000);
+    }
+    if (late) {
+        kill(child, SIGKILL);
+        while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
+        throw ImportError(name + ": the model reader ran out of time (limit " +
+                          std::to_string(limits.WallSeconds) +
+                          " s on the clock); it cannot be imported as it is");
+    }
+    const double cpuUsed = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (WIFSIGNALED(status) &&
+        (WTERMSIG(status) == SIGXCPU || (WTERMSIG(status) == SIGKILL && cpuUsed >= limits.CpuSeconds)))
+        throw ImportError(name + ": the model reader ran out of time (limit " +
+                          std::to_string(limits.CpuSeconds) +
+                          " s of processor time); it cannot be imported as it is");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == OutOfMemoryExit)
+        throw ImportError(name + ": the model reader ran out of memory (limit " +
+                          std::to_string(limits.MemoryMegabytes) + " MB); it cannot be imported as it is");
     if (WIFSIGNALED(status))
         throw ImportError(name + ": the model reader (Assimp) crashed on this file (" +
                           strsignal(WTERMSIG(status)) + "); it cannot be imported as it is");
@@ -317,10 +435,25 @@ std::string ReadInChild(const std::function<const aiScene*(Assimp::Importer&)>& 
         throw ImportError(name +
                           ": the model reader (Assimp) stopped on this file without an answer (exit status " +
                           std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
-    // Assimp's message may quote the file's bytes.
-    if (answer[0] == 'E')
-        throw ImportError(name + ": the model cannot be read (" + EscapeControlBytes(answer.substr(1)) + ")");
     return answer;
+}
+
+namespace {
+
+// Runs `read` with a fresh importer in a limited child process and returns its answer. Assimp
+// reads a great many formats from anywhere and is not ours to mend: a crash inside it (one
+// found: a material library with a map line before any material), or a file that makes it run
+// or allocate without end, must be a refusal of the model, not the end of the tool. Only Assimp
+// and the plain copy above run in the child; the answer is checked and turned into triangles here.
+std::string ReadInChild(const std::function<const aiScene*(Assimp::Importer&)>& read, const std::string& name,
+                        const ReaderLimits& limits) {
+    return RunLimitedChild(
+        [&] {
+            Assimp::Importer importer;
+            const aiScene* scene = read(importer);
+            return scene ? MeshAnswer(scene) : "E" + std::string(importer.GetErrorString());
+        },
+        name, limits);
 }
 
 // Reads the child's answer; every count and index is checked, since the bytes came from outside
@@ -344,7 +477,15 @@ class AnswerReader {
     std::size_t At = 1; // after 'S'
 };
 
-std::vector<ImportTriangle> TrianglesOf(const std::string& answer, const std::string& name, float scale) {
+} // namespace
+
+std::vector<ImportTriangle> DecodeModelAnswer(const std::string& answer, const std::string& name,
+                                              float scale) {
+    if (answer.empty()) throw ImportError(name + ": the model reader's answer is empty");
+    // Assimp's message may quote the file's bytes.
+    if (answer[0] == 'E')
+        throw ImportError(name + ": the model cannot be read (" + EscapeControlBytes(answer.substr(1)) + ")");
+    if (answer[0] != 'S') throw ImportError(name + ": the model reader's answer is not one it gives");
     AnswerReader in(answer, name);
     std::vector<ImportTriangle> triangles;
     std::vector<TVector3> vertices;
@@ -375,16 +516,16 @@ std::vector<ImportTriangle> TrianglesOf(const std::string& answer, const std::st
     return triangles;
 }
 
-} // namespace
-
-std::vector<ImportTriangle> ReadModelTriangles(const std::string& path, float scale) {
-    const std::string answer =
-        ReadInChild([&](Assimp::Importer& importer) { return importer.ReadFile(path, ReadFlags); }, path);
-    return TrianglesOf(answer, path, scale);
+std::vector<ImportTriangle> ReadModelTriangles(const std::string& path, float scale,
+                                               const ReaderLimits& limits) {
+    const std::string answer = ReadInChild(
+        [&](Assimp::Importer& importer) { return importer.ReadFile(path, ReadFlags); }, path, limits);
+    return DecodeModelAnswer(answer, path, scale);
 }
 
 std::vector<ImportTriangle> ReadModelTrianglesFromMemory(std::string_view bytes, const std::string& format,
-                                                         const std::string& name, float scale) {
+                                                         const std::string& name, float scale,
+                                                         const ReaderLimits& limits) {
     // Assimp picks its reader by the name's extension.
     const std::string file = "model." + format;
     const std::string answer = ReadInChild(
@@ -392,8 +533,8 @@ std::vector<ImportTriangle> ReadModelTrianglesFromMemory(std::string_view bytes,
             importer.SetIOHandler(new OneFileInMemory(file, bytes)); // the importer owns it
             return importer.ReadFile(file, ReadFlags);
         },
-        name);
-    return TrianglesOf(answer, name, scale);
+        name, limits);
+    return DecodeModelAnswer(answer, name, scale);
 }
 
 ImportedMesh QuadsFromTriangles(const std::vector<ImportTriangle>& triangles, float tile) {
@@ -502,7 +643,7 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
         throw ImportError(std::string(o.RenameTexture ? "--rename-texture" : "--texture-name") +
                           " names the copy of a texture: give the image with --texture FILE");
 
-    const ImportedMesh mesh = QuadsFromTriangles(ReadModelTriangles(o.Model, o.Scale), o.Tile);
+    const ImportedMesh mesh = QuadsFromTriangles(ReadModelTriangles(o.Model, o.Scale, o.Limits), o.Tile);
 
     // The texture is read and decoded before anything is written, as the engine will read it.
     std::string textureBytes;
