@@ -239,18 +239,25 @@ TEST_F(ListedSound, OnlyFilesInsideTheGameFolderAreReadAndEachHeaderIsJudgedFirs
 
 TEST_F(ListedSound, AFileRefusedByItsHeaderIsNotReadIntoMemory) {
     WriteSparseWav("sounds/long.wav", 200 * 1000 * 1000);
-    // In a child of its own, so its peak is its own and not this test program's.
-    const pid_t child = fork();
-    if (child == 0) {
-        PcmSound sound;
-        std::string fault;
-        _exit(ReadListedSound("sounds\\long.wav", sound, fault) ? 1 : 0);
-    }
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at the peak, for a 200 MB file";
+    // Each read in a child of its own, so its peak is its own; against a child that reads a tiny
+    // sound, since a sanitizer build's own memory adds the same to both.
+    const auto peakKb = [](const char* dataPath, bool wanted) {
+        const pid_t child = fork();
+        if (child == 0) {
+            PcmSound sound;
+            std::string fault;
+            _exit(ReadListedSound(dataPath, sound, fault) == wanted ? 0 : 1);
+        }
+        int status = 0;
+        rusage usage{};
+        EXPECT_EQ(wait4(child, &status, 0, &usage), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dataPath;
+        return usage.ru_maxrss;
+    };
+    std::ofstream("sounds/tone.wav", std::ios::binary) << WavBytes(1, 8000, {2000, -300});
+    const long tiny = peakKb("sounds\\tone.wav", true);
+    EXPECT_LT(peakKb("sounds\\long.wav", false), tiny + 32 * 1024)
+        << "kilobytes at the peak, for a 200 MB file";
 }
 
 } // namespace
