@@ -283,8 +283,8 @@ void ReplayChecks::Start(const std::vector<Platform::ScriptEvent>& script) {
 
 std::string ReplayChecks::Unreached() const {
     if (Differed || Next >= Checks.size()) return {};
-    return "the replay ended at frame " + std::to_string(LastFrame) + ", before the recording's check at frame " +
-           std::to_string(Checks[Next].Frame);
+    return "the replay ended at frame " + std::to_string(LastFrame) +
+           ", before the recording's check at frame " + std::to_string(Checks[Next].Frame);
 }
 
 bool ReplayChecks::Compare(std::uint32_t frame, const RecordedViewer& viewer, std::string& report) {

@@ -146,7 +146,8 @@ TEST(RecordingE2E, AReplayOnAChangedMapWarnsAndNamesTheFirstCheckThatDiffers) {
     // A check past the frame the replay ends at was never shown to agree: --strict fails it.
     const GameRun cut = RunGame(ReadText(recording) + "99999 check 0 0 0 0 0\n", "--strict", 5, world);
     EXPECT_EQ(cut.Status, 1) << cut.Stderr;
-    EXPECT_NE(cut.Stderr.find("before the recording's check at frame 99999"), std::string::npos) << cut.Stderr;
+    EXPECT_NE(cut.Stderr.find("before the recording's check at frame 99999"), std::string::npos)
+        << cut.Stderr;
 
     // The start point moved: a warning at the start, and the report names frame 600, the first
     // check after the game began; --strict makes it the run's status.
