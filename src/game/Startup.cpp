@@ -31,6 +31,8 @@ std::string DataPath(const char* utf8) {
 std::string GameFolderHint(const DataError& error) {
     if (error.Line() != 0) return ""; // the file is there; its line says what is wrong
     std::error_code failed;
+    // Something is there by that name (a device, a file over its cap): the folder was right.
+    if (std::filesystem::exists(std::filesystem::symlink_status(error.File(), failed))) return "";
     const std::string folder = std::filesystem::current_path(failed).string();
     return "\nThe game folder was taken to be \"" + (failed ? std::string(".") : folder) +
            "\"; start drask in its game folder, or choose the folder with --data DIR.";

@@ -168,6 +168,8 @@ TEST(HostileFolderE2E, EachRefusalNamesItsFileAndLineAtOnceAndTheStartGoesOnWher
         EXPECT_EQ(run.Status, c.Status) << run.Stderr;
         EXPECT_EQ(Count(run.Stderr, c.Said), 1u) << run.Stderr;
         EXPECT_EQ(run.GameStarted, c.GameStarts) << run.Stderr;
+        EXPECT_EQ(run.Stderr.find("The game folder was taken to be"), std::string::npos)
+            << "the folder was found; its file was refused: " << run.Stderr;
 #ifndef DRASK_SANITIZED // the sanitizers' own memory says nothing of the engine's
         // Nothing of the refused file is held: the peak stays near a clean run's, far below the file.
         EXPECT_LT(run.PeakKb, clean.PeakKb + 32 * 1024) << "kilobytes; a clean run peaks at " << clean.PeakKb;
