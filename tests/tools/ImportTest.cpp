@@ -457,6 +457,17 @@ TEST(Import, AFileOfTheGameFolderIsNeverReplaced) {
          },
          {"/Sys/Saves/slab.draskobj already exists with other content than ", "floor.obj gives it",
           "another name with --name NAME"}},
+        // The last write fails after the copy, the texture list and the object file were
+        // written: they are taken back, so an import is whole or not there.
+        {"an object list that cannot be replaced",
+         [&](const SmallGame& game, ImportOptions& o) {
+             o.Texture = otherPlanks;
+             o.TextureName = "red.png";
+             const fs::path list = game.Folder / "Sys" / "Saves" / "ObjList.drasklst";
+             fs::remove(list);
+             fs::create_directory(list);
+         },
+         {"ObjList.drasklst: cannot be replaced (Is a directory); nothing of this import was kept"}},
         {"a name of another format",
          [&](const SmallGame&, ImportOptions& o) {
              o.Texture = otherPlanks;

@@ -226,6 +226,42 @@ void WriteNew(const fs::path& path, const std::string& bytes) {
     if (!WriteFileAtomically(path.string(), bytes, error, newOnly)) throw ImportError(error);
 }
 
+// The files one import has written so far. When a later write fails (a full disk, a file-size
+// limit), they are taken back in reverse order, so an import adds its files and entries whole or
+// not at all. A list another program changed since this import wrote it is left as it is.
+class WrittenFiles {
+  public:
+    void Created(const fs::path& path) { Steps.push_back({path, false, {}, {}}); }
+    void Replaced(const fs::path& path, bool existed, std::string before, std::string after) {
+        Steps.push_back({path, existed, std::move(before), std::move(after)});
+    }
+    // What could not be taken back, "" when everything was.
+    std::string TakeBack() {
+        std::string left;
+        for (auto step = Steps.rbegin(); step != Steps.rend(); ++step) {
+            std::string now, reason, error;
+            const bool ours = step->After.empty() ||
+                              (ReadFileBytes(step->Path.string(), now, reason) && now == step->After);
+            bool done = ours;
+            if (ours && step->Existed)
+                done = WriteFileAtomically(step->Path.string(), step->Before, error);
+            else if (ours)
+                done = std::remove(step->Path.c_str()) == 0;
+            if (!done) left += (left.empty() ? "" : ", ") + step->Path.string();
+        }
+        Steps.clear();
+        return left;
+    }
+
+  private:
+    struct Step {
+        fs::path Path;
+        bool Existed; // a list that was there: put its old text back; otherwise remove the file
+        std::string Before, After;
+    };
+    std::vector<Step> Steps;
+};
+
 // Triangulated, one mesh per material with node transforms applied, points and lines apart, and
 // checked by Assimp before it hands the scene over: a face index past the vertices, or a count
 // that does not match its array, is refused there.
@@ -757,42 +793,58 @@ void RunImport(const ImportOptions& o, std::ostream& out) {
                           " gives it and is left as it is; give the model another name with --name " +
                           "NAME, or remove the old file first if it is to be replaced");
 
-    if (!o.Texture.empty()) {
-        const std::string inGame = fs::relative(texturePath).string();
-        if (writeTexture) {
-            WriteNew(texturePath, textureBytes);
-            out << "copied " << o.Texture << " to " << inGame << "\n";
-        } else {
-            out << inGame << " is the same picture as " << o.Texture << ": used as it is\n";
+    // What the import says it did, told only once all of it is done.
+    std::ostringstream done;
+    WrittenFiles written;
+    try {
+        if (!o.Texture.empty()) {
+            const std::string inGame = fs::relative(texturePath).string();
+            if (writeTexture) {
+                WriteNew(texturePath, textureBytes);
+                written.Created(texturePath);
+                done << "copied " << o.Texture << " to " << inGame << "\n";
+            } else {
+                done << inGame << " is the same picture as " << o.Texture << ": used as it is\n";
+            }
+            if (textureName != wantedName)
+                done << wantedName << " is another picture, so the copy is named " << textureName << "\n";
+            if (addTexture) {
+                const std::string text = texListExists ? ReadWhole(texListPath) : std::string("0\n");
+                const std::string added = WithEntryAdded(text, static_cast<int>(listedTextures.size()),
+                                                         Utf8ToCp1251(textureName) + "0");
+                WriteWhole(texListPath, added);
+                written.Replaced(texListPath, texListExists, text, added);
+                done << "added " << textureName << " to Sys/Saves/textures.drasktex as texture " << texture
+                     << "\n";
+            } else {
+                done << textureName << " is already texture " << texture
+                     << " of Sys/Saves/textures.drasktex\n";
+            }
         }
-        if (textureName != wantedName)
-            out << wantedName << " is another picture, so the copy is named " << textureName << "\n";
-        if (addTexture) {
-            const std::string text = texListExists ? ReadWhole(texListPath) : std::string("0\n");
-            WriteWhole(texListPath, WithEntryAdded(text, static_cast<int>(listedTextures.size()),
-                                                   Utf8ToCp1251(textureName) + "0"));
-            out << "added " << textureName << " to Sys/Saves/textures.drasktex as texture " << texture
-                << "\n";
+
+        const std::string objectShown = fs::relative(objectPath).string();
+        if (objectHolder == Holder::Nothing) {
+            WriteNew(objectPath, objectBytes);
+            written.Created(objectPath);
+            done << "wrote " << objectShown << ": ";
         } else {
-            out << textureName << " is already texture " << texture << " of Sys/Saves/textures.drasktex\n";
+            done << objectShown << " already holds this model, left as it is: ";
         }
-    }
+        done << mesh.Quads.size() << " quads (" << mesh.MergedPairs << " of two triangles, "
+             << mesh.LoneTriangles << " single triangles)\n";
 
-    const std::string objectShown = fs::relative(objectPath).string();
-    if (objectHolder == Holder::Nothing) {
-        WriteNew(objectPath, objectBytes);
-        out << "wrote " << objectShown << ": ";
-    } else {
-        out << objectShown << " already holds this model, left as it is: ";
+        if (FindModelIn(list.ModelNames, modelName) < 0) {
+            const std::string text = listExists ? ReadWhole(listPath) : std::string("0\n");
+            WriteWhole(listPath, WithEntryAdded(text, static_cast<int>(list.ModelNames.size()), modelName));
+            done << "added " << o.Name << " to Sys/Saves/ObjList.drasklst\n";
+        }
+    } catch (const std::exception& error) {
+        const std::string left = written.TakeBack();
+        throw ImportError(std::string(error.what()) + (left.empty()
+                                                           ? "; nothing of this import was kept"
+                                                           : "; these could not be taken back: " + left));
     }
-    out << mesh.Quads.size() << " quads (" << mesh.MergedPairs << " of two triangles, " << mesh.LoneTriangles
-        << " single triangles)\n";
-
-    if (FindModelIn(list.ModelNames, modelName) < 0) {
-        const std::string text = listExists ? ReadWhole(listPath) : std::string("0\n");
-        WriteWhole(listPath, WithEntryAdded(text, static_cast<int>(list.ModelNames.size()), modelName));
-        out << "added " << o.Name << " to Sys/Saves/ObjList.drasklst\n";
-    }
+    out << done.str();
 
     TVector3 low = mesh.Quads.front().C1, high = low;
     for (const ImportedQuad& q : mesh.Quads)
