@@ -185,30 +185,31 @@ void PaletteBox(TVector3& low, TVector3& high) {
 // Ctrl+R: the edits a session that ended unsaved kept, as unsaved edits of this one (one undo
 // step takes them back out). The kept text becomes the editor's copy of the file whole, so a
 // save writes exactly what a save would have written in that session.
-std::string RecoverEdits() {
+EditResult RecoverEdits() {
     struct stat info {};
     if (State.RecoveryPath.empty() || stat(State.RecoveryPath.c_str(), &info) != 0)
-        return "Nothing to recover";
+        return {EditKind::Refused, "Nothing to recover"};
     std::string bytes, reason;
     if (!ReadFileBytes(State.RecoveryPath, bytes, reason))
-        return "Cannot recover: " + State.RecoveryPath + ": cannot be read (" + reason + ")";
+        return {EditKind::Failed,
+                "Cannot recover: " + State.RecoveryPath + ": cannot be read (" + reason + ")"};
     TMapText kept;
     try {
         kept = ParseMapText(bytes, State.RecoveryPath);
     } catch (const DataError& error) {
-        return std::string("Cannot recover: ") + error.what();
+        return {EditKind::Failed, std::string("Cannot recover: ") + error.what()};
     }
     for (const TEditPlacement& p : kept.Content.Placements)
         if (FindModel(p.Name) < 0)
-            return "Cannot recover: " + State.RecoveryPath + " places \"" + p.Name +
-                   "\", which the object list no longer has";
+            return {EditKind::Failed, "Cannot recover: " + State.RecoveryPath + " places \"" + p.Name +
+                                          "\", which the object list no longer has"};
     kept.FileName = State.Map.FileName;
     State.Map = std::move(kept);
     Change(State.Map.Content);
     State.Selection.clear();
     State.RecoveryKept = true;
     State.RecoveryRevision = State.History.Revision;
-    return "Recovered the unsaved edits (" + State.SaveKey + " saves them)";
+    return {EditKind::Done, "Recovered the unsaved edits (" + State.SaveKey + " saves them)"};
 }
 
 // What the player may do about a map another program changed under unsaved edits.
@@ -228,13 +229,14 @@ bool MapOnDiskIsOurs() {
 
 // The edits into the file beside the map, leaving the map and the edits' unsaved state as they
 // are: the edits still differ from the map, and the recovery file still holds them.
-std::string SaveMine() {
+EditResult SaveMine() {
     const std::string mine = MineMapPath(State.MapPath);
-    if (std::string why = SaveRefusal(mine); !why.empty()) return "Not saved: " + why;
+    if (std::string why = SaveRefusal(mine); !why.empty()) return {EditKind::Failed, "Not saved: " + why};
     std::string error;
     if (!WriteFileAtomically(mine, FormatMapText(State.Map, State.History.Current), error))
-        return "Not saved: " + error;
-    return "Saved your edits as " + mine + "; " + State.MapPath + " is as the other program left it";
+        return {EditKind::Failed, "Not saved: " + error};
+    return {EditKind::Done,
+            "Saved your edits as " + mine + "; " + State.MapPath + " is as the other program left it"};
 }
 
 bool SameContentAsScene(const TMapContent& content) {
@@ -317,20 +319,20 @@ bool EditUnsaved() {
     return State.Ready && State.History.Unsaved();
 }
 
-std::string EditClick(const EditView& view, bool add) {
+EditResult EditClick(const EditView& view, bool add) {
     if (!State.Ready || !State.World || ObjectsInUse(*State.World) == 0) return {};
     double distance = 0;
     const std::int64_t hit = FirstTriangleHit(State.World->Objects[0], view.Eye, Forward(view), distance);
     if (hit < 0) {
         State.Selection.clear();
-        return "Selection cleared";
+        return {EditKind::Done, "Selection cleared"};
     }
     const std::size_t placement = PlacementOfTriangle(hit);
     if (placement >= State.History.Current.Placements.size()) return {};
     if (!add) State.Selection.clear();
     const auto at = std::lower_bound(State.Selection.begin(), State.Selection.end(), placement);
     if (at == State.Selection.end() || *at != placement) State.Selection.insert(at, placement);
-    return "Selected " + PlacementText(placement);
+    return {EditKind::Done, "Selected " + PlacementText(placement)};
 }
 
 TVector3 GhostPosition(const EditView& view) {
@@ -373,15 +375,16 @@ TVector3 GhostPosition(const EditView& view) {
     return TVector3{Snap(p.x), Snap(p.y), Snap(p.z)};
 }
 
-std::string EditAct(EditAction action, const EditView& view) {
-    if (!State.Ready) return "Edit mode cannot change this map: " + State.NotReady;
+EditResult EditAct(EditAction action, const EditView& view) {
+    if (!State.Ready) return {EditKind::Failed, "Edit mode cannot change this map: " + State.NotReady};
     const char sep = State.Map.Separator;
     const TMapContent& content = State.History.Current;
     const bool selected = !State.Selection.empty();
-    const auto move = [&](TVector3 axis) -> std::string {
-        if (!selected) return "Nothing selected";
+    const auto move = [&](TVector3 axis) -> EditResult {
+        if (!selected) return {EditKind::Refused, "Nothing selected"};
         Change(MoveSelection(content, State.Selection, Scaled(axis, Grid()), sep));
-        return State.Selection.size() == 1 ? "Moved " + PlacementText(State.Selection[0]) : "Moved";
+        return {EditKind::Done,
+                State.Selection.size() == 1 ? "Moved " + PlacementText(State.Selection[0]) : "Moved"};
     };
     switch (action) {
     case EditAction::MoveForward:
@@ -398,43 +401,46 @@ std::string EditAct(EditAction action, const EditView& view) {
         return move(TVector3{0, -1, 0});
     case EditAction::CycleGrid:
         State.GridIndex = (State.GridIndex + 1) % GridStepCount;
-        return "Grid " + ShortestNumber(Grid(), '.');
+        return {EditKind::Done, "Grid " + ShortestNumber(Grid(), '.')};
     case EditAction::Duplicate: {
-        if (!selected) return "Nothing selected";
+        if (!selected) return {EditKind::Refused, "Nothing selected"};
         TSelection copies;
         TMapContent next = DuplicateSelection(
             content, State.Selection, Scaled(NearestAxis(view, true), Grid()), sep, State.Map.NewEol, copies);
         Change(std::move(next));
         State.Selection = copies;
-        return "Duplicated";
+        return {EditKind::Done, "Duplicated"};
     }
     case EditAction::Delete: {
-        if (!selected) return "Nothing selected";
+        if (!selected) return {EditKind::Refused, "Nothing selected"};
         const std::size_t count = State.Selection.size();
         Change(DeleteSelection(content, State.Selection));
         State.Selection.clear();
-        return count == 1 ? "Deleted 1 placement" : "Deleted " + std::to_string(count) + " placements";
+        return {EditKind::Done,
+                count == 1 ? "Deleted 1 placement" : "Deleted " + std::to_string(count) + " placements"};
     }
     case EditAction::PaletteNext:
     case EditAction::PalettePrev: {
         const int models = MapModule().ModelCount;
-        if (models <= 0) return "The object list has no models";
+        if (models <= 0) return {EditKind::Refused, "The object list has no models"};
         State.Palette = (State.Palette + (action == EditAction::PaletteNext ? 1 : models - 1)) % models;
-        return "Palette: " + MapModule().ModelNames[static_cast<std::size_t>(State.Palette)];
+        return {EditKind::Done,
+                "Palette: " + MapModule().ModelNames[static_cast<std::size_t>(State.Palette)]};
     }
     case EditAction::Place: {
         const int models = MapModule().ModelCount;
-        if (models <= 0) return "The object list has no models";
+        if (models <= 0) return {EditKind::Refused, "The object list has no models"};
         const std::string& name = MapModule().ModelNames[static_cast<std::size_t>(State.Palette)];
-        if (std::string why = UnplaceableReason(name); !why.empty()) return "Cannot place: " + why;
+        if (std::string why = UnplaceableReason(name); !why.empty())
+            return {EditKind::Failed, "Cannot place: " + why};
         Change(AddPlacement(content, name, GhostPosition(view), sep, State.Map.NewEol));
         State.Selection = {State.History.Current.Placements.size() - 1};
-        return "Placed " + PlacementText(State.Selection[0]);
+        return {EditKind::Done, "Placed " + PlacementText(State.Selection[0])};
     }
     case EditAction::SetStart: {
         const TVector3 start{view.Centre.x, view.Centre.y - LoadRaise, view.Centre.z};
         Change(SetStartPoint(content, start, sep));
-        return "Start point set";
+        return {EditKind::Done, "Start point set"};
     }
     case EditAction::Undo:
     case EditAction::Redo:
@@ -442,13 +448,13 @@ std::string EditAct(EditAction action, const EditView& view) {
         const TMapContent before = content;
         const bool undo = action == EditAction::Undo;
         if (!(undo ? State.History.Undo() : State.History.Redo()))
-            return undo ? "Nothing to undo" : "Nothing to redo";
+            return {EditKind::Refused, undo ? "Nothing to undo" : "Nothing to redo"};
         ApplyContent(before, State.History.Current);
         const std::size_t count = State.History.Current.Placements.size();
         State.Selection.erase(std::remove_if(State.Selection.begin(), State.Selection.end(),
                                              [count](std::size_t i) { return i >= count; }),
                               State.Selection.end());
-        return undo ? "Undone" : "Redone";
+        return {EditKind::Done, undo ? "Undone" : "Redone"};
     }
     case EditAction::Save:
         return EditSave();
@@ -489,17 +495,19 @@ std::string SaveRefusal(const std::string& mapPath) {
     return {};
 }
 
-std::string EditSave() {
-    if (!State.Ready) return "Edit mode cannot change this map: " + State.NotReady;
-    if (std::string why = SaveRefusal(State.MapPath); !why.empty()) return "Not saved: " + why;
+EditResult EditSave() {
+    if (!State.Ready) return {EditKind::Failed, "Edit mode cannot change this map: " + State.NotReady};
+    if (std::string why = SaveRefusal(State.MapPath); !why.empty())
+        return {EditKind::Failed, "Not saved: " + why};
     if (!MapOnDiskIsOurs()) {
         if (State.ConflictOffered) return SaveMine();
         State.ConflictOffered = true;
-        return "Not saved: " + State.MapPath + " was changed by another program; " + ConflictChoices();
+        return {EditKind::Failed,
+                "Not saved: " + State.MapPath + " was changed by another program; " + ConflictChoices()};
     }
     const std::string bytes = FormatMapText(State.Map, State.History.Current);
     std::string error;
-    if (!WriteFileAtomically(State.MapPath, bytes, error)) return "Not saved: " + error;
+    if (!WriteFileAtomically(State.MapPath, bytes, error)) return {EditKind::Failed, "Not saved: " + error};
     State.DiskHash = XXH64(bytes.data(), bytes.size(), 0);
     State.DiskKnown = true;
     State.ConflictOffered = false;
@@ -508,7 +516,7 @@ std::string EditSave() {
     DropRecovery();
     // The save replaced whatever changed on disk meanwhile.
     State.ReloadWaiting = false;
-    return "Saved " + State.MapPath;
+    return {EditKind::Done, "Saved " + State.MapPath};
 }
 
 std::vector<std::string> EditPanelLines() {

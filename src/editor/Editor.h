@@ -1,11 +1,12 @@
 // Edit mode's work: the map as the editor keeps it, the selection, the grid, the palette, the
 // changes applied to the scene (a move re-derives only what it touches), undo, saving, and what
-// the mode draws. The game's flow owns the mode and calls in here; notices come back as text
-// for the flow to show.
+// the mode draws. The game's flow owns the mode and calls in here; an operation's notice comes
+// back with its kind (EditResult), for the flow to show where the kind says.
 #pragma once
 
 #include "editor/EditKeys.h"
 #include "editor/EditOps.h"
+#include "editor/EditResult.h"
 #include "editor/FileWatch.h"
 #include "geometry/MeshStore.h"
 
@@ -67,14 +68,14 @@ void EditorSceneLoaded(TRender& world);
 bool EditUnsaved();
 
 // A left click: selects the placement whose quads the view ray meets first (adding to the
-// selection with `add`); a click on nothing clears it. Returns a notice, "" for none.
-std::string EditClick(const EditView& view, bool add);
-// One action of the key table. Returns a notice, "" for none.
-std::string EditAct(EditAction action, const EditView& view);
+// selection with `add`); a click on nothing clears it. The notice's text is "" for none.
+EditResult EditClick(const EditView& view, bool add);
+// One action of the key table. The notice's text is "" for none.
+EditResult EditAct(EditAction action, const EditView& view);
 // Ctrl+S: the map file written through the atomic-file helper. Returns the notice. When another
 // program changed the map since edit mode read or wrote it, the first Ctrl+S refuses and offers
 // F5 or a repeat; the repeat writes the edits beside the map (MineMapPath), never over it.
-std::string EditSave();
+EditResult EditSave();
 // Where a save that must not replace `mapPath` puts the edits: "Map1.draskmap" gives
 // "Map1.mine.draskmap" in the same folder.
 std::string MineMapPath(const std::string& mapPath);

@@ -1,6 +1,7 @@
 // The player's controls: the keys as bound, the gamepad's settings, and what the keyboard and the
 // pads together ask of the viewer and of the menu in a frame. Everything else of the game reads
-// actions from here, never a key code or a pad button of its own.
+// actions from here, never a key code or a pad button of its own; edit mode's keys and the Shift
+// of its click are read by the editor's input unit, from the key table the flow hands it.
 #pragma once
 
 #include "common/PadSettings.h"

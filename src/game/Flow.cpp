@@ -4,6 +4,7 @@
 
 #include "common/Cp1251.h"
 #include "common/DataError.h"
+#include "editor/EditInput.h"
 #include "editor/Editor.h"
 #include "game/Clicks.h"
 #include "game/Controls.h"
@@ -19,7 +20,6 @@
 #include "textures/TextureReload.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -198,13 +198,9 @@ void PressMenuButton(MenuButton button) {
         GameFlow().InMenu = false;
         break;
     case MenuButton::NewGame:
-        ExecuteMenuCommand("new");
-        break;
     case MenuButton::Save:
-        ExecuteMenuCommand("save");
-        break;
     case MenuButton::Load:
-        ExecuteMenuCommand("load");
+        ExecuteMenuCommand(button);
         break;
     case MenuButton::Exit:
         if (MayDiscardEdits(DiscardStep::Quit)) RequestQuit();
@@ -216,13 +212,15 @@ void PressMenuButton(MenuButton button) {
     PlayMenuClick();
 }
 
-void ExecuteMenuCommand(const char* name) {
+void ExecuteMenuCommand(MenuButton command) {
     GameFlowState& flow = GameFlow();
-    if (std::strcmp(name, "save") == 0) {
+    switch (command) {
+    case MenuButton::Save:
         // The next game frame's HUD replaces this before drawing.
         Engine().HudFont.Text = "OK";
         if (flow.SceneLoaded) SaveGame(PlayerRecord()); // with saves on; nothing to save before a scene
-    } else if (std::strcmp(name, "load") == 0) {
+        return;
+    case MenuButton::Load:
         if (!MayDiscardEdits(DiscardStep::Load)) return;
         if (LoadScene()) {
             SaveRecord saved;
@@ -232,12 +230,18 @@ void ExecuteMenuCommand(const char* name) {
             flow.NoGameStarted = false;
             flow.InMenu = false;
         }
-    } else if (std::strcmp(name, "new") == 0) {
+        return;
+    case MenuButton::NewGame:
         if (!MayDiscardEdits(DiscardStep::NewGame)) return;
         if (LoadScene()) {
             flow.NoGameStarted = false;
             flow.InMenu = false;
         }
+        return;
+    case MenuButton::None:
+    case MenuButton::Continue:
+    case MenuButton::Exit:
+        return;
     }
 }
 
@@ -349,41 +353,36 @@ void ToggleEdit(TCamera& camera, PlayerState& player) {
 }
 
 void HandleEditKeys() {
-    const TCamera& camera = Engine().MainCamera;
-    EditView view;
-    view.Eye = TVector3{camera.Position.x, camera.Position.y + camera.EyeHeight, camera.Position.z};
-    view.Centre = camera.Position;
-    view.Yaw = camera.Yaw;
-    view.Pitch = camera.Pitch;
-    InputState& input = Input();
-    std::string notice;
-    // The picture the click was made on is the last frame's, seen from this view.
-    if (input.MouseButton == ButtonLeft) {
-        notice = EditClick(view, input.KeyState[Platform::VkShift]);
-        ConsumeMouseButton();
-    }
-    // The wheel turns through the palette as Ctrl+] and Ctrl+[ do, a notch a model.
-    for (std::int32_t n = input.WheelNotches; n != 0; n += n > 0 ? -1 : 1)
-        notice = EditAct(n > 0 ? EditAction::PaletteNext : EditAction::PalettePrev, view);
-    input.WheelNotches = 0;
-    EditAction actions[8];
-    const KeyBindings& bindings = Controls().Keys;
-    const int count = PressedEditActions(bindings, input.KeyState, input.KeyPressModifiers, actions, 8);
-    for (int i = 0; i < count; ++i) {
-        notice = EditAct(actions[i], view);
-        for (const KeyChord& chord : bindings[BoundAction(actions[i])])
-            ConsumeKey(chord.Key);
-        // The map on disk is now the world in play: a game saved from here must name it, or the
-        // next Load would take the save for one of another map and start over.
-        if (actions[i] == EditAction::Save && !EditUnsaved()) NoteSceneLoaded();
-    }
-    if (!notice.empty()) {
-        const bool failed = notice.rfind("Not saved", 0) == 0 || notice.rfind("Cannot", 0) == 0 ||
-                            notice.rfind("Edit mode cannot", 0) == 0;
-        if (failed)
-            ShowErrorNoticeUtf8(notice);
-        else
-            ShowOnScreen(notice, ShortNoticeMs);
+    const InputState& input = Input();
+    EditInput picture;
+    picture.Keys = input.KeyState;
+    picture.PressModifiers = input.KeyPressModifiers;
+    picture.WheelNotches = input.WheelNotches;
+    picture.LeftClick = input.MouseButton == ButtonLeft;
+    picture.Bindings = &Controls().Keys;
+    // The picture the click was made on is the last frame's, seen from the camera as it stands.
+    picture.View = EditViewOf(Engine().MainCamera);
+    const EditInputOutcome outcome = HandleEditInput(picture);
+    if (outcome.ClickTaken) ConsumeMouseButton();
+    if (outcome.WheelTaken) ConsumeWheel();
+    for (std::uint8_t key : outcome.KeysTaken)
+        ConsumeKey(key);
+    // The map on disk is now the world in play: a game saved from here must name it, or the
+    // next Load would take the save for one of another map and start over.
+    if (outcome.MapWritten) NoteSceneLoaded();
+    ShowEditResult(outcome.Notice);
+}
+
+void ShowEditResult(const EditResult& result) {
+    if (result.Text.empty()) return;
+    switch (result.Kind) {
+    case EditKind::Failed:
+        ShowErrorNoticeUtf8(result.Text);
+        return;
+    case EditKind::Done:
+    case EditKind::Refused:
+        ShowOnScreen(result.Text, ShortNoticeMs);
+        return;
     }
 }
 

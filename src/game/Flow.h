@@ -4,6 +4,7 @@
 // Every other unit of the game is called from here or below; none calls back up.
 #pragma once
 
+#include "editor/EditResult.h"
 #include "game/Camera.h"
 #include "game/Menu.h"
 #include "game/Movement.h"
@@ -65,8 +66,9 @@ void MenuFrame();
 
 // What a menu button does.
 void PressMenuButton(MenuButton button);
-// "new", "save" or "load"; any other name does nothing.
-void ExecuteMenuCommand(const char* name);
+// The command of New game, Save or Load; the other buttons (Continue, Exit) are no command here,
+// and PressMenuButton works them itself.
+void ExecuteMenuCommand(MenuButton command);
 // Reads the scene and places the camera at its start. All or nothing: on a data error the
 // message is shown, the previous world and start point stay, and the result is false.
 bool LoadScene();
@@ -86,8 +88,14 @@ void HandleMapMakerKeys();
 void ToggleFly(TCamera& camera, PlayerState& player);
 // E: into edit mode and out of it (back to walking, pushed out of solids as after flying).
 void ToggleEdit(TCamera& camera, PlayerState& player);
-// Edit mode's keys and clicks, once per key-down; read before each game frame in edit mode.
+// Edit mode's keys, wheel and clicks, once per key-down; read before each game frame in edit
+// mode. The flow only gathers the input for the editor's input unit, has the shell consume what
+// it used and shows its notice.
 void HandleEditKeys();
+// An edit operation's notice where its kind says: a failure is an error notice (ErrorNoticeMs,
+// and standard error); what was done or refused for want of anything to do it on is a short
+// notice, on screen only.
+void ShowEditResult(const EditResult& result);
 // F5: the all-or-nothing scene load of New game and Load, but the viewer stays where it is.
 // On a data error the old world stays, and the message goes to standard error and to the
 // notice line (no message box: editing and pressing F5 is a loop without clicks). After a

@@ -42,6 +42,15 @@ std::array<HudLine, HudLineCount> HudLines(float frameTime) {
     }};
 }
 
+EditView EditViewOf(const TCamera& camera) {
+    EditView view;
+    view.Eye = TVector3{camera.Position.x, camera.Position.y + camera.EyeHeight, camera.Position.z};
+    view.Centre = camera.Position;
+    view.Yaw = camera.Yaw;
+    view.Pitch = camera.Pitch;
+    return view;
+}
+
 void GameFrame(GameFrameStep& step) {
     EngineObjects& e = Engine();
     if (step.FrameTime > MaxFrameTime) step.FrameTime = MaxFrameTime;
@@ -69,14 +78,7 @@ void GameFrame(GameFrameStep& step) {
     const TVector3 eye = e.MainCamera.Position;
     e.Sky.Draw(eye.x, eye.y, eye.z);
     DrawMesh(e.World, TVector3{0, 0, 0});
-    EditView view;
-    if (step.Editing) {
-        view.Eye = TVector3{eye.x, eye.y + e.MainCamera.EyeHeight, eye.z};
-        view.Centre = eye;
-        view.Yaw = e.MainCamera.Yaw;
-        view.Pitch = e.MainCamera.Pitch;
-        DrawEditOverlay(view);
-    }
+    if (step.Editing) DrawEditOverlay(EditViewOf(e.MainCamera));
 
     glPushMatrix();
     SetScreenViewport();

@@ -7,6 +7,9 @@
 #include <array>
 #include <string>
 
+struct EditView;
+class TCamera;
+
 // Frame times above this are used as this, so a stall moves the viewer at most one such step.
 constexpr float MaxFrameTime = 100.0f;
 
@@ -28,6 +31,10 @@ struct GameFrameStep {
     bool ContinueShown = false;
     MenuButton Click = MenuButton::None; // out: the menu button this frame's click worked
 };
+
+// Where edit mode sees from: the camera's eye, its sphere's centre and its angles. The flow's
+// click and keys and the frame's overlay use this one view.
+EditView EditViewOf(const TCamera& camera);
 
 // Runs one game frame on the engine's objects. The flow has read its own keys (Escape, the map
 // makers' keys) before; everything else of the frame happens here, in order.

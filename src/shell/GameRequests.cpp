@@ -16,3 +16,7 @@ void ConsumeKey(std::uint8_t virtualKey) {
 void ConsumePadButton(Platform::PadButton button) {
     Input().PadButtons[button] = false;
 }
+
+void ConsumeWheel() {
+    Input().WheelNotches = 0;
+}

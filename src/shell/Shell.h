@@ -1,6 +1,6 @@
 // The process's own part of the engine: the window and its context, the main loop with frame
 // timing, the window procedure with the input state it fills. It knows the game only through
-// the two hooks below.
+// the hooks of EngineHooks below.
 #pragma once
 
 #include "common/Version.h"
@@ -77,12 +77,14 @@ ShellState& Shell();
 InputState& Input();
 void ResetShellState();
 
-// What the game may ask of the shell: end the loop after this iteration, and mark a mouse press
-// or a key-down as handled, so the frames after it do not act on it again.
+// What the game may ask of the shell: end the loop after this iteration, and mark a mouse press,
+// a key-down, a pad button or the wheel's notches as handled, so the frames after it do not act
+// on them again.
 void RequestQuit();
 void ConsumeMouseButton();
 void ConsumeKey(std::uint8_t virtualKey);
 void ConsumePadButton(Platform::PadButton button);
+void ConsumeWheel();
 
 void SetEngineHooks(const EngineHooks& hooks);
 

@@ -1,5 +1,6 @@
 // Ctrl+S without a scene: what it writes over, what it refuses, and where it keeps edits that
 // must not go over another program's change.
+#include "editor/EditInput.h"
 #include "editor/Editor.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,7 +61,7 @@ class EditSaveTest : public testing::Test {
         e.History.Reset(e.Map.Content);
         e.Ready = true;
         // The editor's first save remembers the bytes it wrote, as a load remembers those it read.
-        ASSERT_EQ(EditSave(), "Saved Sys/Saves/Map1.draskmap");
+        ASSERT_EQ(EditSave().Text, "Saved Sys/Saves/Map1.draskmap");
         MoveOnce();
     }
     void TearDown() override {
@@ -76,13 +78,17 @@ class EditSaveTest : public testing::Test {
 TEST_F(EditSaveTest, AnotherProgramsChangeIsRefusedAndTheRepeatKeepsTheEditsBesideTheMap) {
     const std::string outside = std::string(Original) + "# their comment\r\n";
     Write(Map, outside);
-    const std::string first = EditSave();
+    const EditResult refused = EditSave();
+    const std::string& first = refused.Text;
+    EXPECT_EQ(refused.Kind, EditKind::Failed) << "the edits did not reach the map: said as an error";
     EXPECT_EQ(first.rfind("Not saved: Sys/Saves/Map1.draskmap was changed by another program; F5", 0), 0u)
         << first;
     EXPECT_NE(first.find("Ctrl+S again keeps your edits in Map1.mine.draskmap"), std::string::npos) << first;
     EXPECT_EQ(Read(Map), outside);
 
-    const std::string second = EditSave();
+    const EditResult kept = EditSave();
+    const std::string& second = kept.Text;
+    EXPECT_EQ(kept.Kind, EditKind::Done);
     EXPECT_EQ(second.rfind("Saved your edits as Sys/Saves/Map1.mine.draskmap", 0), 0u) << second;
     EXPECT_EQ(Read(Map), outside) << "the other program's change stays";
     EXPECT_EQ(Read(Root / "Sys" / "Saves" / "Map1.mine.draskmap"), Edited);
@@ -90,9 +96,44 @@ TEST_F(EditSaveTest, AnotherProgramsChangeIsRefusedAndTheRepeatKeepsTheEditsBesi
 
     // The other program puts back the bytes the editor wrote: the map is ours again.
     Write(Map, Original);
-    EXPECT_EQ(EditSave(), "Saved Sys/Saves/Map1.draskmap");
+    EXPECT_EQ(EditSave().Text, "Saved Sys/Saves/Map1.draskmap");
     EXPECT_EQ(Read(Map), Edited);
     EXPECT_FALSE(EditUnsaved());
+}
+
+// Ctrl+S from the frame's input: the key is taken every time, and the map counts as written (the
+// world in play, for a game saved next) only when the save left nothing unsaved, not when the
+// edits went beside the map.
+TEST_F(EditSaveTest, CtrlSThroughTheInputSaysWhenTheMapOnDiskIsTheWorldInPlay) {
+    bool keys[256] = {};
+    std::uint8_t pressModifiers[256] = {};
+    keys['S'] = keys[Platform::VkControl] = true;
+    pressModifiers['S'] = CtrlModifier;
+    EditInput input;
+    input.Keys = keys;
+    input.PressModifiers = pressModifiers;
+    input.Bindings = &DefaultKeyBindings();
+    Write(Map, std::string(Original) + "# theirs\r\n");
+    const struct {
+        const char* Name;
+        EditKind Kind;
+        const char* Starts;
+        bool Written;
+    } presses[] = {
+        {"refused over another program's change", EditKind::Failed, "Not saved: ", false},
+        {"kept beside the map", EditKind::Done, "Saved your edits as ", false},
+        {"over the map once it is ours again", EditKind::Done, "Saved Sys/Saves/Map1.draskmap", true},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.Name);
+        if (press.Written) Write(Map, Original);
+        const EditInputOutcome out = HandleEditInput(input);
+        EXPECT_EQ(out.Notice.Kind, press.Kind);
+        EXPECT_EQ(out.Notice.Text.rfind(press.Starts, 0), 0u) << out.Notice.Text;
+        EXPECT_EQ(out.MapWritten, press.Written);
+        EXPECT_EQ(out.KeysTaken, std::vector<std::uint8_t>{'S'});
+    }
+    EXPECT_EQ(Read(Map), Edited);
 }
 
 // The watch sees the other program's change first: its notice offers the same choice instead of
@@ -110,7 +151,7 @@ TEST_F(EditSaveTest, TheWatchsNoticeOffersTheSameChoiceAndCountsAsTheFirstRefusa
     EXPECT_EQ(notice.rfind("Sys/Saves/Map1.draskmap was changed by another program; F5", 0), 0u) << notice;
     EXPECT_NE(notice.find("Ctrl+S again keeps your edits in Map1.mine.draskmap"), std::string::npos)
         << notice;
-    EXPECT_EQ(EditSave().rfind("Saved your edits as Sys/Saves/Map1.mine.draskmap", 0), 0u);
+    EXPECT_EQ(EditSave().Text.rfind("Saved your edits as Sys/Saves/Map1.mine.draskmap", 0), 0u);
     EXPECT_EQ(Read(Map), outside);
 }
 
@@ -118,14 +159,14 @@ TEST_F(EditSaveTest, TheWatchsNoticeOffersTheSameChoiceAndCountsAsTheFirstRefusa
 // by being written again; the file's mode stays as its owner set it.
 TEST_F(EditSaveTest, OwnSavesFollowEachOtherAndKeepTheMapsMode) {
     ASSERT_EQ(chmod(Map.c_str(), 0640), 0);
-    EXPECT_EQ(EditSave(), "Saved Sys/Saves/Map1.draskmap");
+    EXPECT_EQ(EditSave().Text, "Saved Sys/Saves/Map1.draskmap");
     EXPECT_EQ(fs::status(Map).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     MoveOnce();
-    EXPECT_EQ(EditSave(), "Saved Sys/Saves/Map1.draskmap");
+    EXPECT_EQ(EditSave().Text, "Saved Sys/Saves/Map1.draskmap");
     fs::remove(Map);
     MoveOnce();
-    EXPECT_EQ(EditSave(), "Saved Sys/Saves/Map1.draskmap");
+    EXPECT_EQ(EditSave().Text, "Saved Sys/Saves/Map1.draskmap");
     EXPECT_FALSE(fs::exists(Root / "Sys" / "Saves" / "Map1.mine.draskmap"));
 }
 
@@ -137,8 +178,10 @@ TEST_F(EditSaveTest, ALinkIntoAReadOnlyFolderIsRefused) {
     fs::rename(Map, locked / "Map1.draskmap");
     fs::create_symlink(locked / "Map1.draskmap", Map);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string notice = EditSave();
+    const EditResult result = EditSave();
+    const std::string& notice = result.Text;
     fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(result.Kind, EditKind::Failed);
     EXPECT_EQ(notice.rfind("Not saved: this game folder is an installed or read-only world", 0), 0u)
         << notice;
     EXPECT_EQ(Read(locked / "Map1.draskmap"), Original);

@@ -125,8 +125,9 @@ class Flow : public GLTest {
         case Act::Edit: {
             // Ctrl+Right on the one placement, as edit mode's keys do it.
             Editor().Selection = {0};
-            const std::string notice = EditAct(EditAction::MoveRight, EditView{});
-            EXPECT_EQ(notice.rfind("Moved", 0), 0u) << notice;
+            const EditResult moved = EditAct(EditAction::MoveRight, EditView{});
+            EXPECT_EQ(moved.Kind, EditKind::Done);
+            EXPECT_EQ(moved.Text.rfind("Moved", 0), 0u) << moved.Text;
             return;
         }
         case Act::Exit:
@@ -463,9 +464,9 @@ TEST_F(Recovery, EditsKeptAtTheEndOfASessionComeBackWhole) {
     EXPECT_FALSE(EditUnsaved());
     Do(Act::E);
     EXPECT_NE(Notice().Text.find("Ctrl+R brings them back"), std::string::npos) << Notice().Text;
-    EXPECT_EQ(EditAct(EditAction::Recover, EditView{}).rfind("Recovered", 0), 0u);
+    EXPECT_EQ(EditAct(EditAction::Recover, EditView{}).Text.rfind("Recovered", 0), 0u);
     EXPECT_TRUE(EditUnsaved());
-    EXPECT_EQ(EditAct(EditAction::Save, EditView{}).rfind("Saved", 0), 0u);
+    EXPECT_EQ(EditAct(EditAction::Save, EditView{}).Text.rfind("Saved", 0), 0u);
     EXPECT_EQ(Read(map), wouldSave);
     EXPECT_FALSE(fs::exists(kept)) << "saved: nothing left to recover";
     Do(Act::E);
@@ -510,6 +511,88 @@ TEST_F(Flow, InsertAgainstAFacePlacesTheModelOutsideItOnTheGrid) {
         EXPECT_EQ(at.y, c.Expected.y) << c.Name;
         EXPECT_EQ(at.z, c.Expected.z) << c.Name;
     }
+}
+
+// Edit mode's click, wheel and keys through whole frames: Shift adds to the selection, and what
+// the editor used is consumed through the shell's requests, so no later frame acts on it again.
+TEST_F(Flow, EditModesClickWheelAndKeysActOnceWithShiftAddingToTheSelection) {
+    Write("pad.draskobj", "pad\r\n\r\n1\r\n" + FloorLine + "\r\n");
+    Write("ObjList.drasklst", "2\r\nfloor\r\npad\r\n");
+    Write("Map1.draskmap", "0 20 0 \r\n2\r\nfloor 0 0 0 " + Zeros6 + "\r\nfloor 200 0 0 " + Zeros6 + "\r\n");
+    Do(Act::NewGame);
+    Do(Act::E);
+    ASSERT_TRUE(Editor().Ready) << Editor().NotReady;
+    InputState& input = Input();
+    // A frame with the camera above the floor at `x`, looking down, and a left click.
+    const auto clickAt = [&input](float x, bool shift) {
+        TCamera& camera = Engine().MainCamera;
+        camera.Position = {x, 20, 0};
+        camera.Yaw = 0;
+        camera.Pitch = 89;
+        input.KeyState[Platform::VkShift] = shift;
+        input.MouseButton = ButtonLeft;
+        RunFrame();
+        InputFrameRan();
+        input.KeyState[Platform::VkShift] = false;
+        input.MouseButton = ButtonNone;
+    };
+    clickAt(0, false);
+    EXPECT_EQ(Editor().Selection, TSelection{0});
+    EXPECT_EQ(Notice().Text, "Selected floor at 0 0 0");
+    clickAt(200, true);
+    EXPECT_EQ(Editor().Selection, (TSelection{0, 1})) << "Shift adds";
+    clickAt(200, false);
+    EXPECT_EQ(Editor().Selection, TSelection{1}) << "a plain click selects anew";
+
+    input.WheelNotches = -1;
+    RunFrame();
+    EXPECT_EQ(input.WheelNotches, 0) << "the notch is consumed in the frame that used it";
+    EXPECT_EQ(Editor().Palette, 1);
+    EXPECT_EQ(Notice().Text, "Palette: pad");
+    InputFrameRan();
+
+    input.KeyState['G'] = input.KeyState[Platform::VkControl] = true;
+    input.KeyPressModifiers['G'] = CtrlModifier;
+    RunFrame();
+    EXPECT_FALSE(input.KeyState['G']) << "the key-down is consumed";
+    EXPECT_EQ(Notice().Text, "Grid 16");
+    RunFrame();
+    EXPECT_EQ(Notice().Text, "Grid 16") << "one step for one key-down";
+    EXPECT_EQ(Editor().GridIndex, DefaultGridIndex + 1);
+    InputFrameRan();
+    input.KeyState[Platform::VkControl] = false;
+}
+
+// Where an edit's notice goes is its kind's choice alone: any wording reaches its channel, also
+// wording that looks like another kind's.
+TEST(EditNotices, GoWhereTheirKindSaysWhateverTheirWords) {
+    const struct {
+        EditKind Kind;
+        const char* Text;
+        std::uint32_t Duration;
+        bool Logged; // on standard error too
+    } cases[] = {
+        {EditKind::Failed, "The map stayed as it was on disk", ErrorNoticeMs, true},
+        {EditKind::Failed, "Selected no placement: the map is read-only", ErrorNoticeMs, true},
+        {EditKind::Refused, "Cannot undo: nothing to undo", ShortNoticeMs, false},
+        {EditKind::Refused, "Not selected: nothing there", ShortNoticeMs, false},
+        {EditKind::Done, "Not saved anywhere but Map1, as asked", ShortNoticeMs, false},
+        {EditKind::Done, "Edit mode cannot wait: moved", ShortNoticeMs, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        ResetNotice();
+        testing::internal::CaptureStderr();
+        ShowEditResult(EditResult{c.Kind, c.Text});
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Notice().Text, c.Text);
+        EXPECT_EQ(Notice().Duration, c.Duration);
+        EXPECT_EQ(logged, c.Logged ? std::string(c.Text) + "\n" : std::string());
+    }
+    ResetNotice();
+    ShowNotice("before");
+    ShowEditResult(EditResult{EditKind::Failed, ""});
+    EXPECT_EQ(Notice().Text, "before") << "nothing to say leaves the notice line alone";
 }
 
 TEST_F(Flow, ASaveAfterF5NamesTheReloadedMapAndLoadsBackIntoIt) {

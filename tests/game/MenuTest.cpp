@@ -100,12 +100,18 @@ TEST_F(MenuTest, SaveOnlySetsTheHudText) {
     EXPECT_EQ(Input().MouseButton, 0);
 }
 
-TEST_F(MenuTest, UnknownCommandsDoNothing) {
+// Continue and Exit are the button's own work (PressMenuButton), not commands: asked as commands
+// they neither leave the menu nor quit.
+TEST_F(MenuTest, ButtonsThatAreNoCommandDoNothingAsOne) {
     Engine().HudFont.Text = "before";
-    ExecuteMenuCommand("Save");
-    ExecuteMenuCommand("quit");
+    GameFlow().NoGameStarted = false;
+    for (MenuButton button : {MenuButton::None, MenuButton::Continue, MenuButton::Exit})
+        ExecuteMenuCommand(button);
     EXPECT_EQ(Engine().HudFont.Text, "before");
     EXPECT_TRUE(GameFlow().InMenu);
+    EXPECT_FALSE(Shell().QuitRequested);
+    ExecuteMenuCommand(MenuButton::Save);
+    EXPECT_EQ(Engine().HudFont.Text, "OK") << "the command of Save";
 }
 
 TEST_F(MenuTest, ASceneThatCannotBeReadKeepsTheMenuAndTheCamera) {
