@@ -1,7 +1,7 @@
 // Edit mode's actions as rows of the key bindings.
 #include "editor/EditKeys.h"
 
-#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 // In EditAction order.
