@@ -2,7 +2,7 @@
 // folder; the rest serve players (--data) and automation.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Options.h"
 
 #include <string>
 #include <vector>

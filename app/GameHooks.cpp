@@ -8,7 +8,8 @@
 #include "game/Flow.h"
 #include "game/Movement.h"
 #include "game/Startup.h"
-#include "platform/Platform.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
 #include "shell/Shell.h"
 
 #include <algorithm>

@@ -6,7 +6,6 @@
 #include "common/UserFolders.h"
 #include "game/Controls.h"
 #include "game/Notice.h"
-#include "platform/Platform.h"
 #include "platform/Screenshot.h"
 #include "shell/Shell.h"
 

@@ -2,6 +2,8 @@
 // by the reader's own formatter, so a recording replays through the same road as any script.
 #include "Recording.h"
 
+#include "platform/Window.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>

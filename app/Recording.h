@@ -4,7 +4,8 @@
 #pragma once
 
 #include "common/LineFile.h"
-#include "platform/Platform.h"
+#include "platform/Messages.h"
+#include "platform/Script.h"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,7 @@
 #include "common/MouseSettings.h"
 #include "common/PadSettings.h"
 #include "common/TextureCompression.h"
-#include "platform/KeyBindings.h"
+#include "controls/KeyBindings.h"
 
 #include <array>
 

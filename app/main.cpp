@@ -15,6 +15,7 @@
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "objects/Objects.h"
+#include "platform/Window.h"
 #include "render/GLState.h"
 #include "shell/Shell.h"
 #include "textures/TextureRegistry.h"

@@ -1,6 +1,6 @@
 #include "BenchContext.h"
 
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 namespace {
 std::int32_t NoProc(Platform::Handle, std::uint32_t, std::uintptr_t, std::intptr_t) {

@@ -12,7 +12,7 @@
 #include "common/GameFolder.h"
 #include "geometry/Frustum.h"
 #include "map/SceneFiles.h"
-#include "platform/Platform.h"
+#include "platform/Window.h"
 #include "render/GLState.h"
 #include "render/ScreenText.h"
 #include "render/Skybox.h"

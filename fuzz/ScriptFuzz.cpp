@@ -3,7 +3,7 @@
 // control with a value it can have, a recording's frame time, look travel or check whose line as
 // the writer makes it reads back bit for bit); or
 // one message naming the file and a line it has. A failure leaves the events handed in alone.
-#include "platform/Platform.h"
+#include "platform/Script.h"
 
 #include <cmath>
 #include <cstdint>

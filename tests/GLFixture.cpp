@@ -1,7 +1,7 @@
 // Shared test window: one per test program.
 #include "GLFixture.h"
 
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include <GL/gl.h>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // the platform layer (under Xvfb when headless) and kept until the program ends.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Handle.h"
 
 #include <gtest/gtest.h>
 

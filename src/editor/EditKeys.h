@@ -3,7 +3,7 @@
 // binds them like every other key.
 #pragma once
 
-#include "platform/KeyBindings.h"
+#include "controls/KeyBindings.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 #include "game/Camera.h"
 
 #include "geometry/Frustum.h"
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,7 @@
 // Clicks of both screens and the fire slots with their timers.
 #include "game/Clicks.h"
 
+#include "platform/Messages.h"
 #include "shell/Shell.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/PadSettings.h"
-#include "platform/KeyBindings.h"
+#include "controls/KeyBindings.h"
 #include "shell/Shell.h"
 
 struct ControlSettings {

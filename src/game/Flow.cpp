@@ -16,6 +16,7 @@
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "map/Map.h"
+#include "platform/Window.h"
 #include "shell/Shell.h"
 #include "textures/TextureReload.h"
 

@@ -8,7 +8,7 @@
 #include "game/Camera.h"
 #include "game/Menu.h"
 #include "game/Movement.h"
-#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
 
 #include <cstdint>
 

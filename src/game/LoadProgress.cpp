@@ -4,7 +4,7 @@
 #include "common/Color.h"
 #include "common/Screen.h"
 #include "game/Startup.h"
-#include "platform/Platform.h"
+#include "platform/Window.h"
 #include "render/BlendModes.h"
 #include "render/GLState.h"
 #include "render/ScreenText.h"

@@ -3,7 +3,7 @@
 
 #include "common/Cp1251.h"
 #include "game/Startup.h"
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 
 #include <iostream>
 

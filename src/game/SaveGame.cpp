@@ -8,7 +8,7 @@
 #include "common/UserFolders.h"
 #include "game/Notice.h"
 #include "map/SceneFiles.h"
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include <xxhash.h>
 

@@ -6,7 +6,7 @@
 #include "common/Cp1251.h"
 #include "common/DataError.h"
 #include "common/GameFolder.h"
-#include "platform/Platform.h"
+#include "platform/Window.h"
 #include "render/GLState.h"
 #include "shell/Shell.h"
 #include "textures/ImageReaders.h"

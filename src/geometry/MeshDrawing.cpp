@@ -3,7 +3,7 @@
 #include "geometry/MeshDrawing.h"
 
 #include "geometry/Frustum.h"
-#include "platform/Platform.h" // OpenGL 1.5 entry points are looked up, not linked
+#include "platform/Window.h" // OpenGL 1.5 entry points are looked up, not linked
 #include "textures/TextureRegistry.h"
 
 #include <GL/gl.h>

@@ -2,7 +2,7 @@
 // glBitmap display list per character code, the upper half of the codes read in the font's code page.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Handle.h"
 
 #include <cstdint>
 #include <string>

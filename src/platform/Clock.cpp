@@ -1,6 +1,6 @@
 // The engine's millisecond clock: SDL's count truncated to 32 bits, so it wraps like the original
 // counter, or, with a fixed frame time, presented frames times that time.
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 
 #include "platform/PlatformState.h"
 

@@ -2,7 +2,7 @@
 // SIGHUP when the terminal closes, SIGINT from Ctrl+C in it). They are no question to the player
 // as a click on the close button is: the handler only notes the signal, and the message loop
 // hands the engine an end-of-session message, which keeps what it must and quits.
-#include "platform/Platform.h"
+#include "platform/Messages.h"
 
 #include "platform/PlatformState.h"
 

@@ -2,7 +2,8 @@
 // virtual-key codes, mouse positions through the screen mapping, the window system's own keys
 // (Alt+Enter) acted on here, gamepads handed to Pads.cpp, the window's focus, visibility and geometry handed
 // to Focus.cpp, and a quit request as a close.
-#include "platform/Platform.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
 
 #include "platform/KeyMap.h"
 #include "platform/PlatformState.h"

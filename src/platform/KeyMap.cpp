@@ -1,8 +1,13 @@
 // Physical key (SDL scancode, named as on a US layout) to the engine's virtual-key code, so the
-// movement keys stay under the same fingers whatever the keyboard layout.
+// movement keys stay under the same fingers whatever the keyboard layout. The window system's own
+// name table is the one the settings file speaks, so a name works exactly as its documentation
+// lists it.
 #include "platform/KeyMap.h"
 
 #include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace Platform {
 
@@ -122,6 +127,24 @@ std::uint8_t VirtualKeyFromScancode(int scancode) {
 
 bool IsSystemKey(std::uint8_t virtualKey) {
     return virtualKey == VkMenu || virtualKey == VkF10;
+}
+
+std::uint8_t VirtualKeyFromName(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // The engine's one Shift stands for both keys.
+    if (lower == "shift") return VkShift;
+    const SDL_Scancode scancode = SDL_GetScancodeFromName(name.c_str());
+    return scancode == SDL_SCANCODE_UNKNOWN ? 0 : VirtualKeyFromScancode(scancode);
+}
+
+std::string KeyName(std::uint8_t virtualKey) {
+    if (virtualKey == VkShift) return "Shift";
+    for (int scancode = SDL_SCANCODE_A; scancode < SDL_NUM_SCANCODES; ++scancode)
+        if (VirtualKeyFromScancode(scancode) == virtualKey)
+            return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    return "";
 }
 
 } // namespace Platform

@@ -1,6 +1,6 @@
 // Message boxes: always written to standard error; the modal box only in an interactive run,
 // because under automation it would block until the process is killed.
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include "platform/PlatformState.h"
 

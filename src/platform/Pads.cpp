@@ -2,7 +2,7 @@
 // model from its mapping database: connected and removed at any time, any number of them, all
 // together one pad for the engine. A script's pads are virtual devices of the same layer, so
 // automation drives exactly the road a player's pad takes.
-#include "platform/Platform.h"
+#include "platform/Pads.h"
 
 #include "common/DataError.h"
 #include "common/Files.h"

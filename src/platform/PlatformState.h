@@ -1,10 +1,16 @@
 // The state of the window-system layer, one struct for the whole unit, and the calls its files
-// make on each other. Private to src/platform/: everything outside speaks through Platform.h.
+// make on each other. Private to src/platform/: everything outside speaks through its public
+// headers.
 #pragma once
 
 #include "common/Screen.h"
-#include "platform/Platform.h"
+#include "platform/Faults.h"
+#include "platform/Messages.h"
+#include "platform/Options.h"
+#include "platform/Pads.h"
 #include "platform/Screenshot.h"
+#include "platform/Script.h"
+#include "platform/Window.h"
 
 #include <SDL.h>
 

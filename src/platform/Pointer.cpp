@@ -3,7 +3,7 @@
 // the pointer be moved, relative motion (with the pointer held in the window) where it does not.
 // While a script runs the pointer is virtual: the script's moves and the engine's warps set it,
 // and the real one is left alone.
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include "platform/PlatformState.h"
 

@@ -1,8 +1,9 @@
 // The message queue the window procedure is fed from: translated events first, then the
 // automation script's events of the next frame, then due timers, as the window system's own
 // low-priority timer messages come last.
-#include "platform/Platform.h"
+#include "platform/Messages.h"
 
+#include "platform/Clock.h"
 #include "platform/PlatformState.h"
 
 #include <algorithm>

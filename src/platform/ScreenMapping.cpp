@@ -3,7 +3,7 @@
 // Whatever the window's size (the player's scale, full screen, a window manager's resize, a
 // high-density display), the picture fills the largest centred 4:3 rectangle of the drawable; an
 // 800 x 600 window is the identity.
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include "platform/BitmapFont.h"
 #include "platform/PlatformState.h"

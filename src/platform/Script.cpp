@@ -1,7 +1,8 @@
 // The automation script: timed input events that enter through the same queue as real input.
-#include "platform/Platform.h"
+#include "platform/Script.h"
 
 #include "common/DataError.h"
+#include "platform/VirtualKeys.h"
 
 #include <algorithm>
 #include <cctype>

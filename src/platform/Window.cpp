@@ -1,10 +1,12 @@
 // The one window and its OpenGL context over SDL: opening and closing them step by step (each step
 // can be made to fail for tests), showing, presenting frames, full screen, the title and GL entry
 // points.
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include "platform/BitmapFont.h"
+#include "platform/Faults.h"
 #include "platform/PlatformState.h"
+#include "platform/WindowPlacement.h"
 
 #include <algorithm>
 #include <cstdio>

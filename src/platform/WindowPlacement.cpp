@@ -1,7 +1,7 @@
 // Where the window opens and how large, from the displays the window system reports and the
 // player's settings. Pure, so a table of desktops can test it: with one display under Xvfb there is
 // no other way to see a second monitor.
-#include "platform/Platform.h"
+#include "platform/WindowPlacement.h"
 
 #include "common/Screen.h"
 

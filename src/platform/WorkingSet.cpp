@@ -1,6 +1,6 @@
 // The working-set trim: freed heap returned to the system, the nearest Linux equivalent of
 // emptying a process's working set.
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include <malloc.h> // malloc_trim
 

@@ -1,7 +1,7 @@
 // Fixed GL state, projections and the end of a frame.
 #include "render/GLState.h"
 
-#include "platform/Platform.h"
+#include "platform/Window.h"
 #include "render/BlendModes.h"
 #include "render/Lighting.h"
 

@@ -2,7 +2,7 @@
 #include "render/ScreenText.h"
 
 #include "platform/BitmapFont.h"
-#include "platform/Platform.h"
+#include "platform/Window.h"
 #include "render/BlendModes.h"
 #include "textures/TextureRegistry.h"
 

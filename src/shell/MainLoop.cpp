@@ -4,6 +4,9 @@
 #include "shell/Shell.h"
 
 #include "common/Screen.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
 
 namespace {
 ShellState ShellData;

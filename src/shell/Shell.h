@@ -4,7 +4,8 @@
 #pragma once
 
 #include "common/Version.h"
-#include "platform/Platform.h"
+#include "platform/Handle.h"
+#include "platform/Pads.h"
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,9 @@
 // that fails.
 #include "shell/Shell.h"
 
+#include "platform/Messages.h"
+#include "platform/Window.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 

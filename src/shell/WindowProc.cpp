@@ -3,7 +3,9 @@
 // it stays down for one frame, so quick taps and touchpad clicks are not lost.
 #include "shell/Shell.h"
 
-#include "platform/KeyBindings.h"
+#include "platform/Messages.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "textures/ImageReaders.h"
 
 #include "common/Files.h"
-#include "platform/Platform.h"
+#include "platform/Window.h"
 #include "textures/ImageDecoders.h"
 #include "textures/TextureRegistry.h"
 

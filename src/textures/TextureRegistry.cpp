@@ -2,7 +2,7 @@
 #include "textures/TextureRegistry.h"
 #include "textures/TextureReload.h"
 
-#include "platform/Platform.h"
+#include "platform/Window.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -3,8 +3,9 @@
 #include "PlayerScreenshot.h"
 #include "GLFixture.h"
 #include "game/Notice.h"
-#include "platform/Platform.h"
 #include "platform/Screenshot.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
 #include "shell/Shell.h"
 
 #include <GL/gl.h>

@@ -4,7 +4,8 @@
 
 #include "GLFixture.h"
 #include "geometry/Frustum.h"
-#include "platform/Platform.h"
+#include "platform/Options.h"
+#include "platform/Window.h"
 #include "render/GLState.h"
 
 #include <GL/gl.h>

@@ -4,7 +4,7 @@
 #include "game/Camera.h"
 
 #include "GLFixture.h"
-#include "platform/Platform.h"
+#include "platform/Window.h"
 #include "render/GLState.h"
 
 #include <GL/gl.h>

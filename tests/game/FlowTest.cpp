@@ -15,6 +15,8 @@
 #include "shell/Shell.h"
 
 #include "GLFixture.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
 
 #include <GL/gl.h>
 

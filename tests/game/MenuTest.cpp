@@ -3,7 +3,9 @@
 #include "game/Clicks.h"
 #include "game/Flow.h"
 #include "game/Startup.h"
-#include "platform/Platform.h"
+#include "platform/Messages.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
 #include "shell/Shell.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "common/Cp1251.h"
 #include "game/Startup.h"
 #include "platform/BitmapFont.h"
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 #include "render/GLState.h"
 #include "render/ScreenText.h"
 

@@ -2,7 +2,9 @@
 // comes due, a late one giving one message, restarting, and the two timers a fire
 // slot sets.
 #include "game/Clicks.h"
-#include "platform/Platform.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "platform/Options.h"
 #include "shell/Shell.h"
 
 #include "GLFixture.h"

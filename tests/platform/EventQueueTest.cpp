@@ -1,6 +1,8 @@
 // The window system's events as the engine receives them: SDL events pushed into SDL's own
 // queue come out of the platform's message queue translated, with a real window open (Xvfb).
-#include "platform/Platform.h"
+#include "platform/Messages.h"
+#include "platform/Options.h"
+#include "platform/Window.h"
 
 #include "SdlEvents.h"
 

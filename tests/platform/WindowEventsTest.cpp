@@ -2,7 +2,10 @@
 // engine's messages and mouse look see them: SDL events pushed into SDL's own queue, with a real
 // window and the real pointer. Run on an X server of its own (scripts/own-display.sh), so nothing
 // else moves the pointer or takes the focus.
-#include "platform/Platform.h"
+#include "platform/Messages.h"
+#include "platform/Options.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
 
 #include "SdlEvents.h"
 

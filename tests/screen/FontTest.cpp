@@ -3,7 +3,6 @@
 #include "ScreenFixture.h"
 
 #include "platform/BitmapFont.h"
-#include "platform/Platform.h"
 #include "render/BlendModes.h"
 #include "render/ScreenText.h"
 

@@ -1,5 +1,10 @@
 // The main loop and the window life cycle against a real window (Xvfb in CI), with a fixed
 // clock and scripted input so every frame is predictable.
+#include "platform/Clock.h"
+#include "platform/Faults.h"
+#include "platform/Options.h"
+#include "platform/Script.h"
+#include "platform/Window.h"
 #include "render/GLState.h"
 #include "shell/Shell.h"
 

@@ -1,7 +1,8 @@
 // The window procedure's message table, driven directly.
 #include "shell/Shell.h"
 
-#include "platform/KeyBindings.h"
+#include "platform/Messages.h"
+#include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

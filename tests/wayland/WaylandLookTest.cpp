@@ -2,7 +2,9 @@
 // SDL's events, in screen pixels, with the pointer held in the window only while mouse look reads
 // it. Run beside a compositor of its own (scripts/own-sway.sh) with SDL's Wayland driver; the
 // compositor has no pointer device, so the motion is pushed as SDL events.
-#include "platform/Platform.h"
+#include "platform/Messages.h"
+#include "platform/Options.h"
+#include "platform/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,11 @@
-// Actions, their default keys and key names. The window system's own name table is the one the
-// settings file speaks, so a name works exactly as its documentation lists it.
-#include "platform/KeyBindings.h"
+// Actions, their default keys, and key lists read and written with the modifiers of a chord. The
+// keys' own names are the window system's (platform/KeyMap.h).
+#include "controls/KeyBindings.h"
 
 #include "platform/KeyMap.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 
@@ -66,11 +65,6 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// The engine's one Shift stands for both keys.
-bool IsShiftName(const std::string& name) {
-    return Lower(name) == "shift";
 }
 
 // A chord's modifiers come first, each followed by "+": "Ctrl+Shift+Z". "Keypad +" has no
@@ -152,13 +146,7 @@ bool ParseKeyList(const std::string& text, std::vector<KeyChord>& keys, std::str
             error = "\"" + written + "\": only edit mode's keys take Ctrl or Shift";
             return false;
         }
-        std::uint8_t vk = 0;
-        if (IsShiftName(name)) {
-            vk = Platform::VkShift;
-        } else {
-            const SDL_Scancode scancode = SDL_GetScancodeFromName(name.c_str());
-            vk = scancode == SDL_SCANCODE_UNKNOWN ? 0 : Platform::VirtualKeyFromScancode(scancode);
-        }
+        const std::uint8_t vk = Platform::VirtualKeyFromName(name);
         if (vk == 0) {
             error = "no key is named \"" + name + "\"";
             return false;
@@ -178,19 +166,11 @@ bool ParseKeyList(const std::string& text, std::vector<KeyChord>& keys, std::str
     return true;
 }
 
-std::string KeyName(std::uint8_t virtualKey) {
-    if (virtualKey == Platform::VkShift) return "Shift";
-    for (int scancode = SDL_SCANCODE_A; scancode < SDL_NUM_SCANCODES; ++scancode)
-        if (Platform::VirtualKeyFromScancode(scancode) == virtualKey)
-            return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
-    return "";
-}
-
 std::string ChordName(KeyChord chord) {
     std::string name;
     if (chord.Modifiers & CtrlModifier) name += "Ctrl+";
     if (chord.Modifiers & ShiftModifier) name += "Shift+";
-    return name + KeyName(chord.Key);
+    return name + Platform::KeyName(chord.Key);
 }
 
 bool FindKeyCollision(const KeyBindings& bindings, Action& first, Action& second, KeyChord& key) {

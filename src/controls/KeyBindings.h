@@ -1,17 +1,17 @@
-// The keys the engine acts on, as actions the player may bind to keys of their own, and the key
-// names the settings file uses for them. Names are the window system's names of physical keys
-// ("W", "Up", "Left Shift", "Keypad 8", "F5"), read here into virtual-key codes, so nothing above
-// the platform layer ever sees them. Edit mode's keys are chords ("Ctrl+S"): a key with the
-// modifiers held with it. Needs no window: the settings reader uses it too.
+// The game's actions, each with its default keys and the places it acts in, and the key lists the
+// settings file binds them to. Pure, no window: the settings reader uses it too.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Keys are the window system's names of physical keys ("W", "Up", "Left Shift", "Keypad 8",
+// "F5"), read into virtual-key codes through platform/KeyMap.h, so the game only ever sees codes.
+// Edit mode's keys are chords ("Ctrl+S"): a key with the modifiers held with it.
 enum class Action : std::uint8_t {
     Forward,
     Back,
@@ -60,10 +60,9 @@ enum ActionPlace : std::uint8_t {
     Anywhere = WhileWalking | WhileFlying | InTheMenu | WhileEditing,
 };
 
-// Modifiers a chord holds with its key. Only edit mode's actions take them, and there a chord
-// acts only with exactly its modifiers held, so Ctrl+Z and Ctrl+Shift+Z are two keys.
-enum KeyModifier : std::uint8_t { NoModifier = 0, CtrlModifier = 1, ShiftModifier = 2 };
-
+// A key with the modifiers (KeyModifier bits) a chord holds with it. Only edit mode's actions take
+// modifiers, and there a chord acts only with exactly its modifiers held, so Ctrl+Z and
+// Ctrl+Shift+Z are two keys.
 struct KeyChord {
     std::uint8_t Key = 0;
     std::uint8_t Modifiers = NoModifier;
@@ -119,9 +118,7 @@ std::uint8_t HeldModifiers(const bool* keyState);
 bool ParseKeyList(const std::string& text, std::vector<KeyChord>& keys, std::string& error,
                   bool chords = false);
 
-// The name a player would write for a virtual key ("Shift", "W", "Up"); "" for none.
-std::string KeyName(std::uint8_t virtualKey);
-// The same for a chord: "Ctrl+Shift+Z".
+// The name a player would write for a chord: "Ctrl+Shift+Z" (a plain key's is Platform::KeyName).
 std::string ChordName(KeyChord chord);
 
 // The first key two actions of a common place share, or that an action of the menu shares with
