@@ -4,7 +4,6 @@
 #include "common/Color.h"
 #include "common/Screen.h"
 #include "game/HudText.h"
-#include "game/Startup.h"
 #include "platform/Platform.h"
 #include "render/BlendModes.h"
 #include "render/GLState.h"

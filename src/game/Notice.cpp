@@ -3,7 +3,6 @@
 
 #include "common/Cp1251.h"
 #include "game/HudText.h"
-#include "game/Startup.h"
 #include "platform/Platform.h"
 
 #include <iostream>
