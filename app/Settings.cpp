@@ -32,6 +32,12 @@ std::string Lower(std::string text) {
     return text;
 }
 
+std::string ShortestText(double value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
 bool ParseBool(const std::string& text, bool& value) {
     const std::string t = Lower(text);
     if (t == "true" || t == "yes" || t == "on" || t == "1") {
@@ -75,7 +81,7 @@ struct Key {
     const char* Section;
     const char* Name;
     const char* Values;  // what the help and the warnings say it takes
-    const char* Default; // as the file would spell it
+    std::string Default; // as the file would spell it
     bool (*Apply)(const std::string& value, Settings& settings);
 };
 
@@ -110,7 +116,7 @@ const Key Keys[] = {
      [](const std::string& v, Settings& s) {
          return ParseTextureCompressionMode(Lower(v), s.Video.TextureCompression);
      }},
-    {"video", "fov", "vertical degrees from 30 to 120", "60",
+    {"video", "fov", "vertical degrees from 30 to 120", ShortestText(DefaultFieldOfView),
      [](const std::string& v, Settings& s) {
          double value = 0;
          if (!ParseDouble(v, value) || value < MinFieldOfView || value > MaxFieldOfView) return false;
@@ -346,11 +352,6 @@ std::string ApplySetting(const std::string& assignment, Settings& settings) {
 }
 
 namespace {
-std::string ShortestText(double value) {
-    char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
-}
 std::string BoolText(bool value) {
     return value ? "true" : "false";
 }
@@ -409,4 +410,11 @@ std::string SettingsHelpText() {
         text += line + action.What + "\n";
     }
     return text;
+}
+
+std::vector<std::string> SettingDefaultAssignments() {
+    std::vector<std::string> assignments;
+    for (const Key& key : Keys)
+        assignments.push_back(std::string(key.Section) + "." + key.Name + "=" + key.Default);
+    return assignments;
 }

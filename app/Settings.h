@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/AudioSettings.h"
+#include "common/FieldOfView.h"
 #include "common/MouseSettings.h"
 #include "common/PadSettings.h"
 #include "common/TextureCompression.h"
@@ -28,7 +29,7 @@ struct Settings {
         bool Vsync = false;
         // Only carried to the textures unit, which acts on it.
         TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
-        double FieldOfView = 60.0; // vertical, in degrees
+        double FieldOfView = DefaultFieldOfView; // vertical, in degrees
     } Video;
     MouseSettings Mouse;
     AudioSettings Audio;
@@ -77,3 +78,6 @@ std::string AssignmentsAsSettingsText(const std::vector<std::string>& assignment
 
 // The keys with their values and defaults, for --help.
 std::string SettingsHelpText();
+// Every key of the table as `section.key=default`, the default as the file would spell it. The
+// structs' initialisers are the same values written again; the settings tests hold the two together.
+std::vector<std::string> SettingDefaultAssignments();

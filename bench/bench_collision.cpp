@@ -37,7 +37,6 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 
 namespace {
-constexpr float ViewerRadius = 4;
 constexpr float BlockSize = 32; // one room: floor tiles, two walls, a flight of stairs
 
 TVector3 V(float x, float y, float z) {

@@ -86,6 +86,14 @@ bool ParseFloat(std::string_view text, float& value) {
     return true;
 }
 
+LineSpan FindLineEnd(std::string_view text, std::size_t from) {
+    const std::size_t lf = text.find('\n', from);
+    if (lf == std::string_view::npos) return {text.size(), text.size()};
+    // CR LF; a lone CR stays in the line
+    const std::size_t end = lf > from && text[lf - 1] == '\r' ? lf - 1 : lf;
+    return {end, lf + 1};
+}
+
 DataFile DataFile::Open(std::string_view dataPath, const FileCap& cap) {
     const std::string path = ResolvePath(dataPath);
     std::string bytes, reason;
@@ -102,14 +110,9 @@ std::string DataFile::ReadLine() {
         Beyond = true;
         return {};
     }
-    size_t end = Text.find('\n', Position);
-    const size_t next = end == std::string::npos ? Text.size() : end + 1;
-    if (end == std::string::npos)
-        end = Text.size();
-    else if (end > Position && Text[end - 1] == '\r')
-        --end; // CR LF; a lone CR stays in the line
-    std::string line = Text.substr(Position, end - Position);
-    Position = next;
+    const LineSpan span = FindLineEnd(Text, Position);
+    std::string line = Text.substr(Position, span.TextEnd - Position);
+    Position = span.Next;
     return line;
 }
 

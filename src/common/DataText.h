@@ -20,6 +20,15 @@
 std::string NextToken(std::string& line);
 std::string_view NextToken(std::string_view& line);
 
+// The line of `text` that starts at `from`: its own bytes are [from, TextEnd), its end (LF, CR LF,
+// or nothing for a last line without one) is [TextEnd, Next), and the next line starts at Next.
+// A CR not followed by LF belongs to the line. Every reader and every writer that keeps a file's
+// lines asks here, so they all agree on where a line ends.
+struct LineSpan {
+    std::size_t TextEnd, Next;
+};
+LineSpan FindLineEnd(std::string_view text, std::size_t from);
+
 // Whole-text conversions; false (value untouched) unless all of `text` is the number.
 // Integer: optional sign, decimal digits, in the signed 32-bit range ("+3", "-0" and "007" are
 // fine; "1e5", "0x10", " 1", "1 " are not).

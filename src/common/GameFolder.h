@@ -5,6 +5,10 @@
 // folder; the text here is UTF-8 and start-up converts it to Windows-1251 like every data name.
 #pragma once
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 enum StartupImage : int {
     MenuBackgroundImage,
     CursorImage,
@@ -55,3 +59,12 @@ inline constexpr const char* ObjectFileExtension = ".draskobj";
 // without it is silent.
 inline constexpr const char* SoundListBase = "Sys\\Saves\\Sounds";
 inline constexpr const char* SoundListExtension = ".drasksnd";
+
+// A built-in path as the system takes it and the player reads it: '/' between folders
+// ("Sys/Saves/Map1.draskmap"). Tools and messages name the game folder's files through this, so
+// the names above stay the only spelling.
+inline std::string SlashPath(std::string_view builtIn) {
+    std::string path(builtIn);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}

@@ -11,8 +11,7 @@ std::string InstalledDemoWorld() {
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return "";
     const std::filesystem::path world = executable.parent_path() / DRASK_DEMO_FROM_BINDIR;
-    const std::filesystem::path list =
-        world / "Sys" / "Saves" / (std::string("textures") + TextureListExtension);
+    const std::filesystem::path list = world / SlashPath(std::string(TextureListBase) + TextureListExtension);
     if (!std::filesystem::is_regular_file(list, error)) return "";
     return std::filesystem::weakly_canonical(world, error).string();
 }

@@ -16,7 +16,7 @@
 
 // A load puts the viewer's centre this far above the map's start point (the viewer's radius), so
 // Ctrl+P sets the start point this far below the centre.
-constexpr float LoadRaise = 4.0f;
+constexpr float LoadRaise = ViewerRadius;
 
 // Where the viewer stands and looks, as the editor needs it.
 struct EditView {

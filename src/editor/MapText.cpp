@@ -11,24 +11,16 @@ struct RawLine {
     std::string Text, Eol;
 };
 
-// Lines as the data readers see them (LF or CR LF ends a line; a lone CR belongs to it), each
-// with the exact bytes of its end.
+// Lines as the data readers see them (FindLineEnd), each with the exact bytes of its end.
 std::vector<RawLine> SplitLines(const std::string& bytes, std::size_t maxLines, std::size_t& consumed) {
     std::vector<RawLine> lines;
     std::size_t at = 0;
     while (at < bytes.size() && lines.size() < maxLines) {
-        const std::size_t lf = bytes.find('\n', at);
+        const LineSpan span = FindLineEnd(bytes, at);
         RawLine line;
-        if (lf == std::string::npos) {
-            line.Text = bytes.substr(at);
-            at = bytes.size();
-        } else {
-            std::size_t end = lf;
-            if (end > at && bytes[end - 1] == '\r') --end;
-            line.Text = bytes.substr(at, end - at);
-            line.Eol = bytes.substr(end, lf + 1 - end);
-            at = lf + 1;
-        }
+        line.Text = bytes.substr(at, span.TextEnd - at);
+        line.Eol = bytes.substr(span.TextEnd, span.Next - span.TextEnd);
+        at = span.Next;
         lines.push_back(std::move(line));
     }
     consumed = at;

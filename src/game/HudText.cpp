@@ -2,6 +2,8 @@
 // the process's C locale, so data parsing and the trace file stay locale-free.
 #include "game/HudText.h"
 
+#include "game/Startup.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,4 +81,11 @@ std::string RealText(float value) {
 
 std::string BooleanText(bool value) {
     return value ? "True" : "False";
+}
+
+HudFontLoan::HudFontLoan() : Font(Engine().HudFont), SavedText(Font.Text), SavedColor(Font.Color) {}
+
+HudFontLoan::~HudFontLoan() {
+    Font.Text = SavedText;
+    Font.Color = SavedColor;
 }

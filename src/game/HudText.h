@@ -1,6 +1,8 @@
 // How the HUD writes numbers and flags: a widened single in general format with 15 significant
-// digits, and True / False.
+// digits, and True / False; and the HUD font lent to other text.
 #pragma once
+
+#include "render/ScreenText.h"
 
 #include <string>
 
@@ -15,3 +17,19 @@ std::string BooleanText(bool value);
 
 // The user's decimal separator ('.' when the environment names no usable locale).
 char LocaleDecimalSeparator();
+
+// The HUD font lent to other text for one drawing (the load picture's step, a notice): its text
+// and colour belong to the HUD lines, so the loan puts them back when it ends.
+class HudFontLoan {
+  public:
+    HudFontLoan();
+    ~HudFontLoan();
+    HudFontLoan(const HudFontLoan&) = delete;
+    HudFontLoan& operator=(const HudFontLoan&) = delete;
+
+    TDraskFont& Font;
+
+  private:
+    std::string SavedText;
+    TColor4 SavedColor;
+};

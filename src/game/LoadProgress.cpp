@@ -3,7 +3,7 @@
 
 #include "common/Color.h"
 #include "common/Screen.h"
-#include "game/Startup.h"
+#include "game/HudText.h"
 #include "platform/Window.h"
 #include "render/BlendModes.h"
 #include "render/GLState.h"
@@ -48,15 +48,12 @@ void DrawLoadPicture(const char* step, int index, int steps) {
     if (done > 0)
         DrawQuad2D(AnchorTopLeft, FillColor, ProgressBarLeft, ProgressBarTop, ProgressBarWidth * done,
                    ProgressBarHeight, FillDepth, BlendOff);
-    TDraskFont& font = Engine().HudFont;
-    // The HUD font's text and colour belong to the HUD lines; put them back afterwards.
-    const std::string hudText = font.Text;
-    const TColor4 hudColor = font.Color;
-    font.Text = step;
-    font.Color = TextColor;
-    font.Draw(ProgressBarLeft, ProgressTextY, TextDepth);
-    font.Text = hudText;
-    font.Color = hudColor;
+    {
+        HudFontLoan loan;
+        loan.Font.Text = step;
+        loan.Font.Color = TextColor;
+        loan.Font.Draw(ProgressBarLeft, ProgressTextY, TextDepth);
+    }
 
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -19,10 +19,9 @@ struct PlayerState {
 PlayerState& Player();
 void ResetPlayerState();
 
-// The viewer is a sphere of this radius around the camera Position.
+// The viewer is a sphere of ViewerRadius (geometry/MeshStore.h) around the camera Position.
 constexpr float RateInterval = 100.0f; // milliseconds: the rates below are per this much frame time
-constexpr float ViewerRadius = 4.0f;
-constexpr float StepGravity = 0.8f; // units per 100 ms, the value every step uses
+constexpr float StepGravity = 0.8f;    // units per 100 ms, the value every step uses
 // FallSpeed growth per 100 ms while airborne: the decimal 0.4 in double, since the nearest single
 // (0.4000000059...) drifts the fall speed in its last bit over a fall.
 constexpr double FallAcceleration = 0.4;

@@ -2,7 +2,7 @@
 #include "game/Notice.h"
 
 #include "common/Cp1251.h"
-#include "game/Startup.h"
+#include "game/HudText.h"
 #include "platform/Clock.h"
 
 #include <iostream>
@@ -120,13 +120,11 @@ std::vector<std::string> WrapNotice(const std::string& text, const NoticeCharWid
 void DrawNotice() {
     const std::string text = CurrentNotice(Platform::GetTickCount());
     if (text.empty()) return;
-    TDraskFont& font = Engine().HudFont;
+    HudFontLoan loan;
+    TDraskFont& font = loan.Font;
     NoticeCharWidths widths;
     if (!font.CharWidths(widths)) widths.fill(NoticeFallbackCharWidth);
     const std::vector<std::string> lines = WrapNotice(text, widths, NoticeLineWidth);
-    // The HUD font's text and colour belong to the HUD lines; put them back for the next frame.
-    const std::string hudText = font.Text;
-    const TColor4 hudColor = font.Color;
     font.Color = NoticeColor;
     float y = NoticeY - NoticeLineHeight * static_cast<float>(lines.size() - 1);
     for (const std::string& line : lines) {
@@ -134,6 +132,4 @@ void DrawNotice() {
         font.Draw(NoticeX, y, NoticeDepth);
         y += NoticeLineHeight;
     }
-    font.Text = hudText;
-    font.Color = hudColor;
 }

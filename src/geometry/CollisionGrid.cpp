@@ -101,6 +101,23 @@ Box TriangleBox(const std::vector<TVector3>& vertices, const TTriangle& tri) {
     return GrownBox(vertices[tri.First], vertices[tri.Second], vertices[tri.Third]);
 }
 
+// Where a triangle goes: `cell` is called with the key of every cell its grown box touches, or,
+// when the box is not finite or spans more than MaxCellsPerTriangle cells, nothing is and the
+// result is false: the triangle belongs in the wide list every query reads. The build and the
+// placements an edit compares both follow this, so a reindex takes out exactly what the build put in.
+template <typename Cell>
+bool PlaceTriangle(const std::vector<TVector3>& vertices, const TTriangle& tri, const CellScale& scale,
+                   Cell&& cell) {
+    const Box box = TriangleBox(vertices, tri);
+    const CellRange r = CellsOf(box, scale);
+    if (!Finite(box) || r.Cells() > MaxCellsPerTriangle) return false;
+    for (std::int64_t x = r.X0; x <= r.X1; ++x)
+        for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
+            for (std::int64_t z = r.Z0; z <= r.Z1; ++z)
+                cell(PackCell(x, y, z));
+    return true;
+}
+
 // Squared distance from p to the box, 0 inside; in double so the comparison is not the weak link.
 double BoxDistanceSquared(const Box& b, double px, double py, double pz) {
     const double dx = px < b.MinX ? b.MinX - px : (px > b.MaxX ? px - b.MaxX : 0);
@@ -212,25 +229,17 @@ void NumberCells(CellNumbering& out, const std::vector<TVector3>& vertices,
     out.PlacedTriangles.reserve(count + count / 2);
     RecentCells recent;
     for (std::uint32_t t = first; t < end; ++t) {
-        const Box box = TriangleBox(vertices, triangles[t]);
-        const CellRange r = CellsOf(box, scale);
-        if (!Finite(box) || r.Cells() > MaxCellsPerTriangle) {
-            out.Wide.push_back(t);
-            continue;
-        }
-        for (std::int64_t x = r.X0; x <= r.X1; ++x)
-            for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
-                for (std::int64_t z = r.Z0; z <= r.Z1; ++z) {
-                    const std::uint64_t key = PackCell(x, y, z);
-                    std::uint32_t cell = 0;
-                    if (!recent.Find(key, cell)) {
-                        cell = out.Number(key);
-                        recent.Remember(key, cell);
-                    }
-                    ++out.Counts[cell];
-                    out.PlacedCells.push_back(cell);
-                    out.PlacedTriangles.push_back(t);
-                }
+        const bool placed = PlaceTriangle(vertices, triangles[t], scale, [&](std::uint64_t key) {
+            std::uint32_t cell = 0;
+            if (!recent.Find(key, cell)) {
+                cell = out.Number(key);
+                recent.Remember(key, cell);
+            }
+            ++out.Counts[cell];
+            out.PlacedCells.push_back(cell);
+            out.PlacedTriangles.push_back(t);
+        });
+        if (!placed) out.Wide.push_back(t);
     }
 }
 
@@ -369,16 +378,9 @@ TGridPlacements CollisionGridPlacements(const TCollisionGrid& grid, const std::v
     const CellScale scale(grid.CellSize);
     for (std::uint32_t t = first; t < first + count; ++t) {
         // The same decisions as the build: a wide triangle is offered to every query.
-        const Box box = TriangleBox(vertices, triangles[t]);
-        const CellRange r = CellsOf(box, scale);
-        if (!Finite(box) || r.Cells() > MaxCellsPerTriangle) {
-            out.Wide.push_back(t);
-            continue;
-        }
-        for (std::int64_t x = r.X0; x <= r.X1; ++x)
-            for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
-                for (std::int64_t z = r.Z0; z <= r.Z1; ++z)
-                    out.Cells.emplace_back(PackCell(x, y, z), t);
+        const bool placed = PlaceTriangle(vertices, triangles[t], scale,
+                                          [&](std::uint64_t key) { out.Cells.emplace_back(key, t); });
+        if (!placed) out.Wide.push_back(t);
     }
     std::sort(out.Cells.begin(), out.Cells.end());
     return out;

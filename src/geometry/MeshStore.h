@@ -126,6 +126,11 @@ void AppendPlanes(std::vector<TPlane>& planes, const TVector3* vertices, const T
 
 // Objects with fewer triangles are scanned directly; a grid would cost more than it saves.
 constexpr std::uint32_t GridMinTriangles = 64;
+
+// The viewer is a sphere of this radius around the camera: the game walks it through the world
+// and the editor's loads and Ctrl+P place it over the start point.
+constexpr float ViewerRadius = 4.0f;
+
 // Cell edge of the collision grid in world units: about the viewer sphere's diameter, so a
 // viewer query reads a 2 x 2 x 2 to 3 x 3 x 3 block of cells.
 constexpr float GridCellSize = 8.0f;

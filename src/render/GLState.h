@@ -3,6 +3,7 @@
 // 2D space in window pixels from the top-left corner where a vertex at z = -d lies d + 1 away.
 #pragma once
 
+#include "common/FieldOfView.h"
 #include "common/Screen.h"
 
 #include <cstdint>
@@ -14,9 +15,8 @@ void SetScreenViewport();
 // Once per context, before anything is drawn.
 void InitGLState();
 
-// The perspective's vertical field of view in degrees: 60 unless the player's settings say
-// otherwise. The culling frustum is read from the projection, so it follows.
-constexpr double DefaultFieldOfView = 60.0;
+// The perspective's vertical field of view in degrees: DefaultFieldOfView unless the player's
+// settings say otherwise. The culling frustum is read from the projection, so it follows.
 void SetFieldOfView(double degrees);
 double FieldOfView();
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <ostream>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -481,6 +483,56 @@ TEST(Settings, InputSettingsWrittenDownReadBackOverAnotherPlayersFile) {
     for (const ActionInfo& info : ActionTable)
         EXPECT_EQ(replay.Keys[info.Id], played.Keys[info.Id]) << info.Name;
     EXPECT_EQ(InputSettingAssignments(replay), written);
+}
+
+// A Settings built in zeroed memory: value-initialised, so its padding is zero bits and two
+// holding the same values hold the same bytes.
+class ZeroedSettings {
+  public:
+    ZeroedSettings() : Value(*new (Storage) Settings()) {}
+    ~ZeroedSettings() { Value.~Settings(); }
+    ZeroedSettings(const ZeroedSettings&) = delete;
+    ZeroedSettings& operator=(const ZeroedSettings&) = delete;
+
+  private:
+    alignas(Settings) unsigned char Storage[sizeof(Settings)] = {};
+
+  public:
+    Settings& Value;
+};
+
+// The parts of Settings the table of keys fills, as bytes: everything but the key bindings, whose
+// defaults are the action table's. A section added to Settings is added here.
+std::string TableParts(const Settings& s) {
+    std::string bytes;
+    const auto add = [&bytes](const auto& part) {
+        static_assert(std::is_trivially_copyable_v<std::decay_t<decltype(part)>>);
+        bytes.append(reinterpret_cast<const char*>(&part), sizeof part);
+    };
+    add(s.Video);
+    add(s.Mouse);
+    add(s.Audio);
+    add(s.Pad);
+    add(s.Editor);
+    return bytes;
+}
+
+// The table's defaults and the structs' initialisers say the same thing twice: each key's default,
+// applied over a default-constructed Settings, must change nothing.
+TEST(Settings, EveryDefaultOfTheTableIsWhatTheStructsStartWith) {
+    const ZeroedSettings untouched;
+    const std::vector<std::string> defaults = SettingDefaultAssignments();
+    ASSERT_FALSE(defaults.empty());
+    for (const std::string& assignment : defaults) {
+        ZeroedSettings applied;
+        EXPECT_EQ(ApplySetting(assignment, applied.Value), "") << assignment;
+        EXPECT_EQ(TableParts(applied.Value), TableParts(untouched.Value))
+            << assignment << " is not what a default-constructed Settings holds";
+    }
+    // The comparison sees a value that differs.
+    ZeroedSettings changed;
+    ASSERT_EQ(ApplySetting("editor.watch=on", changed.Value), "");
+    EXPECT_NE(TableParts(changed.Value), TableParts(untouched.Value));
 }
 
 } // namespace

@@ -18,9 +18,6 @@
 
 namespace {
 
-TVector3 V(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
 TVector3 Plus(TVector3 a, TVector3 b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
@@ -36,7 +33,7 @@ const TRender& DemoWorld() {
                 if (m.Name == p.Model) {
                     DataFile file(ObjectFileText(m), m.Name + ObjectFileExtension);
                     for (const TQuadRecord& q : ParseObjectFile(file).Quads)
-                        AppendQuad(w, q, V(p.Offset));
+                        AppendQuad(w, q, p.Offset);
                 }
         DeriveMesh(w);
         return w;
@@ -127,7 +124,7 @@ TEST(DemoLevel, FloorsFaceUpAndWallsFaceTheOpenArena) {
 TEST(DemoLevel, StartPointDropsOntoTheFloor) {
     const DemoLevel& level = BuildDemoLevel();
     Viewer v;
-    v.Camera.Position = Plus(V(level.Start), {0, 4, 0});
+    v.Camera.Position = Plus(level.Start, {0, 4, 0});
     EXPECT_GT(level.Start.y, 0);
     v.Walk(DemoWorld(), 0, 0, 60);
     EXPECT_TRUE(v.Player.OnGround);
@@ -203,19 +200,19 @@ TEST(LargeLevels, ScatteredFieldPlacesChunksPillarsAndCratesFacingOut) {
     // and collide), and within a chunk they stand apart, clear of the corner the start point is in.
     const DemoLevel level = BuildScatteredLevel(1);
     for (const LevelModel& m : level.Models) {
-        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        TVector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
         for (const LevelQuad& q : m.Quads)
-            for (const Vec3& c : {q.C1, q.C2, q.C3, q.C4}) {
+            for (const TVector3& c : {q.C1, q.C2, q.C3, q.C4}) {
                 lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
                 hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
             }
-        const Vec3 middle{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+        const TVector3 middle{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
         for (const LevelQuad& q : m.Quads) {
-            const Vec3 u{q.C3.x - q.C1.x, q.C3.y - q.C1.y, q.C3.z - q.C1.z};
-            const Vec3 v{q.C2.x - q.C1.x, q.C2.y - q.C1.y, q.C2.z - q.C1.z};
-            const Vec3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-            const Vec3 out{(q.C1.x + q.C4.x) / 2 - middle.x, (q.C1.y + q.C4.y) / 2 - middle.y,
-                           (q.C1.z + q.C4.z) / 2 - middle.z};
+            const TVector3 u{q.C3.x - q.C1.x, q.C3.y - q.C1.y, q.C3.z - q.C1.z};
+            const TVector3 v{q.C2.x - q.C1.x, q.C2.y - q.C1.y, q.C2.z - q.C1.z};
+            const TVector3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+            const TVector3 out{(q.C1.x + q.C4.x) / 2 - middle.x, (q.C1.y + q.C4.y) / 2 - middle.y,
+                               (q.C1.z + q.C4.z) / 2 - middle.z};
             if (m.Name == "floor_chunk")
                 EXPECT_GT(n.y, 0) << m.Name;
             else

@@ -1,5 +1,7 @@
 // drask-import: a model from a 3D modelling tool (through Assimp) into an object file of quads,
-// optionally with its texture added to the texture list.
+// optionally with its texture added to the texture list. The units: LimitedChild.cpp (the
+// reader's child process), ModelReader.cpp (Assimp and its answer), Quads.cpp (pairing and the
+// object file), FolderWrites.cpp (the game folder's files) and Import.cpp (the steps of RunImport).
 #pragma once
 
 #include "geometry/VectorMath.h"
@@ -88,6 +90,9 @@ std::vector<ImportTriangle> ReadModelTrianglesFromMemory(std::string_view bytes,
 // Extents make the texture repeat every `tile` units along the quad's first two edges.
 ImportedMesh QuadsFromTriangles(const std::vector<ImportTriangle>& triangles, float tile);
 
+// A coordinate or extent as the object file and the report write it: the shortest text that
+// reads back to the same float.
+std::string ShortestFloat(float value);
 // The object file's quad line for `quad` with one layer of `texture` (-1: none).
 std::string QuadLine(const ImportedQuad& quad, int texture);
 // The whole object file of a mesh: the model's name (Windows-1251), a note naming the model file

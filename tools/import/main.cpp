@@ -1,8 +1,11 @@
 // drask-import MODEL OUTDIR --name NAME [--texture FILE [--texture-name NAME] [--rename-texture]]
 //              [--tile UNITS] [--scale S]
 #include "common/FileSizeSignal.h"
+#include "common/Files.h"
+#include "common/GameFolder.h"
 #include "common/HelpHint.h"
 #include "import/Import.h"
+#include "textures/TextureList.h"
 
 #include <charconv>
 #include <cstring>
@@ -10,29 +13,39 @@
 #include <string>
 
 namespace {
-const char* const Usage =
-    "usage: drask-import MODEL OUTDIR --name NAME [--texture FILE [--texture-name NAME] [--rename-texture]]\n"
-    "                    [--tile UNITS] [--scale S]\n"
-    "Converts a model from a 3D modelling tool (OBJ, glTF 2.0, 3DS, FBX, PLY, STL and more, read\n"
-    "with Assimp) into OUTDIR/Sys/Saves/NAME.draskobj and adds NAME to the object list of the game\n"
-    "folder OUTDIR. Triangles that share an edge, lie in one plane and make a convex quad become one\n"
-    "quad; every other triangle becomes a quad whose fourth corner repeats its third.\n"
-    "  --name NAME      the model's name in the object list and the map (one word)\n"
-    "  --texture FILE   copy the image into Sys/Saves/textures/, add it to the texture list and\n"
-    "                   use it on every quad (.bmp, .jpg, .tga, .png or .gif)\n"
-    "  --texture-name NAME  the name of that copy (default: the image's own name), with the same\n"
-    "                   extension\n"
-    "  --rename-texture when another picture has the name already, copy the image under the first\n"
-    "                   free one of NAME-2, NAME-3 ... and say which\n"
-    "  --tile UNITS     the texture repeats every UNITS world units (default 16). The model's own\n"
-    "                   texture coordinates cannot be kept: a quad's texture runs from its first to\n"
-    "                   its fourth corner, repeated by one extent: the quad's mean edge length\n"
-    "                   over UNITS (an oblong quad's texture stretches along its longer edge)\n"
-    "  --scale S        multiply the model's coordinates by S (default 1)\n"
-    "No file of OUTDIR is ever replaced. A texture or object file that is there with the same bytes\n"
-    "is used as it is; one with other bytes stops the import before anything is written, naming\n"
-    "both files (choose another --texture-name or --name, or --rename-texture). Only the two lists\n"
-    "are rewritten, each with one entry added.\n";
+// The help, with the game folder's names as GameFolder.h spells them.
+std::string Usage() {
+    const std::string listsFolder = SlashPath(FolderPart(ObjectListBase));
+    const std::string imageFolder =
+        SlashPath(TextureListImageFolder(std::string(TextureListBase) + TextureListExtension));
+    return "usage: drask-import MODEL OUTDIR --name NAME [--texture FILE [--texture-name NAME] "
+           "[--rename-texture]]\n"
+           "                    [--tile UNITS] [--scale S]\n"
+           "Converts a model from a 3D modelling tool (OBJ, glTF 2.0, 3DS, FBX, PLY, STL and more, read\n"
+           "with Assimp) into OUTDIR/" +
+           listsFolder + "NAME" + ObjectFileExtension +
+           " and adds NAME to the object list of the game\n"
+           "folder OUTDIR. Triangles that share an edge, lie in one plane and make a convex quad become one\n"
+           "quad; every other triangle becomes a quad whose fourth corner repeats its third.\n"
+           "  --name NAME      the model's name in the object list and the map (one word)\n"
+           "  --texture FILE   copy the image into " +
+           imageFolder +
+           ", add it to the texture list and\n"
+           "                   use it on every quad (.bmp, .jpg, .tga, .png or .gif)\n"
+           "  --texture-name NAME  the name of that copy (default: the image's own name), with the same\n"
+           "                   extension\n"
+           "  --rename-texture when another picture has the name already, copy the image under the first\n"
+           "                   free one of NAME-2, NAME-3 ... and say which\n"
+           "  --tile UNITS     the texture repeats every UNITS world units (default 16). The model's own\n"
+           "                   texture coordinates cannot be kept: a quad's texture runs from its first to\n"
+           "                   its fourth corner, repeated by one extent: the quad's mean edge length\n"
+           "                   over UNITS (an oblong quad's texture stretches along its longer edge)\n"
+           "  --scale S        multiply the model's coordinates by S (default 1)\n"
+           "No file of OUTDIR is ever replaced. A texture or object file that is there with the same bytes\n"
+           "is used as it is; one with other bytes stops the import before anything is written, naming\n"
+           "both files (choose another --texture-name or --name, or --rename-texture). Only the two lists\n"
+           "are rewritten, each with one entry added.\n";
+}
 
 bool ReadNumber(const char* text, float& value) {
     const char* end = text + std::strlen(text);
@@ -55,7 +68,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
-            std::cout << Usage;
+            std::cout << Usage();
             return 0;
         }
         const bool takesValue = arg == "--name" || arg == "--texture" || arg == "--texture-name" ||

@@ -7,32 +7,19 @@
 
 namespace {
 
-Vec3 Add(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec3 Neg(Vec3 a) {
-    return {-a.x, -a.y, -a.z};
-}
-Vec3 Cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // A parallelogram at `origin` spanned by `u` (texture s) and `v` (texture t) whose front faces
 // `facing`. When the two edges would give the back side, u runs the other way from the far end,
 // which keeps v, and with it the picture's upright direction, unchanged.
-LevelQuad Rect(Vec3 origin, Vec3 u, Vec3 v, Vec3 facing, int texture, float scale) {
-    if (Dot(Cross(v, u), facing) < 0) {
-        origin = Add(origin, u);
-        u = Neg(u);
+LevelQuad Rect(TVector3 origin, TVector3 u, TVector3 v, TVector3 facing, int texture, float scale) {
+    if (DotProduct(CrossProduct(v, u), facing) < 0) {
+        origin = VectorAdd(origin, u);
+        u = VectorScale(u, -1);
     }
     LevelQuad q;
     q.C1 = origin;
-    q.C2 = Add(origin, u);
-    q.C3 = Add(origin, v);
-    q.C4 = Add(Add(origin, u), v);
+    q.C2 = VectorAdd(origin, u);
+    q.C3 = VectorAdd(origin, v);
+    q.C4 = VectorAdd(VectorAdd(origin, u), v);
     q.Texture = texture;
     q.TexScale = scale;
     return q;
@@ -40,9 +27,9 @@ LevelQuad Rect(Vec3 origin, Vec3 u, Vec3 v, Vec3 facing, int texture, float scal
 
 // A triangle as a quad whose fourth corner repeats the third: its second triangle is
 // degenerate, has no plane and so neither shows nor collides.
-LevelQuad Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 facing, int texture, float scale) {
-    const Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
-    if (Dot(Cross(v, u), facing) < 0) std::swap(b, c);
+LevelQuad Triangle(TVector3 a, TVector3 b, TVector3 c, TVector3 facing, int texture, float scale) {
+    const TVector3 u = VectorSub(b, a), v = VectorSub(c, a);
+    if (DotProduct(CrossProduct(v, u), facing) < 0) std::swap(b, c);
     LevelQuad q;
     q.C1 = a;
     q.C2 = b;
@@ -58,14 +45,14 @@ constexpr float StairsWest = -24, StairsWidth = 16;
 // The ramp runs down the platform's east side between these z.
 constexpr float RampNorth = -88, RampSouth = -72;
 
-const Vec3 Up{0, 1, 0}, North{0, 0, -1}, South{0, 0, 1}, East{1, 0, 0}, West{-1, 0, 0};
+const TVector3 Up{0, 1, 0}, North{0, 0, -1}, South{0, 0, 1}, East{1, 0, 0}, West{-1, 0, 0};
 
 // Splits a vertical wall face into square cells so the texture keeps its proportions.
-void WallCells(LevelModel& m, Vec3 origin, Vec3 along, int cells, float cell, int rows, Vec3 facing,
-               int texture, float scale) {
+void WallCells(LevelModel& m, TVector3 origin, TVector3 along, int cells, float cell, int rows,
+               TVector3 facing, int texture, float scale) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cells; ++c) {
-            Vec3 o{origin.x + along.x * cell * c, origin.y + cell * r, origin.z + along.z * cell * c};
+            TVector3 o{origin.x + along.x * cell * c, origin.y + cell * r, origin.z + along.z * cell * c};
             m.Quads.push_back(
                 Rect(o, {along.x * cell, 0, along.z * cell}, {0, cell, 0}, facing, texture, scale));
         }
@@ -77,10 +64,10 @@ LevelModel FloorTile(const char* name, int texture, float scale) {
     return m;
 }
 
-LevelModel WallSegment(const char* name, Vec3 facing) {
+LevelModel WallSegment(const char* name, TVector3 facing) {
     LevelModel m{name, {}};
     // The segment lies in the plane through the model origin, 16 wide along the wall.
-    const Vec3 along = facing.x != 0 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    const TVector3 along = facing.x != 0 ? TVector3{0, 0, 1} : TVector3{1, 0, 0};
     WallCells(m, {0, 0, 0}, along, 1, 16, 2, facing, TexBricks, 1);
     return m;
 }
@@ -137,7 +124,7 @@ LevelModel Ramp() {
     LevelModel m{"ramp", {}};
     const float x0 = 32, x1 = 68, z0 = RampNorth, z1 = RampSouth, h = PlatformHeight;
     const float midX = (x0 + x1) / 2, midY = h / 2;
-    const Vec3 slopeUp{h, x1 - x0, 0}; // perpendicular to the slope, pointing up and east
+    const TVector3 slopeUp{h, x1 - x0, 0}; // perpendicular to the slope, pointing up and east
     m.Quads.push_back(Rect({x0, h, z0}, {midX - x0, midY - h, 0}, {0, 0, z1 - z0}, slopeUp, TexGrate, 2));
     m.Quads.push_back(Rect({midX, midY, z0}, {x1 - midX, -midY, 0}, {0, 0, z1 - z0}, slopeUp, TexGrate, 2));
     m.Quads.push_back(Triangle({x0, 0, z0}, {x1, 0, z0}, {x0, h, z0}, North, TexMetal, 2));
@@ -205,12 +192,13 @@ DemoLevel Build() {
     place("platform", 0, 0, 0);
     place("stairs", StairsWest, 0, -36);
     place("ramp", 0, 0, 0);
-    for (Vec3 p : {Vec3{-52, 0, -20}, Vec3{44, 0, -20}, Vec3{-52, 0, 36}, Vec3{44, 0, 36}})
+    for (TVector3 p :
+         {TVector3{-52, 0, -20}, TVector3{44, 0, -20}, TVector3{-52, 0, 36}, TVector3{44, 0, 36}})
         place("pillar", p.x, p.y, p.z);
     // A group to climb by jumping (one crate stacked on another), and a few loose ones. Gaps of
     // one unit, narrower than the viewer, keep every side face in the open.
-    for (Vec3 p : {Vec3{56, 0, 10}, Vec3{63, 0, 10}, Vec3{56, 0, 17}, Vec3{56, CrateSize, 10},
-                   Vec3{-40, 0, 56}, Vec3{20, 0, -10}})
+    for (TVector3 p : {TVector3{56, 0, 10}, TVector3{63, 0, 10}, TVector3{56, 0, 17},
+                       TVector3{56, CrateSize, 10}, TVector3{-40, 0, 56}, TVector3{20, 0, -10}})
         place("crate", p.x, p.y, p.z);
     // Above the floor, looking along -z at the platform, the stairs and the pillars.
     level.Start = {0, 1, 64};
@@ -309,8 +297,8 @@ DemoLevel BuildScatteredLevel(std::size_t triangles) {
     level.Textures = BuildDemoLevel().Textures;
     level.Models = {FloorChunk(), SlenderPillar(), CellCrate()};
     // Within each chunk, clear of its corner (where the start point lies) and of each other.
-    const Vec3 pillars[] = {{16, 0, 16}, {46, 0, 18}, {30, 0, 46}};
-    const Vec3 crates[] = {{8, 0, 30}, {15, 0, 30}, {8, 0, 37}, {40, 0, 40}, {52, 0, 52}, {24, 0, 8}};
+    const TVector3 pillars[] = {{16, 0, 16}, {46, 0, 18}, {30, 0, 46}};
+    const TVector3 crates[] = {{8, 0, 30}, {15, 0, 30}, {8, 0, 37}, {40, 0, 40}, {52, 0, 52}, {24, 0, 8}};
     std::size_t perChunk = 2 * level.Models[0].Quads.size();
     perChunk += 2 * level.Models[1].Quads.size() * (sizeof pillars / sizeof pillars[0]);
     perChunk += 2 * level.Models[2].Quads.size() * (sizeof crates / sizeof crates[0]);
@@ -319,7 +307,7 @@ DemoLevel BuildScatteredLevel(std::size_t triangles) {
         ++side;
     const float origin = -FieldBlockSize * side / 2;
     // Floors first, then pillars, then crates: each kind's placements lie together in the map.
-    const auto placeAll = [&](const char* model, const Vec3* spots, std::size_t count) {
+    const auto placeAll = [&](const char* model, const TVector3* spots, std::size_t count) {
         for (int i = 0; i < side; ++i)
             for (int k = 0; k < side; ++k)
                 for (std::size_t n = 0; n < count; ++n)
@@ -327,7 +315,7 @@ DemoLevel BuildScatteredLevel(std::size_t triangles) {
                                                 {origin + FieldBlockSize * i + spots[n].x, spots[n].y,
                                                  origin + FieldBlockSize * k + spots[n].z}});
     };
-    const Vec3 corner{0, 0, 0};
+    const TVector3 corner{0, 0, 0};
     placeAll("floor_chunk", &corner, 1);
     placeAll("field_pillar", pillars, sizeof pillars / sizeof pillars[0]);
     placeAll("field_crate", crates, sizeof crates / sizeof crates[0]);

@@ -2,19 +2,17 @@
 // before any of it is written out. Tests read it to check windings without parsing files.
 #pragma once
 
+#include "geometry/VectorMath.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
 
 // Corners in the order the object files store them: Corner1 and Corner2 along one edge,
 // Corner3 beside Corner1, Corner4 opposite Corner1. The front (visible, solid) side is the one
 // the vector (Corner3 - Corner1) x (Corner2 - Corner1) points to.
 struct LevelQuad {
-    Vec3 C1, C2, C3, C4;
+    TVector3 C1, C2, C3, C4;
     int Texture = 0;
     float TexScale = 1;
 };
@@ -26,7 +24,7 @@ struct LevelModel {
 
 struct LevelPlacement {
     std::string Model;
-    Vec3 Offset;
+    TVector3 Offset;
 };
 
 struct LevelTexture {
@@ -38,7 +36,7 @@ struct DemoLevel {
     std::vector<LevelTexture> Textures;
     std::vector<LevelModel> Models;
     std::vector<LevelPlacement> Placements;
-    Vec3 Start;
+    TVector3 Start;
 };
 
 // Extents of the walkable arena: the floor spans -ArenaHalf..ArenaHalf in x and z.

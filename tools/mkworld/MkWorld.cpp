@@ -73,7 +73,7 @@ std::string ObjectFileText(const LevelModel& model) {
     for (const LevelQuad& q : model.Quads) {
         std::string line;
         auto put = [&line](const std::string& token) { line += token + ' '; };
-        for (const Vec3& c : {q.C1, q.C2, q.C3, q.C4}) {
+        for (const TVector3& c : {q.C1, q.C2, q.C3, q.C4}) {
             put(FormatNumber(c.x));
             put(FormatNumber(c.y));
             put(FormatNumber(c.z));

@@ -6,6 +6,7 @@
 #include "common/DataError.h"
 #include "mkworld/Image.h"
 #include "mkworld/TextDraw.h"
+#include "vector/WideVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +25,6 @@ struct Flat {
     double Height;     // mean y in the world
     double Light;      // 0.6 for a steep slope .. 1 for a level floor
 };
-
-struct D3 {
-    double x, y, z;
-};
-D3 Sub(const TVector3& a, const TVector3& b) {
-    return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
-}
-D3 Cross(D3 a, D3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 Pixel Rgb(PlanRgb c) {
     return Pixel{c.R, c.G, c.B, 255};
@@ -192,8 +183,8 @@ bool WritePlan(const std::string& dir, const std::string& png, int size, std::st
     for (const WorldQuad& q : quads)
         for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
             const TVector3 a = q.P[tri[0]], b = q.P[tri[1]], c = q.P[tri[2]];
-            const D3 n = Cross(Sub(b, a), Sub(c, a));
-            const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            const WideVector n = WideCross(WideSub(b, a), WideSub(c, a));
+            const double length = WideLength(n);
             if (!(length > 0)) continue;     // no area: never drawn by the engine either
             const double up = -n.y / length; // the visible side is opposite the corner-order normal
             if (std::fabs(up) <= WallSteepness) {
