@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -26,8 +27,11 @@ inline bool WaitUntil(const std::string& what, const std::function<bool()>& read
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (ready()) return true;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ADD_FAILURE() << "waited " << seconds << " s for " << what << (detail ? "; " + detail() : std::string());
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const std::string more = detail ? detail() : std::string();
+    ADD_FAILURE() << "waited " << seconds << " s for " << what << (more.empty() ? "" : "; " + more);
     return false;
 }
 
