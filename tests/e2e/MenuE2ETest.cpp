@@ -16,9 +16,12 @@ struct Box {
     int X0, Y0, X1, Y1;
     bool Contains(int x, int y) const { return x >= X0 && x < X1 && y >= Y0 && y < Y1; }
 };
-const Box ContinueBox{300, 260, 500, 310};
-const Box ButtonBoxes[] = {
-    {300, 320, 500, 370}, {300, 380, 500, 430}, {300, 440, 500, 490}, {300, 500, 500, 550}};
+constexpr Box BoxOf(const MenuRect& r) {
+    return {static_cast<int>(r.Left), static_cast<int>(r.Top), static_cast<int>(r.Left + r.Width),
+            static_cast<int>(r.Top + r.Height)};
+}
+const Box ContinueBox = BoxOf(ContinueRect);
+const Box ButtonBoxes[] = {BoxOf(NewGameRect), BoxOf(SaveRect), BoxOf(LoadRect), BoxOf(ExitRect)};
 
 bool White(const Picture& p, int x, int y) {
     int r, g, b;
@@ -44,7 +47,7 @@ TEST(MenuE2E, WithoutButtonImagesEachButtonIsAWhiteQuadAtItsRectangle) {
         EXPECT_FALSE(White(p, b.X1, midY)) << "right of the button at y " << b.Y0;
     }
     // No Continue in the start menu: nothing white between the top of its place and New game.
-    for (int y = ContinueBox.Y0; y < 320; y += 5)
+    for (int y = ContinueBox.Y0; y < NewGameRect.Top; y += 5)
         EXPECT_FALSE(White(p, 400, y)) << "y " << y;
 }
 
