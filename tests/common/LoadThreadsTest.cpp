@@ -2,6 +2,8 @@
 // caller is called back while the other job runs, and one thread gives the same outcome.
 #include "common/LoadThreads.h"
 
+#include "Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -63,7 +65,7 @@ TEST_P(SideBySide, AWaitingCallerIsCalledBackUntilTheOtherJobEnds) {
     std::atomic<bool> secondEnded{false};
     RunSideBySide([] {},
                   [&secondEnded] {
-                      std::this_thread::sleep_for(std::chrono::milliseconds(10 * WaitingCallMs));
+                      HoldFor(std::chrono::milliseconds(10 * WaitingCallMs)); // keeps the caller waiting
                       secondEnded = true;
                   },
                   [&] {

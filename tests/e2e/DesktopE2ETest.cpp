@@ -3,6 +3,7 @@
 // switched to full screen by the manager. Real input through xdotool; the trace shows what the
 // camera and the menu did.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,10 @@ class Desktop : public ::testing::Test {
         Manager = Start({"openbox"}, {"DISPLAY=" + Display.Name}, "/dev/null", TempFile("openbox.err"));
         ASSERT_GT(Manager, 0);
         // The manager is there once it has told the root window how many desktops there are.
-        const auto deadline = Clock::now() + Patience;
         std::string ignored;
-        while (Clock::now() < deadline && !Quiet("get_num_desktops", ignored))
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(Quiet("get_num_desktops", ignored))
-            << "openbox never managed the display: " << ReadText(TempFile("openbox.err"));
+        ASSERT_TRUE(WaitUntil(
+            "openbox to manage the display", [&] { return Quiet("get_num_desktops", ignored); }, Patience,
+            [] { return ReadText(TempFile("openbox.err")); }));
     }
     void TearDown() override {
         Stop(Engine);
@@ -65,9 +64,7 @@ class Desktop : public ::testing::Test {
         return window;
     }
     bool Rows(const std::function<bool(const std::vector<TraceRow>&)>& done, const char* what) const {
-        const bool reached = WaitForTrace(Trace, done);
-        EXPECT_TRUE(reached) << "the trace never showed " << what << "; " << ReadText(Err);
-        return reached;
+        return WaitForTrace(Trace, what, done, [this] { return ReadText(Err); });
     }
     std::vector<TraceRow> Now() const { return ReadTrace(Trace, true); }
     // Waits until the engine has drawn `more` frames after the ones traced so far.
@@ -75,14 +72,43 @@ class Desktop : public ::testing::Test {
         const std::size_t target = Now().size() + more;
         return Rows([&](const auto& r) { return r.size() >= target; }, "more frames");
     }
+    // Waits until the engine has drawn nothing for `quiet`, as a window that stops drawing should.
+    bool DrawingStopped(std::chrono::milliseconds quiet) const {
+        std::size_t count = Now().size();
+        auto since = Clock::now();
+        return WaitUntil(
+            "the engine to stop drawing (no new trace row for " + std::to_string(quiet.count()) + " ms)",
+            [&] {
+                const std::size_t rows = Now().size();
+                if (rows != count) {
+                    count = rows;
+                    since = Clock::now();
+                }
+                return Clock::now() - since >= quiet;
+            },
+            Patience, [this] { return ReadText(Err); });
+    }
+    // SDL passes a focus change on to the engine only once it has held for 200 ms, and the first
+    // frame after that reads no mouse travel: a look made before then is lost. Waits until the
+    // window system has given `window` the focus, the engine has read its events since, and it
+    // has read them again once that hold ran out.
+    bool FocusSettled(const std::string& window) const {
+        constexpr std::chrono::milliseconds SdlFocusHold{200};
+        std::string focused;
+        if (!WaitUntil("the keyboard focus on the engine's window " + window,
+                       [&] { return Quiet("getwindowfocus", focused) && focused == window + "\n"; }))
+            return false;
+        if (!FramesLater(2)) return false;
+        HoldFor(SdlFocusHold); // SDL's hold, which nothing outside the engine can see end
+        return FramesLater(2);
+    }
     // A click on New game where the window shows it, and the viewer settled on the floor.
-    bool EnterGame(const std::string& window, int x = 400, int y = 345) const {
+    bool EnterGame(const std::string& window, MenuPoint at = ButtonCentre(MenuButton::NewGame)) const {
         X("windowactivate --sync " + window);
-        // SDL passes the focus on once it has held for 200 ms, and the first frame after that reads
-        // no mouse travel; a quick load would otherwise reach the game before it and lose the
+        // A quick load would otherwise reach the game before the engine has the focus and lose the
         // first look, or a look the test makes right after.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        X("mousemove --window " + window + " --sync " + std::to_string(x) + " " + std::to_string(y));
+        if (!FocusSettled(window)) return false;
+        X("mousemove --window " + window + " --sync " + std::to_string(at.X) + " " + std::to_string(at.Y));
         X("click 1");
         return Rows([](const auto& r) { return !r.empty() && !r.back().InMenu; }, "the game entered") &&
                Rows([](const auto& r) { return r.size() > 5 && r.back().OnGround; },
@@ -128,10 +154,9 @@ TEST_F(Desktop, AnotherWindowsFocusNeitherTurnsTheViewNorMovesThePointerAndComin
         EXPECT_EQ(refocused[i].Yaw, before.Yaw) << "frame " << refocused[i].Frame;
         EXPECT_EQ(refocused[i].Pitch, before.Pitch) << "frame " << refocused[i].Frame;
     }
-    // SDL passes a focus change on only once it has held for 200 ms; until then the engine does
-    // not know it is back, and a first look then reads no travel.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(FramesLater(2));
+    // Until SDL passes the focus on the engine does not know it is back, and a first look then
+    // reads no travel.
+    ASSERT_TRUE(FocusSettled(window));
     X("mousemove --window " + window + " --sync 450 300");
     ASSERT_TRUE(Rows([&](const auto& r) { return !r.empty() && r.back().Yaw != before.Yaw; }, "a turn"));
     EXPECT_NEAR(Now().back().Yaw, before.Yaw + 5, 1e-3) << "50 pixels right turn 5 degrees";
@@ -143,8 +168,8 @@ TEST_F(Desktop, EscapeHeldWithKeyRepeatOnTogglesTheMenuOnce) {
     ASSERT_TRUE(EnterGame(window));
     const std::size_t from = Now().size();
     X("keydown Escape");
-    // Held for two seconds: about fifty repeats at this rate.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Held for two seconds, as a player might: about fifty repeats at this rate.
+    HoldFor(std::chrono::seconds(2));
     X("keyup Escape");
     ASSERT_TRUE(FramesLater(10));
     const std::vector<TraceRow> rows = Now();
@@ -168,7 +193,7 @@ TEST_F(Desktop, AResizedWindowIsClickedWhereItShowsTheMenu) {
         X("windowsize --sync " + window + " " + std::to_string(size.Width) + " " +
           std::to_string(size.Height));
         ASSERT_TRUE(FramesLater(5));
-        EXPECT_TRUE(EnterGame(window, size.X, size.Y)) << size.Width << " x " << size.Height;
+        EXPECT_TRUE(EnterGame(window, {size.X, size.Y})) << size.Width << " x " << size.Height;
         kill(Engine, SIGTERM);
         EXPECT_EQ(WaitForExit(Engine), 0) << ReadText(Err);
         Engine = -1;
@@ -204,12 +229,12 @@ TEST_F(Desktop, AMinimisedWindowDrawsNothingAndComesBackWithoutAJump) {
     const std::string window = StartEngine("minimised");
     ASSERT_TRUE(EnterGame(window));
     const TraceRow before = Now().back();
-    X("windowminimize --sync " + window);
-    // The manager reports the minimised state after the window is gone from the screen, and a
-    // frame may already be on its way: counted from half a second later, nothing more is drawn.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    X("windowminimize --sync " + window); // returns once the window is gone from the screen
+    // The engine hears of it when it next reads its events, and a frame may already be on its
+    // way: counted from when the trace stands still, nothing more is drawn.
+    ASSERT_TRUE(DrawingStopped(std::chrono::milliseconds(500)));
     const std::size_t hidden = Now().size();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    HoldFor(std::chrono::seconds(2)); // left minimised for a while: a drawing engine would draw dozens
     EXPECT_LE(Now().size(), hidden + 1) << "frames drawn while minimised";
     // Restored by the manager, which moves the window back into place on the way.
     std::string ignored;
@@ -224,11 +249,12 @@ TEST_F(Desktop, AMinimisedWindowDrawsNothingAndComesBackWithoutAJump) {
 
 TEST_F(Desktop, EscapeAfterLoadPausesInsteadOfQuitting) {
     const std::string window = StartEngine("load-escape");
-    ASSERT_TRUE(EnterGame(window, 400, 465)); // Load, with no save yet: the map's start
+    ASSERT_TRUE(EnterGame(window, ButtonCentre(MenuButton::Load))); // with no save yet: the map's start
     X("key Escape");
     ASSERT_TRUE(Rows([](const auto& r) { return !r.empty() && r.back().InMenu; }, "the menu"));
     ASSERT_TRUE(FramesLater(10)) << "the engine went on after Escape";
-    X("mousemove --window " + window + " --sync 400 285"); // Continue, shown once a game started
+    X("mousemove --window " + window + " --sync " +
+      ButtonWords(MenuButton::Continue)); // shown once a game started
     X("click 1");
     ASSERT_TRUE(Rows([](const auto& r) { return !r.empty() && !r.back().InMenu; }, "the game again"));
     kill(Engine, SIGTERM);

@@ -2,6 +2,7 @@
 // saves, checked in the saved file line by line; undo back to the original bytes; saving refused
 // in a read-only world; and files changed by another program while the engine runs (--watch).
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -190,9 +191,12 @@ TEST(EditModeE2E, UnsavedEditsAreNotDroppedByF5UntilItIsPressedAgain) {
 TEST(EditModeE2E, AGameSavedAfterTheMapWasSavedLoadsBackWhereTheViewerStood) {
     const std::string world = CopyOfDemoWorld("edit-then-save");
     // The edit session ends with Ctrl+S; then Escape, the menu's Save and Exit.
-    const std::string script = EditSession() +
-                               "120 keydown escape\n121 keyup escape\n122 mousemove 400 405\n"
-                               "123 buttondown left\n124 buttonup left\n126 mousemove 400 525\n"
+    const std::string script = EditSession() + "120 keydown escape\n121 keyup escape\n122 mousemove " +
+                               ButtonWords(MenuButton::Save) +
+                               "\n"
+                               "123 buttondown left\n124 buttonup left\n126 mousemove " +
+                               ButtonWords(MenuButton::Exit) +
+                               "\n"
                                "127 buttondown left\n";
     const GameRun edited = RunGame(script, "--frames 200", 16, world);
     ASSERT_EQ(edited.Status, 0) << edited.Stderr;
@@ -201,7 +205,8 @@ TEST(EditModeE2E, AGameSavedAfterTheMapWasSavedLoadsBackWhereTheViewerStood) {
     ASSERT_NE(saved.Yaw, 0) << "the session turned the view";
 
     const GameRun loaded =
-        RunGame("1 mousemove 400 465\n2 buttondown left\n3 buttonup left\n", "--frames 6", 16, world);
+        RunGame("1 mousemove " + ButtonWords(MenuButton::Load) + "\n2 buttondown left\n3 buttonup left\n",
+                "--frames 6", 16, world);
     ASSERT_EQ(loaded.Status, 0) << loaded.Stderr;
     EXPECT_FALSE(loaded.At(3).InMenu);
     EXPECT_EQ(loaded.At(3).X, saved.X);
@@ -237,9 +242,10 @@ TEST(EditModeE2E, ReboundKeysWorkAndTheDefaultsThenDoNothing) {
 // Writes `text` to `file` once the running engine's trace reaches `frame`; false on timeout.
 bool WriteAtFrame(const std::string& trace, std::uint32_t frame, const std::string& file,
                   const std::string& text) {
-    const bool reached = WaitForTrace(trace, [frame](const std::vector<TraceRow>& rows) {
-        return !rows.empty() && rows.back().Frame >= frame;
-    });
+    const bool reached =
+        WaitForTrace(trace, "frame " + std::to_string(frame), [frame](const std::vector<TraceRow>& rows) {
+            return !rows.empty() && rows.back().Frame >= frame;
+        });
     if (reached) std::ofstream(file, std::ios::binary) << text;
     return reached;
 }
@@ -269,17 +275,18 @@ TEST(EditModeE2E, WatchedFilesReloadTheWorldWithoutF5AndABrokenEditKeepsIt) {
     std::uint32_t afterError = 0;
     if (WriteAtFrame(trace, 30, map, broken)) {
         // The broken map is reported, and the viewer keeps standing on the old floor.
-        const auto reported = [&] {
-            return ReadText(err).find("expected a number (token 2: start point y)") != std::string::npos;
-        };
-        for (int i = 0; i < 1500 && !reported(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(reported()) << ReadText(err);
+        WaitUntil(
+            "the broken map reported on standard error",
+            [&] {
+                return ReadText(err).find("expected a number (token 2: start point y)") != std::string::npos;
+            },
+            std::chrono::seconds(30), [&] { return ReadText(err); });
         afterError = ReadTrace(trace, true).back().Frame;
         if (WriteAtFrame(trace, afterError + 20, map, empty)) {
             const auto written = std::chrono::steady_clock::now();
-            fell = WaitForTrace(
-                trace, [](const std::vector<TraceRow>& rows) { return !rows.empty() && rows.back().Y < 0; });
+            fell = WaitForTrace(trace, "the viewer falling", [](const std::vector<TraceRow>& rows) {
+                return !rows.empty() && rows.back().Y < 0;
+            });
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count();
             std::printf("the world changed %.3f s after the file was written\n", seconds);

@@ -3,6 +3,7 @@
 // fails like any other, the program says why and carries on or ends normally, an old file keeps
 // its bytes, no temporary file is left, and a file written as the run goes ends with a whole line.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -68,15 +69,12 @@ LimitedRun RunUnderSizeLimit(const std::vector<std::string>& argv, rlim_t limit)
         while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
             run.Output.append(buffer, static_cast<std::size_t>(n));
     });
-    const auto deadline = Clock::now() + std::chrono::minutes(5);
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!WaitUntil(
+            argv[0] + " to end", [&] { return waitpid(child, &status, WNOHANG) != 0; },
+            std::chrono::minutes(5))) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
     }
     reader.join();
     close(fds[0]);
@@ -133,8 +131,10 @@ void ExpectWholeFrames(const std::string& wav) {
 }
 
 // The menu's Save from a running game: Escape, then the pointer onto Save and a click.
-constexpr const char* MenuSave = "20 keydown escape\n21 keyup escape\n22 mousemove 400 405\n"
-                                 "23 buttondown left\n24 buttonup left\n";
+const std::string MenuSave = "20 keydown escape\n21 keyup escape\n22 mousemove " +
+                             ButtonWords(MenuButton::Save) +
+                             "\n"
+                             "23 buttondown left\n24 buttonup left\n";
 // Edit mode: E, the pointer onto the crate at (20, 0, -10) and a click, Ctrl+Right moves it
 // (a change to save), Ctrl+S.
 constexpr const char* EditAndSave = "10 keydown e\n11 keyup e\n20 mousemove 580 316\n30 buttondown left\n"

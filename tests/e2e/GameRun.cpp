@@ -1,6 +1,8 @@
 // The e2e harness: world generation, running the engine, reading traces and screenshots.
 #include "GameRun.h"
 
+#include "MenuPoints.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -248,7 +250,8 @@ Picture ReadPicture(const std::string& file) {
 }
 
 std::string NewGameScript() {
-    return "1 mousemove 400 345\n"
+    return "1 mousemove " + ButtonWords(MenuButton::NewGame) +
+           "\n"
            "2 buttondown left\n"
            "3 buttonup left\n"
            "3 mousemove 400 300\n";
@@ -315,27 +318,25 @@ pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>
 // The exit status, or -1 when the process had to be killed (it did not end in time, or a
 // signal ended it).
 int WaitForExit(pid_t pid, Clock::duration patience) {
-    const auto deadline = Clock::now() + patience;
+    const std::string name = ReadText("/proc/" + std::to_string(pid) + "/comm");
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool ended = WaitUntil(
+        "process " + std::to_string(pid) + " (" + name.substr(0, name.find('\n')) + ") to end",
+        [&] { return waitpid(pid, &status, WNOHANG) != 0; }, patience);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Polls the trace of a running engine until `done` holds for its rows; false on timeout.
-bool WaitForTrace(const std::string& trace, const std::function<bool(const std::vector<TraceRow>&)>& done) {
-    const auto deadline = Clock::now() + Patience;
-    while (Clock::now() < deadline) {
-        if (done(ReadTrace(trace, true))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+bool WaitForTrace(const std::string& trace, const std::string& what,
+                  const std::function<bool(const std::vector<TraceRow>&)>& done,
+                  const std::function<std::string()>& detail) {
+    return WaitUntil(
+        "the trace " + trace + " to show " + what, [&] { return done(ReadTrace(trace, true)); }, Patience,
+        detail);
 }
 
 void Stop(pid_t pid) {

@@ -1,6 +1,8 @@
 // Running the drask binary on the demo world with a script, and reading what it left behind.
 #pragma once
 
+#include "Waiting.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -56,19 +58,22 @@ std::string FindWindow(const std::string& display, const std::string& criteria);
 // Programs the tests run side by side with the engine (X servers, window managers, the engine
 // itself under real input).
 using Clock = std::chrono::steady_clock;
-constexpr auto Patience = std::chrono::seconds(60); // a loaded CI machine renders slowly
+constexpr auto Patience = WaitPatience;
 
 // Starts a program with extra environment entries ("NAME=value", or "NAME" to remove it),
 // standard output and error going to files. The process id, or -1.
 pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
             const std::string& out, const std::string& err);
-// The exit status, or -1 when the process had to be killed (it did not end in time, or a
-// signal ended it).
+// The exit status, or -1 when the process had to be killed (a signal ended it, or it did not end
+// in time, which also fails the test).
 int WaitForExit(pid_t pid, Clock::duration patience = Patience);
 // Ends a program the test started and waits for it, so nothing it held outlives the test.
 void Stop(pid_t pid);
-// Polls the trace of a running engine until `done` holds for its rows; false on timeout.
-bool WaitForTrace(const std::string& trace, const std::function<bool(const std::vector<TraceRow>&)>& done);
+// Polls the trace of a running engine until `done` holds for its rows; on timeout the test fails
+// saying the trace never showed `what` (with `detail()`, when given) and the result is false.
+bool WaitForTrace(const std::string& trace, const std::string& what,
+                  const std::function<bool(const std::vector<TraceRow>&)>& done,
+                  const std::function<std::string()>& detail = {});
 
 // An X server of its own (Xvfb picks a free display and says which, -displayfd), so nothing else
 // takes its pointer or its focus; stopped, by its process id, when the test ends.

@@ -45,16 +45,13 @@ HostileRun RunOn(const std::string& world) {
         ADD_FAILURE() << "cannot start the engine";
         return run;
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
     int status = 0;
     rusage usage{};
-    pid_t done = 0;
-    while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (done == 0) {
+    if (!WaitUntil(
+            "the engine to end", [&] { return wait4(pid, &status, WNOHANG, &usage) != 0; },
+            std::chrono::seconds(30), [&] { return ReadText(err); })) {
         kill(pid, SIGKILL);
         wait4(pid, &status, 0, &usage);
-        ADD_FAILURE() << "the engine did not end within 30 seconds";
     } else {
         run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -2,6 +2,7 @@
 // find the demo world installed beside them from any folder, the tools read it, and the
 // manual pages, desktop entry and metainfo are what their readers accept.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,9 @@ TEST_F(Installed, FromAFolderWithoutAGameTheEngineOpensItsDemoWorldsMenu) {
     ASSERT_FALSE(installed.Empty());
     ASSERT_FALSE(built.Empty());
     EXPECT_EQ(installed.Rgb, built.Rgb);
-    EXPECT_GT(installed.CountBright(300, 320, 500, 370), 500) << "the New game button's text";
+    const MenuRect& b = NewGameRect;
+    EXPECT_GT(installed.CountBright(b.Left, b.Top, b.Left + b.Width, b.Top + b.Height), 500)
+        << "the New game button's text";
 }
 
 TEST_F(Installed, AGameFolderOrAnEmptyDataFolderIsTakenAsGiven) {
@@ -73,7 +76,9 @@ TEST_F(Installed, AGameFolderOrAnEmptyDataFolderIsTakenAsGiven) {
     ASSERT_EQ(Shell("rm -f " + Quote(world) + "/Res/Menu/*.jpg"), 0);
     const Picture own = Menu(world, "own_menu");
     ASSERT_FALSE(own.Empty());
-    EXPECT_EQ(own.CountBright(300, 320, 500, 370, 250), 200 * 50) << "New game is a white quad";
+    const MenuRect& b = NewGameRect;
+    EXPECT_EQ(own.CountBright(b.Left, b.Top, b.Left + b.Width, b.Top + b.Height, 250), b.Width * b.Height)
+        << "New game is a white quad";
 
     // --data naming a folder without a game is refused as it always was.
     const std::string empty = TempFile("no_game");

@@ -2,6 +2,7 @@
 // after F5, F2 through a wall, and a model from a modelling tool imported, checked and seen in
 // the world.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -31,25 +32,22 @@ bool RunWithEdits(const std::string& command, const std::string& trace, const st
                   int& status) {
     FILE* engine = popen(command.c_str(), "r");
     if (!engine) return false;
-    std::size_t done = 0;
     bool inTime = true;
-    for (int i = 0; i < 3000 && done < edits.size(); ++i) {
-        const auto rows = ReadTrace(trace, true);
-        const std::uint32_t frame = rows.empty() ? 0 : rows.back().Frame;
-        const auto& [window, text] = edits[done];
-        if (frame >= window.second) {
+    for (const auto& [window, text] : edits) {
+        std::uint32_t frame = 0;
+        const bool reached = WaitForTrace(trace, "frame " + std::to_string(window.first),
+                                          [&](const std::vector<TraceRow>& rows) {
+                                              frame = rows.empty() ? 0 : rows.back().Frame;
+                                              return frame >= window.first;
+                                          });
+        if (!reached || frame >= window.second) {
             inTime = false;
             break;
         }
-        if (frame >= window.first) {
-            std::ofstream(file, std::ios::binary) << text;
-            ++done;
-            continue;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(file, std::ios::binary) << text;
     }
     status = WEXITSTATUS(pclose(engine));
-    return inTime && done == edits.size();
+    return inTime;
 }
 
 TEST(MapMakingE2E, F5ReloadsInPlaceAndABrokenMapLeavesTheWorldWithANotice) {
@@ -114,13 +112,16 @@ TEST(MapMakingE2E, ASaveAfterF5OfAChangedMapLoadsBackWhereTheViewerStoodLookingT
                       err = TempFile("reload_save.err");
     std::remove(trace.c_str());
     // Walk and turn, change the map on disk, F5, then Save from the paused menu and Exit.
-    const std::string command =
-        GameCommand(NewGameScript() + "20 keydown w\n60 keyup w\n70 mousemove 430 345\n"
-                                      "400 keydown 116\n401 keyup 116\n"
-                                      "450 keydown escape\n451 keyup escape\n"
-                                      "452 mousemove 400 405\n453 buttondown left\n454 buttonup left\n"
-                                      "456 mousemove 400 525\n457 buttondown left\n",
-                    "--frames 600", 16, world, trace, out, err);
+    const std::string command = GameCommand(NewGameScript() +
+                                                "20 keydown w\n60 keyup w\n70 mousemove 430 345\n"
+                                                "400 keydown 116\n401 keyup 116\n"
+                                                "450 keydown escape\n451 keyup escape\n"
+                                                "452 mousemove " +
+                                                ButtonWords(MenuButton::Save) +
+                                                "\n453 buttondown left\n454 buttonup left\n"
+                                                "456 mousemove " +
+                                                ButtonWords(MenuButton::Exit) + "\n457 buttondown left\n",
+                                            "--frames 600", 16, world, trace, out, err);
     int status = -1;
     ASSERT_TRUE(RunWithEdits(command, trace, map, {{{100, 350}, ReadText(map) + "\r\n"}}, status))
         << "the engine ran past the editing window";
@@ -137,7 +138,8 @@ TEST(MapMakingE2E, ASaveAfterF5OfAChangedMapLoadsBackWhereTheViewerStoodLookingT
     // A new start: Load from the start menu, the pointer still on the Load button when the
     // first game frame comes.
     const GameRun run =
-        RunGame("1 mousemove 400 465\n2 buttondown left\n3 buttonup left\n", "--frames 6", 16, world);
+        RunGame("1 mousemove " + ButtonWords(MenuButton::Load) + "\n2 buttondown left\n3 buttonup left\n",
+                "--frames 6", 16, world);
     ASSERT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_EQ(run.Stderr.find("another version"), std::string::npos) << run.Stderr;
     for (const std::uint32_t f : {3u, 6u}) {

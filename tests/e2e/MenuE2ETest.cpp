@@ -1,6 +1,7 @@
 // The menu as a player meets it: what the first frame shows, the buttons, Escape, exit
 // statuses, and the data errors of start-up and of a scene load.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,12 @@ struct Box {
     int X0, Y0, X1, Y1;
     bool Contains(int x, int y) const { return x >= X0 && x < X1 && y >= Y0 && y < Y1; }
 };
-const Box ContinueBox{300, 260, 500, 310};
-const Box ButtonBoxes[] = {
-    {300, 320, 500, 370}, {300, 380, 500, 430}, {300, 440, 500, 490}, {300, 500, 500, 550}};
+constexpr Box BoxOf(const MenuRect& r) {
+    return {static_cast<int>(r.Left), static_cast<int>(r.Top), static_cast<int>(r.Left + r.Width),
+            static_cast<int>(r.Top + r.Height)};
+}
+const Box ContinueBox = BoxOf(ContinueRect);
+const Box ButtonBoxes[] = {BoxOf(NewGameRect), BoxOf(SaveRect), BoxOf(LoadRect), BoxOf(ExitRect)};
 
 bool White(const Picture& p, int x, int y) {
     int r, g, b;
@@ -43,7 +47,7 @@ TEST(MenuE2E, WithoutButtonImagesEachButtonIsAWhiteQuadAtItsRectangle) {
         EXPECT_FALSE(White(p, b.X1, midY)) << "right of the button at y " << b.Y0;
     }
     // No Continue in the start menu: nothing white between the top of its place and New game.
-    for (int y = ContinueBox.Y0; y < 320; y += 5)
+    for (int y = ContinueBox.Y0; y < NewGameRect.Top; y += 5)
         EXPECT_FALSE(White(p, 400, y)) << "y " << y;
 }
 
@@ -52,8 +56,10 @@ TEST(MenuE2E, FirstFrameIsTheMenuAndThePausedMenuAddsOnlyContinue) {
     // Start menu with the pointer at (120, 150); New game; Escape in the game; the paused menu
     // with the pointer at (680, 150).
     const GameRun run = RunGame("1 mousemove 120 150\n"
-                                "2 mousemove 400 345\n3 buttondown left\n4 buttonup left\n"
-                                "6 keydown escape\n7 keyup escape\n8 mousemove 680 150\n",
+                                "2 mousemove " +
+                                    ButtonWords(MenuButton::NewGame) +
+                                    "\n3 buttondown left\n4 buttonup left\n"
+                                    "6 keydown escape\n7 keyup escape\n8 mousemove 680 150\n",
                                 "--frames 9 --screenshot 1:" + start + " --screenshot 9:" + paused);
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_TRUE(run.At(1).InMenu);
@@ -109,10 +115,10 @@ TEST(MenuE2E, EscapeInTheStartMenuEndsTheProgram) {
 }
 
 TEST(MenuE2E, LoadFromTheStartMenuStartsAGameThatEscapePauses) {
-    const GameRun run =
-        RunGame("1 mousemove 400 465\n2 buttondown left\n3 buttonup left\n3 mousemove 400 300\n"
-                "6 keydown escape\n7 keyup escape\n",
-                "--frames 12");
+    const GameRun run = RunGame("1 mousemove " + ButtonWords(MenuButton::Load) +
+                                    "\n2 buttondown left\n3 buttonup left\n3 mousemove 400 300\n"
+                                    "6 keydown escape\n7 keyup escape\n",
+                                "--frames 12");
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_FALSE(run.At(3).InMenu);
     EXPECT_TRUE(run.At(7).InMenu) << "paused, with Save and Continue within reach";
@@ -121,13 +127,17 @@ TEST(MenuE2E, LoadFromTheStartMenuStartsAGameThatEscapePauses) {
 
 TEST(MenuE2E, EscapePausesContinueAndEscapeReturnAndExitQuits) {
     const GameRun run =
-        RunGame(NewGameScript() + "6 keydown escape\n7 keyup escape\n"                         // pause
-                                  "8 mousemove 400 285\n9 buttondown left\n10 buttonup left\n" // Continue
-                                  "10 mousemove 400 300\n"
-                                  "13 keydown escape\n14 keyup escape\n"          // pause again
-                                  "16 keydown escape\n17 keyup escape\n"          // Escape returns
-                                  "20 keydown escape\n21 keyup escape\n"          // pause
-                                  "22 mousemove 400 525\n23 buttondown right\n"); // Exit, right button
+        RunGame(NewGameScript() +
+                "6 keydown escape\n7 keyup escape\n" // pause
+                "8 mousemove " +
+                ButtonWords(MenuButton::Continue) +
+                "\n9 buttondown left\n10 buttonup left\n" // Continue
+                "10 mousemove 400 300\n"
+                "13 keydown escape\n14 keyup escape\n" // pause again
+                "16 keydown escape\n17 keyup escape\n" // Escape returns
+                "20 keydown escape\n21 keyup escape\n" // pause
+                "22 mousemove " +
+                ButtonWords(MenuButton::Exit) + "\n23 buttondown right\n"); // Exit, right button
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_FALSE(run.At(6).InMenu); // the frame that reads Escape is still a game frame
     EXPECT_TRUE(run.At(7).InMenu);
@@ -144,13 +154,27 @@ TEST(MenuE2E, EscapePausesContinueAndEscapeReturnAndExitQuits) {
 
 TEST(MenuE2E, BoundaryClicksDoNothingAndSaveChangesNothingVisible) {
     const std::string before = TempFile("before_save.png"), after = TempFile("after_save.png");
-    const GameRun run = RunGame("1 mousemove 300 345\n2 buttondown left\n3 buttonup left\n"
-                                "4 mousemove 500 345\n5 buttondown left\n6 buttonup left\n"
-                                "7 mousemove 400 310\n8 buttondown left\n9 buttonup left\n"
-                                "10 mousemove 400 320\n11 buttondown right\n12 buttonup right\n"
-                                "13 mousemove 400 405\n14 buttondown left\n15 buttonup left\n"
-                                "17 mousemove 400 345\n18 buttondown right\n19 buttonup right\n",
-                                "--frames 20 --screenshot 13:" + before + " --screenshot 16:" + after);
+    // The column's left and right edges on New game's row, Continue's bottom edge (and no Continue
+    // before a game), New game's top edge: none of them a button.
+    constexpr MenuPoint newGame = ButtonCentre(MenuButton::NewGame);
+    const GameRun run =
+        RunGame("1 mousemove " + PointWords(NewGameRect.Left, newGame.Y) +
+                    "\n2 buttondown left\n3 buttonup left\n"
+                    "4 mousemove " +
+                    PointWords(NewGameRect.Left + NewGameRect.Width, newGame.Y) +
+                    "\n5 buttondown left\n6 buttonup left\n"
+                    "7 mousemove " +
+                    PointWords(newGame.X, ContinueRect.Top + ContinueRect.Height) +
+                    "\n8 buttondown left\n9 buttonup left\n"
+                    "10 mousemove " +
+                    PointWords(newGame.X, NewGameRect.Top) +
+                    "\n11 buttondown right\n12 buttonup right\n"
+                    "13 mousemove " +
+                    ButtonWords(MenuButton::Save) +
+                    "\n14 buttondown left\n15 buttonup left\n"
+                    "17 mousemove " +
+                    ButtonWords(MenuButton::NewGame) + "\n18 buttondown right\n19 buttonup right\n",
+                "--frames 20 --screenshot 13:" + before + " --screenshot 16:" + after);
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     for (std::uint32_t f = 1; f <= 18; ++f)
         EXPECT_TRUE(run.At(f).InMenu) << "frame " << f;
@@ -183,8 +207,9 @@ TEST(MenuE2E, ABrokenMapIsReportedAndTheMenuStaysForNewGameAndLoad) {
     broken.replace(0, broken.find('\n'), "0 1x 64 "); // a malformed start point on line 1
     std::ofstream(map, std::ios::binary) << broken;
 
-    const GameRun run = RunGame(NewGameScript() + "10 mousemove 400 465\n11 buttondown left\n"
-                                                  "12 buttonup left\n12 mousemove 400 300\n",
+    const GameRun run = RunGame(NewGameScript() + "10 mousemove " + ButtonWords(MenuButton::Load) +
+                                    "\n11 buttondown left\n"
+                                    "12 buttonup left\n12 mousemove 400 300\n",
                                 "--frames 30", 16, world);
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     const std::string message = "Map1.draskmap:1: expected a number (token 2: start point y), found \"1x\"";

@@ -1,6 +1,7 @@
 // Playing the demo world: the fall after New game, walking, running, the frame-time cap, the
 // End key, jumping, walls, stairs, mouse look and the HUD.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +105,11 @@ TEST(PlayE2E, AJumpRisesAndLandsAndSpaceInTheAirDoesNothing) {
 TEST(PlayE2E, PressAndReleaseInTheSameFrameStillAct) {
     // A touchpad tap on New game, then taps of Space and Escape: each press and its release
     // reach the engine before the same frame.
-    const GameRun run =
-        RunGame("1 mousemove 400 345\n2 buttondown left\n2 buttonup left\n3 mousemove 400 300\n"
-                "30 keydown space\n30 keyup space\n"
-                "100 keydown escape\n100 keyup escape\n",
-                "--frames 105");
+    const GameRun run = RunGame("1 mousemove " + ButtonWords(MenuButton::NewGame) +
+                                    "\n2 buttondown left\n2 buttonup left\n3 mousemove 400 300\n"
+                                    "30 keydown space\n30 keyup space\n"
+                                    "100 keydown escape\n100 keyup escape\n",
+                                "--frames 105");
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_EQ(run.FirstGameFrame(), 3u) << "the click worked New game";
     ExpectResting(run.At(29));

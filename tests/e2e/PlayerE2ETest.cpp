@@ -2,6 +2,7 @@
 // letterboxed in it, mouse sensitivity and inversion, F12 screenshots, and saves that survive a
 // restart. Every run has its own settings and data folders (GameRun).
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +77,12 @@ TEST(PlayerE2E, AtScaleTwoTheMenuIsTwiceTheSizeAndClicksAndMouseLookMapToTheScre
     const std::string plain = TempFile("scale1.png"), twice = TempFile("scale2.png");
     const GameRun one = RunGame("1 mousemove 700 100\n", "--frames 2 --screenshot 1:" + plain);
     ASSERT_EQ(one.Status, 0) << one.Stderr;
+    constexpr MenuPoint newGame = ButtonCentre(MenuButton::NewGame);
     const GameRun two =
-        RunGame("1 mousemove 1400 200\n" + std::string("2 mousemove 800 690\n3 buttondown left\n"
-                                                       "4 buttonup left\n4 mousemove 800 600\n"
-                                                       "10 mousemove 850 580\n"),
+        RunGame("1 mousemove 1400 200\n2 mousemove " + PointWords(2 * newGame.X, 2 * newGame.Y) +
+                    "\n3 buttondown left\n"
+                    "4 buttonup left\n4 mousemove 800 600\n"
+                    "10 mousemove 850 580\n",
                 "--set video.scale=2 --frames 12 --screenshot 1:" + twice);
     ASSERT_EQ(two.Status, 0) << two.Stderr;
     const Picture a = ReadPicture(plain), b = ReadPicture(twice);
@@ -94,7 +97,7 @@ TEST(PlayerE2E, AtScaleTwoTheMenuIsTwiceTheSizeAndClicksAndMouseLookMapToTheScre
     EXPECT_GT(textTwo, 3 * textOne);
     EXPECT_LT(textTwo, 6 * textOne);
 
-    // Window (800, 690) is screen (400, 345): New game.
+    // Twice New game's screen coordinates in the window: New game.
     EXPECT_TRUE(two.At(3).InMenu);
     EXPECT_EQ(two.FirstGameFrame(), 4u);
     // 50 window pixels right and 20 up are 25 and 10 screen pixels: the turn of the screen test.
@@ -145,13 +148,17 @@ TEST(PlayerE2E, F12WritesThePictureOfTheFrameIntoTheScreenshotsFolder) {
 
 // New game, a walk and a turn, then the paused menu's Save and Exit.
 std::string PlayThenSaveAndExit() {
-    return NewGameScript() + "5 keydown w\n25 keyup w\n10 mousemove 440 310\n"
-                             "30 keydown escape\n31 keyup escape\n"
-                             "32 mousemove 400 405\n33 buttondown left\n34 buttonup left\n"
-                             "36 mousemove 400 525\n37 buttondown left\n";
+    return NewGameScript() +
+           "5 keydown w\n25 keyup w\n10 mousemove 440 310\n"
+           "30 keydown escape\n31 keyup escape\n"
+           "32 mousemove " +
+           ButtonWords(MenuButton::Save) +
+           "\n33 buttondown left\n34 buttonup left\n"
+           "36 mousemove " +
+           ButtonWords(MenuButton::Exit) + "\n37 buttondown left\n";
 }
-const std::string LoadScript =
-    "1 mousemove 400 465\n2 buttondown left\n3 buttonup left\n3 mousemove 400 300\n";
+const std::string LoadScript = "1 mousemove " + ButtonWords(MenuButton::Load) +
+                               "\n2 buttondown left\n3 buttonup left\n3 mousemove 400 300\n";
 
 TEST(PlayerE2E, SaveThenQuitThenLoadPutsTheViewerBackWhereItWas) {
     const GameRun first = RunGame(PlayThenSaveAndExit());
@@ -234,11 +241,15 @@ TEST(PlayerE2E, FullScreenLetterboxesTheScreenAndAClickOnABarHitsNothing) {
     const PrivateDisplay wide(WideScreen);
     ASSERT_FALSE(wide.Name.empty()) << "no Xvfb for the wide display: " << ReadText(TempFile("xvfb.err"));
     // 1280 x 720 shows the screen as 960 x 720 from x = 160, 1.2 window pixels per screen pixel.
-    // Window (80, 414) is left of the screen on New game's row; (640, 414) is New game itself.
+    // Window x = 80 is left of the screen, on New game's row; then New game itself.
+    constexpr MenuPoint newGame = ButtonCentre(MenuButton::NewGame);
+    const auto inWindow = [](int x, int y) { return PointWords(160 + 6 * x / 5, 6 * y / 5); };
     const std::string shot = TempFile("fullscreen.png");
-    const std::string script =
-        "1 mousemove 80 414\n2 buttondown left\n3 buttonup left\n"
-        "5 mousemove 640 414\n6 buttondown left\n7 buttonup left\n7 mousemove 640 360\n";
+    const std::string script = "1 mousemove " + PointWords(80, 6 * newGame.Y / 5) +
+                               "\n2 buttondown left\n3 buttonup left\n"
+                               "5 mousemove " +
+                               inWindow(newGame.X, newGame.Y) +
+                               "\n6 buttondown left\n7 buttonup left\n7 mousemove 640 360\n";
     const std::string trace = TempFile("fullscreen.csv"), out = TempFile("fullscreen.out"),
                       err = TempFile("fullscreen.err");
     const std::string command =
@@ -274,33 +285,51 @@ TEST(PlayerE2E, AltEnterTogglesFullScreenAndF12PicturesTheWholeWindow) {
                             out, err);
     ASSERT_GT(pid, 0);
     const auto xdotool = [&](const std::string& args) { Xdotool(wide.Name, args); };
-    ASSERT_FALSE(FindWindow(wide.Name, "--name 'Drask 3D'").empty());
+    const std::string engineWindow = FindWindow(wide.Name, "--name 'Drask 3D'");
+    ASSERT_FALSE(engineWindow.empty());
     // Each step waits for the engine to draw a few more frames, however slow the machine.
     const auto framesLater = [&](std::size_t more) {
         const std::size_t target = ReadTrace(trace, true).size() + more;
-        for (int i = 0; i < 1200 && ReadTrace(trace, true).size() < target; ++i)
-            usleep(50000);
+        return WaitForTrace(
+            trace, std::to_string(more) + " more frames",
+            [&](const auto& rows) { return rows.size() >= target; }, [&] { return ReadText(err); });
     };
     // The engine prints each picture's path once it is written.
     const auto shotAfterF12 = [&](std::size_t count) {
         xdotool("key F12");
         std::vector<std::string> paths;
-        for (int i = 0; i < 1200 && paths.size() < count; ++i) {
-            usleep(50000);
-            std::istringstream lines(ReadText(out));
-            paths.clear();
-            for (std::string line; std::getline(lines, line);)
-                paths.push_back(line);
-        }
-        return paths.size() < count ? Picture{} : ReadPicture(paths[count - 1]);
+        const bool printed = WaitUntil(
+            "picture " + std::to_string(count) + "'s path on the engine's standard output",
+            [&] {
+                std::istringstream lines(ReadText(out));
+                paths.clear();
+                for (std::string line; std::getline(lines, line);)
+                    paths.push_back(line);
+                return paths.size() >= count;
+            },
+            Patience, [&] { return ReadText(err); });
+        return printed ? ReadPicture(paths[count - 1]) : Picture{};
     };
-    framesLater(3);
-    xdotool("key alt+Return");
-    framesLater(3);
-    const Picture full = shotAfterF12(1);
-    xdotool("key alt+Return");
-    framesLater(3);
-    const Picture window = shotAfterF12(2);
+    // The window system's word that the window has a size, then frames drawn at it.
+    const auto sized = [&](int width, int height) {
+        const std::string size =
+            "WIDTH=" + std::to_string(width) + "\nHEIGHT=" + std::to_string(height) + "\n";
+        return WaitUntil(
+                   "the window at " + std::to_string(width) + " x " + std::to_string(height),
+                   [&] {
+                       return Xdotool(wide.Name, "getwindowgeometry --shell " + engineWindow).find(size) !=
+                              std::string::npos;
+                   }) &&
+               framesLater(3);
+    };
+    // After a wait that ran out (a failure already) the engine is still ended below.
+    bool ok = framesLater(3);
+    if (ok) xdotool("key alt+Return");
+    ok = ok && sized(1280, 720);
+    const Picture full = ok ? shotAfterF12(1) : Picture{};
+    if (ok) xdotool("key alt+Return");
+    ok = ok && !full.Empty() && sized(800, 600);
+    const Picture window = ok ? shotAfterF12(2) : Picture{};
     kill(pid, SIGTERM); // a close request, as the engine reads SIGTERM
     EXPECT_EQ(WaitForExit(pid), 0) << ReadText(err);
 

@@ -2,6 +2,7 @@
 // own (nothing else there can take the pointer or the keyboard), and the window system's quit
 // when the process is sent SIGTERM. No script: every event comes from the X server.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,13 @@ TEST(RealInputE2E, AQuickClickAHeldKeyAndTapsDriveTheGame) {
     ASSERT_FALSE(window.empty());
     Xdotool(display.Name, "windowfocus --sync " + window);
     auto rows = [&](const std::function<bool(const std::vector<TraceRow>&)>& done, const char* what) {
-        const bool reached = WaitForTrace(trace, done);
-        EXPECT_TRUE(reached) << "the trace never showed " << what;
-        return reached;
+        return WaitForTrace(trace, what, done, [&] { return ReadText(err); });
     };
     auto lastRow = [](const std::vector<TraceRow>& r) { return r.empty() ? TraceRow{} : r.back(); };
 
     bool ok = rows([](const auto& r) { return !r.empty(); }, "a frame");
     // A click whose press and release reach the engine together, as a touchpad tap does.
-    Xdotool(display.Name, "mousemove --window " + window + " --sync 400 345");
+    Xdotool(display.Name, "mousemove --window " + window + " --sync " + ButtonWords(MenuButton::NewGame));
     Xdotool(display.Name, "mousedown 1 mouseup 1");
     ok = ok && rows([](const auto& r) { return !r.empty() && !r.back().InMenu; }, "the game entered");
 
@@ -71,7 +70,7 @@ TEST(RealInputE2E, AQuickClickAHeldKeyAndTapsDriveTheGame) {
     ok = ok && rows([](const auto& r) { return !r.empty() && r.back().InMenu; }, "the menu back");
 
     if (ok) {
-        Xdotool(display.Name, "mousemove --window " + window + " --sync 400 525");
+        Xdotool(display.Name, "mousemove --window " + window + " --sync " + ButtonWords(MenuButton::Exit));
         Xdotool(display.Name, "mousedown 1 mouseup 1");
     }
     const int status = ok ? WaitForExit(engine) : (kill(engine, SIGKILL), WaitForExit(engine));
@@ -99,8 +98,7 @@ TEST(RealInputE2E, SigtermClosesTheWindowAndEndsWithStatusZero) {
     ASSERT_GT(engine, 0);
     const std::string window = FindWindow(display, "--onlyvisible --pid " + std::to_string(engine));
     EXPECT_FALSE(window.empty());
-    const bool running = WaitForTrace(trace, [](const auto& r) { return r.size() >= 3; });
-    EXPECT_TRUE(running) << "no frames drawn";
+    WaitForTrace(trace, "3 frames drawn", [](const auto& r) { return r.size() >= 3; });
     kill(engine, SIGTERM);
     EXPECT_EQ(WaitForExit(engine), 0);
     // The loop ended through its quit message and released the window in order: nothing to

@@ -2,6 +2,7 @@
 // through the traces of both runs; a replay on a changed map warns and names where it left the
 // recorded path.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +68,7 @@ TEST(RecordingE2E, RealXInputRecordedAndReplayedGivesTheSameTraceRowForRow) {
     ASSERT_FALSE(window.empty());
     Xdotool(display.Name, "windowfocus --sync " + window);
     auto rows = [&](const std::function<bool(const std::vector<TraceRow>&)>& done, const char* what) {
-        const bool reached = WaitForTrace(trace, done);
-        EXPECT_TRUE(reached) << "the trace never showed " << what;
-        return reached;
+        return WaitForTrace(trace, what, done, [&] { return ReadText(err); });
     };
     auto lastRow = [&] {
         const std::vector<TraceRow> r = ReadTrace(trace, true);
@@ -78,7 +77,7 @@ TEST(RecordingE2E, RealXInputRecordedAndReplayedGivesTheSameTraceRowForRow) {
 
     // New game, a walk, a turn by the mouse, a jump, Escape, and Exit from the menu.
     bool ok = rows([](const auto& r) { return !r.empty(); }, "a frame");
-    Xdotool(display.Name, "mousemove --window " + window + " --sync 400 345");
+    Xdotool(display.Name, "mousemove --window " + window + " --sync " + ButtonWords(MenuButton::NewGame));
     Xdotool(display.Name, "mousedown 1 mouseup 1");
     ok = ok && rows([](const auto& r) { return r.size() > 5 && !r.back().InMenu && r.back().OnGround; },
                     "the viewer on the floor of the game");
@@ -96,7 +95,7 @@ TEST(RecordingE2E, RealXInputRecordedAndReplayedGivesTheSameTraceRowForRow) {
     if (ok) Xdotool(display.Name, "keydown Escape keyup Escape");
     ok = ok && rows([](const auto& r) { return !r.empty() && r.back().InMenu; }, "the menu back");
     if (ok) {
-        Xdotool(display.Name, "mousemove --window " + window + " --sync 400 525");
+        Xdotool(display.Name, "mousemove --window " + window + " --sync " + ButtonWords(MenuButton::Exit));
         Xdotool(display.Name, "mousedown 1 mouseup 1");
     }
     const int status = ok ? WaitForExit(engine) : (kill(engine, SIGKILL), WaitForExit(engine));
@@ -120,7 +119,8 @@ TEST(RecordingE2E, AReplayOnAChangedMapWarnsAndNamesTheFirstCheckThatDiffers) {
     // The menu stays up past the first check, so the map's change shows only at the second one.
     const std::string world = CopyOfDemoWorld("changed-world");
     const std::string recording = TempFile("menu-then-walk.rec");
-    const std::string script = "340 mousemove 400 345\n341 buttondown left\n342 buttonup left\n"
+    const std::string script = "340 mousemove " + ButtonWords(MenuButton::NewGame) +
+                               "\n341 buttondown left\n342 buttonup left\n"
                                "342 mousemove 400 300\n400 keydown W\n500 keyup W\n520 mousemove 440 300\n"
                                "700 close\n";
     const GameRun played = RunGame(script, "--record " + Quote(recording), 16, world);

@@ -2,6 +2,7 @@
 // (--sound-capture), driven by a script at a fixed frame time, and the file is read back. Each
 // sound of the test list is a pure tone of its own pitch, so a tone filter tells them apart.
 #include "GameRun.h"
+#include "MenuPoints.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -214,9 +215,11 @@ TEST(SoundE2E, AnEmitterPansToItsSideFadesWithDistanceAndStopsInTheMenu) {
     // Listen; the menu (Escape) and Continue by click; then walk left, away from the emitter.
     const GameRun run = RunWithCapture(world,
                                        "60 keydown escape\n61 keyup escape\n"
-                                       "95 mousemove 400 285\n100 buttondown left\n101 buttonup left\n"
-                                       "102 mousemove 400 300\n"
-                                       "140 keydown a\n265 keyup a\n",
+                                       "95 mousemove " +
+                                           ButtonWords(MenuButton::Continue) +
+                                           "\n100 buttondown left\n101 buttonup left\n"
+                                           "102 mousemove 400 300\n"
+                                           "140 keydown a\n265 keyup a\n",
                                        300, wav);
     ASSERT_EQ(run.Status, 0) << run.Stderr;
     ASSERT_TRUE(run.At(80).InMenu);

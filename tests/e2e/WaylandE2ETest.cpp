@@ -64,7 +64,9 @@ TEST(WaylandE2E, TheCompositorsKeyboardReachesTheEngine) {
                                 "XDG_DATA_HOME=" + DataHomeFolder()},
                                out, err);
     ASSERT_GT(engine, 0);
-    ASSERT_TRUE(WaitForTrace(trace, [](const auto& rows) { return rows.size() >= 3; })) << ReadText(err);
+    ASSERT_TRUE(WaitForTrace(
+        trace, "3 frames drawn", [](const auto& rows) { return rows.size() >= 3; },
+        [&] { return ReadText(err); }));
     // Escape in the start menu ends the program. The virtual keyboard exists only while wtype
     // runs and the engine binds it when it next reads its events, so wtype waits a second
     // before the key, and the key is typed again until it is heard.

@@ -3,6 +3,8 @@
 #include "editor/FileWatch.h"
 #include "common/AtomicFile.h"
 
+#include "Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,13 +31,23 @@ void Write(const std::string& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// Polls as a frame loop would, for up to two seconds; the files reported, or none.
+// Polls as a frame loop would until the watch reports: the files it names. None, and a test
+// failure, when two seconds pass without a report.
 std::vector<std::string> Report(TFileWatch& watch) {
     std::vector<std::string> changed;
-    const auto end = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < end) {
+    WaitUntil(
+        "the watch to report a change", [&] { return watch.Poll(Clock::now(), changed); },
+        std::chrono::seconds(2));
+    return changed;
+}
+
+// Polls as a frame loop would for two seconds, in which nothing should be reported: the files of
+// a report that came all the same.
+std::vector<std::string> ReportAnyway(TFileWatch& watch) {
+    std::vector<std::string> changed;
+    for (const auto end = Clock::now() + std::chrono::seconds(2); Clock::now() < end;) {
         if (watch.Poll(Clock::now(), changed)) return changed;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        HoldFor(std::chrono::milliseconds(10)); // a frame's time
     }
     return {};
 }
@@ -61,11 +73,11 @@ TEST(FileWatch, AnotherProgramsChangeIsReportedOnceAfterTheFilesAreQuiet) {
     EXPECT_EQ(changed.size(), 2u);
     EXPECT_GE(took, WatchQuietTime);
     EXPECT_LT(took, std::chrono::seconds(1));
-    EXPECT_TRUE(Report(watch).empty()) << "reported once";
+    EXPECT_TRUE(ReportAnyway(watch).empty()) << "reported once";
 
     // A file of the same folder that is not watched, and a save's temporary file, change nothing.
     Write(f.File("other.txt"), "x");
-    EXPECT_TRUE(Report(watch).empty());
+    EXPECT_TRUE(ReportAnyway(watch).empty());
 
     // Replaced by a rename, as editors and the atomic writer save: still seen.
     ASSERT_TRUE(WriteFileAtomically(map, "1 1 1 \n0\n", error)) << error;
@@ -81,7 +93,7 @@ TEST(FileWatch, TheEnginesOwnWriteIsNoChange) {
     ASSERT_TRUE(watch.Watch({map}, error)) << error;
     ASSERT_TRUE(WriteFileAtomically(map, "2 2 2 \n0\n", error)) << error;
     watch.NoteOwnWrite(map);
-    EXPECT_TRUE(Report(watch).empty());
+    EXPECT_TRUE(ReportAnyway(watch).empty());
     // Someone else's write after it is a change again.
     Write(map, "3 3 3 \n0\n");
     EXPECT_EQ(Report(watch), std::vector<std::string>{map});

@@ -3,6 +3,8 @@
 #include "editor/EditInput.h"
 #include "editor/Editor.h"
 
+#include "Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -144,10 +146,13 @@ TEST_F(EditSaveTest, TheWatchsNoticeOffersTheSameChoiceAndCountsAsTheFirstRefusa
     const std::string outside = std::string(Original) + "# theirs\r\n";
     Write(Map, outside);
     std::string notice;
-    for (int i = 0; i < 200 && notice.empty(); ++i) {
-        EXPECT_FALSE(WatchedFilesChanged(notice)) << "no reload over unsaved edits";
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntil(
+        "the watch's notice of the other program's change",
+        [&] {
+            EXPECT_FALSE(WatchedFilesChanged(notice)) << "no reload over unsaved edits";
+            return !notice.empty();
+        },
+        std::chrono::seconds(2));
     EXPECT_EQ(notice.rfind("Sys/Saves/Map1.draskmap was changed by another program; F5", 0), 0u) << notice;
     EXPECT_NE(notice.find("Ctrl+S again keeps your edits in Map1.mine.draskmap"), std::string::npos)
         << notice;

@@ -8,6 +8,8 @@
 #include "platform/Window.h"
 #include "shell/Shell.h"
 
+#include "MenuPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -64,29 +66,43 @@ TEST_P(ClickTable, ActsOnTheButtonUnderThePointer) {
     EXPECT_EQ(GameFlow().NoGameStarted, !c.GameStarted) << c.Name;
 }
 
+constexpr MenuPoint ExitCentre = ButtonCentre(MenuButton::Exit),
+                    ContinueCentre = ButtonCentre(MenuButton::Continue);
+constexpr float ColumnLeft = ExitRect.Left, ColumnRight = ExitRect.Left + ExitRect.Width;
+// In the column, in the gap between Continue's rows and New game's.
+constexpr float BetweenContinueAndNewGame = (ContinueRect.Top + ContinueRect.Height + NewGameRect.Top) / 2;
+
 INSTANTIATE_TEST_SUITE_P(
     Clicks, ClickTable,
     ::testing::Values(
-        ClickCase{"left on Exit quits", false, 1, 400, 525, 0, true, true},
-        ClickCase{"right on Exit quits too", false, 2, 400, 525, 0, true, true},
-        ClickCase{"left on the column's left edge stays pending", false, 1, 300, 525, 1, true, false},
-        ClickCase{"left on the column's right edge stays pending", false, 1, 500, 525, 1, true, false},
-        ClickCase{"left beside the column stays pending", false, 1, 100, 525, 1, true, false},
-        ClickCase{"left between Continue and New game is consumed", false, 1, 400, 310, 0, true, false},
-        ClickCase{"left on Exit's top edge hits nothing", false, 1, 400, 500, 0, true, false},
-        ClickCase{"left on Exit's bottom edge hits nothing", false, 1, 400, 550, 0, true, false},
-        ClickCase{"right beside the column is consumed", false, 2, 100, 525, 0, true, false},
-        ClickCase{"middle is consumed", false, 3, 400, 525, 0, true, false},
-        ClickCase{"no press does nothing", false, -1, 400, 525, -1, true, false},
-        ClickCase{"a released button does nothing", false, 0, 400, 525, 0, true, false},
-        ClickCase{"Continue before any game is no button", false, 1, 400, 285, 0, true, false},
-        ClickCase{"Continue in the paused menu returns", true, 1, 400, 285, 0, false, false},
-        ClickCase{"right on Continue returns", true, 2, 400, 285, 0, false, false}));
+        ClickCase{"left on Exit quits", false, 1, ExitCentre.X, ExitCentre.Y, 0, true, true},
+        ClickCase{"right on Exit quits too", false, 2, ExitCentre.X, ExitCentre.Y, 0, true, true},
+        ClickCase{"left on the column's left edge stays pending", false, 1, ColumnLeft, ExitCentre.Y, 1, true,
+                  false},
+        ClickCase{"left on the column's right edge stays pending", false, 1, ColumnRight, ExitCentre.Y, 1,
+                  true, false},
+        ClickCase{"left beside the column stays pending", false, 1, 100, ExitCentre.Y, 1, true, false},
+        ClickCase{"left between Continue and New game is consumed", false, 1, ExitCentre.X,
+                  BetweenContinueAndNewGame, 0, true, false},
+        ClickCase{"left on Exit's top edge hits nothing", false, 1, ExitCentre.X, ExitRect.Top, 0, true,
+                  false},
+        ClickCase{"left on Exit's bottom edge hits nothing", false, 1, ExitCentre.X,
+                  ExitRect.Top + ExitRect.Height, 0, true, false},
+        ClickCase{"right beside the column is consumed", false, 2, 100, ExitCentre.Y, 0, true, false},
+        ClickCase{"middle is consumed", false, 3, ExitCentre.X, ExitCentre.Y, 0, true, false},
+        ClickCase{"no press does nothing", false, -1, ExitCentre.X, ExitCentre.Y, -1, true, false},
+        ClickCase{"a released button does nothing", false, 0, ExitCentre.X, ExitCentre.Y, 0, true, false},
+        ClickCase{"Continue before any game is no button", false, 1, ContinueCentre.X, ContinueCentre.Y, 0,
+                  true, false},
+        ClickCase{"Continue in the paused menu returns", true, 1, ContinueCentre.X, ContinueCentre.Y, 0,
+                  false, false},
+        ClickCase{"right on Continue returns", true, 2, ContinueCentre.X, ContinueCentre.Y, 0, false,
+                  false}));
 
 TEST_F(MenuTest, HoldingTheButtonOutsideTheColumnThenMovingInWorksTheButton) {
-    Click(1, 120, 525);
+    Click(1, 120, ExitCentre.Y);
     EXPECT_FALSE(Shell().QuitRequested);
-    Input().MouseX = 400; // no new press
+    Input().MouseX = ExitCentre.X; // no new press
     Frame();
     EXPECT_TRUE(Shell().QuitRequested);
     EXPECT_EQ(Input().MouseButton, 0);
@@ -94,7 +110,7 @@ TEST_F(MenuTest, HoldingTheButtonOutsideTheColumnThenMovingInWorksTheButton) {
 
 TEST_F(MenuTest, SaveOnlySetsTheHudText) {
     Engine().HudFont.Text = "before";
-    Click(1, 400, 405);
+    Click(1, ButtonCentre(MenuButton::Save).X, ButtonCentre(MenuButton::Save).Y);
     EXPECT_EQ(Engine().HudFont.Text, "OK");
     EXPECT_TRUE(GameFlow().InMenu);
     EXPECT_TRUE(GameFlow().NoGameStarted);
@@ -119,8 +135,8 @@ TEST_F(MenuTest, ButtonsThatAreNoCommandDoNothingAsOne) {
 TEST_F(MenuTest, ASceneThatCannotBeReadKeepsTheMenuAndTheCamera) {
     // The test's working folder holds no scene files.
     Engine().MainCamera.Position = {1, 2, 3};
-    for (const float y : {345.0f, 465.0f}) { // New game, then Load
-        Click(1, 400, y);
+    for (const MenuButton button : {MenuButton::NewGame, MenuButton::Load}) {
+        Click(1, ButtonCentre(button).X, ButtonCentre(button).Y);
         EXPECT_TRUE(GameFlow().InMenu);
         EXPECT_TRUE(GameFlow().NoGameStarted);
         EXPECT_FALSE(GameFlow().SceneLoaded);
@@ -179,7 +195,7 @@ TEST_F(MenuTest, WithoutAChosenSlotALeftClickInTheGameTakesNoShotAndStaysPending
     StartPlaying();
     GameFlow().InMenu = false;
     FireSlots().SlotAmmo.fill(5);
-    Click(1, 400, 525);
+    Click(1, ExitCentre.X, ExitCentre.Y);
     EXPECT_EQ(Input().MouseButton, 1);
     EXPECT_EQ(FireSlots().SlotState, 1);
     EXPECT_EQ(FireSlots().SlotAmmo[0], 5);

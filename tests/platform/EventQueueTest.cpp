@@ -4,6 +4,7 @@
 #include "platform/Options.h"
 #include "platform/Window.h"
 
+#include "MenuPoints.h"
 #include "SdlEvents.h"
 
 #include <SDL.h>
@@ -34,6 +35,9 @@ SDL_Event Quit() {
 std::intptr_t Packed(unsigned x, unsigned y) {
     return static_cast<std::intptr_t>(x | (y << 16));
 }
+
+// A click where the menu shows New game, as a player's first click is.
+constexpr MenuPoint NewGame = ButtonCentre(MenuButton::NewGame);
 
 class EventQueue : public ::testing::Test {
   protected:
@@ -85,10 +89,10 @@ TEST_F(EventQueue, EventsArriveAsTheEngineMessages) {
         {"F10 is a system key", Key(SDL_KEYDOWN, SDL_SCANCODE_F10), Platform::MsgSysKeyDown, 121, 0},
         {"F9 is not", Key(SDL_KEYDOWN, SDL_SCANCODE_F9), Platform::MsgKeyDown, 120, 0},
         {"a key without a code", Key(SDL_KEYDOWN, SDL_SCANCODE_MUTE), Platform::MsgNone, 0, 0},
-        {"left press", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 345), Platform::MsgLButtonDown, 0,
-         Packed(400, 345)},
-        {"left release", Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 401, 346), Platform::MsgLButtonUp, 0,
-         Packed(401, 346)},
+        {"left press", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, NewGame.X, NewGame.Y),
+         Platform::MsgLButtonDown, 0, Packed(NewGame.X, NewGame.Y)},
+        {"left release", Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, NewGame.X + 1, NewGame.Y + 1),
+         Platform::MsgLButtonUp, 0, Packed(NewGame.X + 1, NewGame.Y + 1)},
         {"right press", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 20), Platform::MsgRButtonDown, 0,
          Packed(10, 20)},
         {"middle release", Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 10, 20), Platform::MsgMButtonUp, 0,
@@ -121,8 +125,8 @@ TEST_F(EventQueue, WhileAScriptRunsRealInputIsIgnoredButQuitStillArrives) {
     scripted.HasScript = true; // an empty script: nothing of its own to queue
     Platform::Configure(scripted);
     for (SDL_Event event : {Key(SDL_KEYDOWN, SDL_SCANCODE_W), Key(SDL_KEYUP, SDL_SCANCODE_W),
-                            Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 345),
-                            Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 400, 345), Motion(10, 10)})
+                            Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, NewGame.X, NewGame.Y),
+                            Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, NewGame.X, NewGame.Y), Motion(10, 10)})
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     EXPECT_TRUE(Drain().empty());
 

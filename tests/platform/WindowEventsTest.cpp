@@ -7,7 +7,9 @@
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 
+#include "MenuPoints.h"
 #include "SdlEvents.h"
+#include "Waiting.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -37,6 +39,9 @@ std::intptr_t Packed(unsigned x, unsigned y) {
     return static_cast<std::intptr_t>(x | (y << 16));
 }
 
+// A click where the menu shows New game, as a player's first click is.
+constexpr MenuPoint NewGame = ButtonCentre(MenuButton::NewGame);
+
 struct Message {
     std::uint32_t Id;
     std::uintptr_t Word;
@@ -63,12 +68,13 @@ class WindowEvents : public ::testing::Test {
         Platform::ShowEngineWindow(Window);
         // The window system's own news of the new window (shown, focused) first, so that nothing
         // real arrives between a case's pushed events.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!SDL_GetKeyboardFocus() && std::chrono::steady_clock::now() < deadline) {
-            Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_NE(SDL_GetKeyboardFocus(), nullptr) << "the window never had the focus";
+        ASSERT_TRUE(WaitUntil(
+            "the keyboard focus on the new window",
+            [] {
+                Drain();
+                return SDL_GetKeyboardFocus() != nullptr;
+            },
+            std::chrono::seconds(30)));
         Settle();
     }
     void TearDown() override {
@@ -149,9 +155,10 @@ TEST_F(WindowEvents, RepeatFocusVisibilityAndGeometryReachTheQueueAndMouseLookAs
          {},
          {nothing, normal}},
         {"a button carries its own position, not the last motion's",
-         {Motion(100, 100), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 345),
-          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 401, 346)},
-         {{MsgLButtonDown, 0, Packed(400, 345)}, {MsgLButtonUp, 0, Packed(401, 346)}},
+         {Motion(100, 100), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, NewGame.X, NewGame.Y),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, NewGame.X + 1, NewGame.Y + 1)},
+         {{MsgLButtonDown, 0, Packed(NewGame.X, NewGame.Y)},
+          {MsgLButtonUp, 0, Packed(NewGame.X + 1, NewGame.Y + 1)}},
          {normal}},
     };
     for (const auto& c : cases) {
@@ -193,7 +200,8 @@ TEST_F(WindowEvents, AMinimisedWindowWaitsForTheWindowSystemAndStillGetsItsTimer
 
     std::atomic<bool> restored{false};
     std::thread restorer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Left minimised a while: long enough for a queue that does not wait to come back empty.
+        HoldFor(std::chrono::milliseconds(300));
         restored = true;
         SDL_Event event = WindowEvent(SDL_WINDOWEVENT_RESTORED);
         SDL_PushEvent(&event);

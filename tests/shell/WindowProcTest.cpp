@@ -4,12 +4,17 @@
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
 
+#include "MenuPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 namespace {
+
+// Buttons pressed where the menu shows New game, as a player's first click is.
+constexpr MenuPoint NewGame = ButtonCentre(MenuButton::NewGame);
 
 class WindowProc : public ::testing::Test {
   protected:
@@ -84,16 +89,16 @@ TEST_P(QuickTaps, APressReleasedBeforeAnyFrameSawItIsHeldForOneFrame) {
             Send(Platform::MsgKeyUp, 'W');
             break;
         case 'L':
-            Send(Platform::MsgLButtonDown, 0, Position(400, 345));
+            Send(Platform::MsgLButtonDown, 0, Position(NewGame.X, NewGame.Y));
             break;
         case 'l':
-            Send(Platform::MsgLButtonUp, 0, Position(400, 345));
+            Send(Platform::MsgLButtonUp, 0, Position(NewGame.X, NewGame.Y));
             break;
         case 'R':
-            Send(Platform::MsgRButtonDown, 0, Position(400, 345));
+            Send(Platform::MsgRButtonDown, 0, Position(NewGame.X, NewGame.Y));
             break;
         case 'r':
-            Send(Platform::MsgRButtonUp, 0, Position(400, 345));
+            Send(Platform::MsgRButtonUp, 0, Position(NewGame.X, NewGame.Y));
             break;
         case 'c':
             Input().MouseButton = 0;
