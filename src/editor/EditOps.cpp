@@ -11,6 +11,18 @@ bool Selected(const TSelection& selection, std::size_t index) {
 TVector3 Add(TVector3 a, TVector3 b) {
     return TVector3{a.x + b.x, a.y + b.y, a.z + b.z};
 }
+
+// A string's own allocation, or nothing while it fits in the string itself.
+std::size_t HeapBytes(const std::string& s) {
+    return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
+}
+
+std::size_t HeapBytes(const TMapContent& content) {
+    std::size_t bytes = HeapBytes(content.StartLine) + content.Placements.capacity() * sizeof(TEditPlacement);
+    for (const TEditPlacement& p : content.Placements)
+        bytes += HeapBytes(p.Name) + HeapBytes(p.Line) + HeapBytes(p.Eol);
+    return bytes;
+}
 } // namespace
 
 TMapContent MoveSelection(const TMapContent& content, const TSelection& selection, TVector3 delta,
@@ -108,4 +120,13 @@ bool TEditHistory::Redo() {
     Redone.pop_back();
     ++Revision;
     return true;
+}
+
+std::size_t TEditHistory::Bytes() const {
+    std::size_t bytes = (Undone.capacity() + Redone.capacity()) * sizeof(TMapContent);
+    for (const TMapContent& c : Undone)
+        bytes += HeapBytes(c);
+    for (const TMapContent& c : Redone)
+        bytes += HeapBytes(c);
+    return bytes;
 }

@@ -53,4 +53,7 @@ struct TEditHistory {
     bool Undo();
     bool Redo();
     bool Unsaved() const { return !(Current == Saved); }
+    // Heap bytes the undo and redo states hold (capacities, as the allocator gives them out),
+    // not counting the current content or the saved one.
+    std::size_t Bytes() const;
 };
