@@ -129,7 +129,7 @@ void MoveToNextFrame(benchmark::State& state) {
         right = !right;
     }
     state.counters["AddedMs"] = 1000 * added / static_cast<double>(state.iterations());
-    // The history keeps every state; it is not part of what a move costs.
+    // The steps the moves left are not part of what a move costs.
     Editor().History.Reset(Editor().History.Current);
 }
 

@@ -122,8 +122,9 @@ struct TEditHistory {
     // content, so undoing back to the saved state, or moving there again, reads as saved.
     bool Unsaved() const { return Hash != SavedHash; }
     void MarkSaved() { SavedHash = Hash; }
-    // Heap bytes the undo and redo steps hold (capacities, as the allocator gives them out), not
-    // counting the current content.
+    // Heap bytes the undo and redo steps hold: each step's own size and its vectors' and strings'
+    // capacities, as the allocator gives them out (the containers' spare room and the current
+    // content not counted). What Limit holds.
     std::size_t Bytes() const { return Held; }
     // True once, the first time since the load that Limit dropped steps.
     bool TakeLimitNotice();
