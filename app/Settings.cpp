@@ -157,6 +157,13 @@ const Key Keys[] = {
      [](const std::string& v, Settings& s) { return ParseDeadZone(v, s.Pad.RightDeadZone); }},
     {"editor", "watch", "on or off", "off",
      [](const std::string& v, Settings& s) { return ParseBool(v, s.Editor.Watch); }},
+    {"editor", "undo_megabytes", "a whole number from 0 to 100000", std::to_string(DefaultUndoMegabytes),
+     [](const std::string& v, Settings& s) {
+         int megabytes = 0;
+         if (!ParseInt(v, megabytes) || megabytes < 0 || megabytes > MaxUndoMegabytes) return false;
+         s.Editor.UndoMegabytes = megabytes;
+         return true;
+     }},
 };
 
 // [keys]: one entry per action, a list of key names. The default stays on a bad list, and on a

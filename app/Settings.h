@@ -9,6 +9,7 @@
 #include "common/MouseSettings.h"
 #include "common/PadSettings.h"
 #include "common/TextureCompression.h"
+#include "common/UndoLimit.h"
 #include "controls/KeyBindings.h"
 
 #include <array>
@@ -45,12 +46,17 @@ struct Settings {
         // A change to the scene's files by another program reloads the scene (off: as without
         // a settings file, nothing watches).
         bool Watch = false;
+        // The undo history's steps are kept to this many megabytes (of 1,000,000 bytes) by
+        // dropping the oldest; 0 keeps only the last change. As the editor's own default.
+        int UndoMegabytes = DefaultUndoMegabytes;
     } Editor;
 };
 
 // The largest accepted `scale`: more than any display offers.
 constexpr int MaxScale = 16;
 constexpr int AutoScale = 0;
+// The largest `[editor] undo_megabytes`: 100 GB, more memory than a player's machine holds.
+constexpr int MaxUndoMegabytes = 100000;
 // The field of view's range: narrower is a telescope, wider bends the picture beyond use.
 constexpr double MinFieldOfView = 30.0, MaxFieldOfView = 120.0;
 

@@ -9,6 +9,7 @@
 #include "common/HelpHint.h"
 #include "common/InstalledWorld.h"
 #include "common/UserFolders.h"
+#include "editor/Editor.h"
 #include "game/Controls.h"
 #include "game/Flow.h"
 #include "game/GameSound.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     // The save belongs to the game folder, which is the working directory from here on.
     if (const std::string saves = SavesFolder(); !options.NoSaves && !saves.empty()) EnableSaves(saves);
     SetFileWatch(settings.Editor.Watch || options.Watch);
+    SetUndoMegabytes(settings.Editor.UndoMegabytes);
     // The scene's identity as saves compute it: a recording names the scene it was played in.
     if (replayed.IsRecording || !options.RecordFile.empty()) {
         const std::string scene = SceneIdentity(ObjectListBase, MapBase);

@@ -2,7 +2,8 @@
 // the next frame drawn and finished, against the same frame without a move and against
 // assembling the world again (what a move cost before only its part was re-derived). The figure
 // to hold is what the move adds to its frame (MoveToNextFrame's AddedMs): at most 50 ms. The
-// frame itself costs what drawing the world costs, move or not (FrameAlone).
+// frame itself costs what drawing the world costs, move or not (FrameAlone). UndoMemory says what
+// 1,000 such moves leave in the undo history.
 #include "BenchContext.h"
 #include "common/GameFolder.h"
 #include "editor/Editor.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -127,7 +129,7 @@ void MoveToNextFrame(benchmark::State& state) {
         right = !right;
     }
     state.counters["AddedMs"] = 1000 * added / static_cast<double>(state.iterations());
-    // The history keeps every state; it is not part of what a move costs.
+    // The steps the moves left are not part of what a move costs.
     Editor().History.Reset(Editor().History.Current);
 }
 
@@ -141,6 +143,37 @@ void MoveAlone(benchmark::State& state) {
         EditAct(right ? EditAction::MoveRight : EditAction::MoveLeft, View);
         state.SetIterationTime(Seconds(start));
         right = !right;
+    }
+    Editor().History.Reset(Editor().History.Current);
+}
+
+// The process's resident bytes, from /proc/self/statm; 0 when it cannot be read.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+constexpr int UndoSteps = 1000;
+
+// 1,000 moves of one placement, Ctrl+Right and Ctrl+Left in turn, then what the history holds:
+// HistoryBytes is TEditHistory::Bytes(), the heap its steps hold by capacity (the figure the
+// history's cap is held to); ResidentGrowth is the resident memory the moves added, a rough check
+// on that count (the allocator keeps freed memory, and the first moves may grow other buffers).
+void UndoMemory(benchmark::State& state) {
+    if (!Prepare()) return state.SkipWithError("no world or no display");
+    Editor().Selection = {Middle};
+    for (auto _ : state) {
+        Editor().History.Reset(Editor().History.Current);
+        const double before = ResidentBytes();
+        bool right = true;
+        for (int i = 0; i < UndoSteps; ++i) {
+            EditAct(right ? EditAction::MoveRight : EditAction::MoveLeft, View);
+            right = !right;
+        }
+        state.counters["HistoryBytes"] = static_cast<double>(Editor().History.Bytes());
+        state.counters["ResidentGrowth"] = ResidentBytes() - before;
     }
     Editor().History.Reset(Editor().History.Current);
 }
@@ -160,6 +193,7 @@ void RebuildToNextFrame(benchmark::State& state) {
 BENCHMARK(FrameAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(MoveToNextFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(MoveAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(UndoMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(RebuildToNextFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 

@@ -96,37 +96,52 @@ void SetSceneTables(const TMapContent& content) {
     }
 }
 
-// The scene follows the content: moved placements re-derive their quads only; anything that
-// changes which quads exist assembles the world again.
-void ApplyContent(const TMapContent& from, const TMapContent& to) {
-    SetSceneTables(to);
-    if (!State.World) return;
+// The scene follows what a change touched: moved placements re-derive their quads only; anything
+// that changes which quads exist assembles the world again.
+void ApplyTouched(TEditTouched& touched) {
+    const TMapContent& content = State.History.Current;
+    if (touched.Layout()) {
+        SetSceneTables(content);
+    } else {
+        MapState& map = MapModule();
+        map.StartPoint = content.StartPoint;
+        for (std::size_t i : touched.Moved)
+            if (i < map.Placements.size()) map.Placements[i].Offset = content.Placements[i].Offset;
+    }
+    if (!State.World || (touched.Moved.empty() && !touched.Layout())) return;
     ReleaseMeshMemory();
-    bool sameLayout = from.Placements.size() == to.Placements.size();
-    for (std::size_t i = 0; sameLayout && i < to.Placements.size(); ++i)
-        sameLayout = from.Placements[i].Name == to.Placements[i].Name;
-    if (sameLayout) {
-        const std::vector<std::uint32_t> starts = QuadStarts(to);
+    if (!touched.Layout()) {
+        const std::vector<std::uint32_t> starts = QuadStarts(content);
         std::vector<TVector3> corners;
-        for (std::size_t i = 0; sameLayout && i < to.Placements.size(); ++i) {
-            const TVector3 a = from.Placements[i].Offset, b = to.Placements[i].Offset;
-            if (a.x == b.x && a.y == b.y && a.z == b.z) continue;
-            const TGLPremitives* quads = PlacedQuads(to.Placements[i].Name);
+        bool moved = true;
+        for (std::size_t k = 0; moved && k < touched.Moved.size(); ++k) {
+            const std::size_t i = touched.Moved[k];
+            const TGLPremitives* quads = PlacedQuads(content.Placements[i].Name);
             if (!quads) continue;
             corners.clear();
-            for (std::int32_t k = 0; k < quads->QuadCount; ++k)
-                AppendQuadCorners(corners, quads->Quads[static_cast<std::size_t>(k)], b);
-            if (!corners.empty()) sameLayout = MoveQuads(*State.World, starts[i], corners);
+            for (std::int32_t q = 0; q < quads->QuadCount; ++q)
+                AppendQuadCorners(corners, quads->Quads[static_cast<std::size_t>(q)],
+                                  content.Placements[i].Offset);
+            if (!corners.empty()) moved = MoveQuads(*State.World, starts[i], corners, &touched.Mesh);
         }
-        if (sameLayout) return;
+        if (moved) return;
     }
     BuildWorld(*State.World);
+    touched.Mesh = TMeshTouched{};
+    touched.Mesh.Whole = true;
 }
 
-void Change(TMapContent next) {
-    const TMapContent before = State.History.Current;
-    State.History.Change(std::move(next));
-    ApplyContent(before, State.History.Current);
+void Change(TEditStep step) {
+    TEditTouched touched = State.History.Change(std::move(step));
+    ApplyTouched(touched);
+}
+
+// The notice of a change, with word of the undo limit the first time it dropped steps.
+EditResult WithUndoNotice(std::string notice) {
+    if (!State.History.TakeLimitNotice()) return {EditKind::Done, notice};
+    return {EditKind::Done, notice +
+                                "; undo history is full: the oldest steps were dropped (undo_megabytes = " +
+                                std::to_string(State.History.Limit / UndoMegabyte) + ")"};
 }
 
 std::string PlacementText(std::size_t i) {
@@ -205,11 +220,11 @@ EditResult RecoverEdits() {
                                           "\", which the object list no longer has"};
     kept.FileName = State.Map.FileName;
     State.Map = std::move(kept);
-    Change(State.Map.Content);
+    Change(ReplaceStep(State.History.Current, State.Map.Content));
     State.Selection.clear();
     State.RecoveryKept = true;
     State.RecoveryRevision = State.History.Revision;
-    return {EditKind::Done, "Recovered the unsaved edits (" + State.SaveKey + " saves them)"};
+    return WithUndoNotice("Recovered the unsaved edits (" + State.SaveKey + " saves them)");
 }
 
 // What the player may do about a map another program changed under unsaved edits.
@@ -382,9 +397,9 @@ EditResult EditAct(EditAction action, const EditView& view) {
     const bool selected = !State.Selection.empty();
     const auto move = [&](TVector3 axis) -> EditResult {
         if (!selected) return {EditKind::Refused, "Nothing selected"};
-        Change(MoveSelection(content, State.Selection, Scaled(axis, Grid()), sep));
-        return {EditKind::Done,
-                State.Selection.size() == 1 ? "Moved " + PlacementText(State.Selection[0]) : "Moved"};
+        Change(MoveStep(content, State.Selection, Scaled(axis, Grid()), sep));
+        return WithUndoNotice(State.Selection.size() == 1 ? "Moved " + PlacementText(State.Selection[0])
+                                                          : "Moved");
     };
     switch (action) {
     case EditAction::MoveForward:
@@ -405,19 +420,18 @@ EditResult EditAct(EditAction action, const EditView& view) {
     case EditAction::Duplicate: {
         if (!selected) return {EditKind::Refused, "Nothing selected"};
         TSelection copies;
-        TMapContent next = DuplicateSelection(
-            content, State.Selection, Scaled(NearestAxis(view, true), Grid()), sep, State.Map.NewEol, copies);
-        Change(std::move(next));
+        Change(DuplicateStep(content, State.Selection, Scaled(NearestAxis(view, true), Grid()), sep,
+                             State.Map.NewEol, copies));
         State.Selection = copies;
-        return {EditKind::Done, "Duplicated"};
+        return WithUndoNotice("Duplicated");
     }
     case EditAction::Delete: {
         if (!selected) return {EditKind::Refused, "Nothing selected"};
         const std::size_t count = State.Selection.size();
-        Change(DeleteSelection(content, State.Selection));
+        Change(DeleteStep(content, State.Selection));
         State.Selection.clear();
-        return {EditKind::Done,
-                count == 1 ? "Deleted 1 placement" : "Deleted " + std::to_string(count) + " placements"};
+        return WithUndoNotice(count == 1 ? "Deleted 1 placement"
+                                         : "Deleted " + std::to_string(count) + " placements");
     }
     case EditAction::PaletteNext:
     case EditAction::PalettePrev: {
@@ -433,28 +447,28 @@ EditResult EditAct(EditAction action, const EditView& view) {
         const std::string& name = MapModule().ModelNames[static_cast<std::size_t>(State.Palette)];
         if (std::string why = UnplaceableReason(name); !why.empty())
             return {EditKind::Failed, "Cannot place: " + why};
-        Change(AddPlacement(content, name, GhostPosition(view), sep, State.Map.NewEol));
+        Change(AddStep(content, name, GhostPosition(view), sep, State.Map.NewEol));
         State.Selection = {State.History.Current.Placements.size() - 1};
-        return {EditKind::Done, "Placed " + PlacementText(State.Selection[0])};
+        return WithUndoNotice("Placed " + PlacementText(State.Selection[0]));
     }
     case EditAction::SetStart: {
         const TVector3 start{view.Centre.x, view.Centre.y - LoadRaise, view.Centre.z};
-        Change(SetStartPoint(content, start, sep));
-        return {EditKind::Done, "Start point set"};
+        Change(StartStep(content, start, sep));
+        return WithUndoNotice("Start point set");
     }
     case EditAction::Undo:
     case EditAction::Redo:
     case EditAction::RedoShifted: {
-        const TMapContent before = content;
         const bool undo = action == EditAction::Undo;
-        if (!(undo ? State.History.Undo() : State.History.Redo()))
+        TEditTouched touched;
+        if (!(undo ? State.History.Undo(&touched) : State.History.Redo(&touched)))
             return {EditKind::Refused, undo ? "Nothing to undo" : "Nothing to redo"};
-        ApplyContent(before, State.History.Current);
+        ApplyTouched(touched);
         const std::size_t count = State.History.Current.Placements.size();
         State.Selection.erase(std::remove_if(State.Selection.begin(), State.Selection.end(),
                                              [count](std::size_t i) { return i >= count; }),
                               State.Selection.end());
-        return {EditKind::Done, undo ? "Undone" : "Redone"};
+        return WithUndoNotice(undo ? "Undone" : "Redone");
     }
     case EditAction::Save:
         return EditSave();
@@ -511,7 +525,7 @@ EditResult EditSave() {
     State.DiskHash = XXH64(bytes.data(), bytes.size(), 0);
     State.DiskKnown = true;
     State.ConflictOffered = false;
-    State.History.Saved = State.History.Current;
+    State.History.MarkSaved();
     State.Watch.NoteOwnWrite(State.MapPath);
     DropRecovery();
     // The save replaced whatever changed on disk meanwhile.
@@ -534,6 +548,10 @@ std::vector<std::string> EditPanelLines() {
     else if (State.History.Unsaved())
         lines.push_back("Unsaved changes (" + State.SaveKey + ")");
     return lines;
+}
+
+void SetUndoMegabytes(int megabytes) {
+    State.History.Limit = static_cast<std::size_t>(std::max(megabytes, 0)) * UndoMegabyte;
 }
 
 void WantFileWatch(bool on) {

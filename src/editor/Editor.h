@@ -120,6 +120,9 @@ std::vector<std::string> EditPanelLines();
 // when the crosshair shows nothing near.
 TVector3 GhostPosition(const EditView& view);
 
+// The undo history's limit, `[editor] undo_megabytes` (megabytes of UndoMegabyte bytes).
+void SetUndoMegabytes(int megabytes);
+
 // File watching: turned on from the settings or the command line.
 void WantFileWatch(bool on);
 // Re-points the watch at the scene's files (after each load).

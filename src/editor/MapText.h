@@ -23,7 +23,7 @@ struct TEditPlacement {
     }
 };
 
-// What the editor changes: the start point and the placements. Undo keeps whole copies of this.
+// What the editor changes: the start point and the placements. Undo keeps the parts a change replaced.
 struct TMapContent {
     TVector3 StartPoint;
     std::string StartLine; // line 1 without its end

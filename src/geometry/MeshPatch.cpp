@@ -1,6 +1,7 @@
 // Re-deriving only the quads that moved, and what depends on them.
 #include "geometry/MeshPatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,9 +28,27 @@ void Bounds(TObj& obj) {
     }
     obj.Radius = std::sqrt(radius);
 }
+
+// `keys` merged into the ascending `into`, without repeats.
+void MergeKeys(std::vector<std::uint64_t>& into, std::vector<std::uint64_t> keys) {
+    std::sort(keys.begin(), keys.end());
+    const std::size_t old = into.size();
+    into.insert(into.end(), keys.begin(), keys.end());
+    std::inplace_merge(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(old), into.end());
+    into.erase(std::unique(into.begin(), into.end()), into.end());
+}
+
+std::vector<std::uint64_t> CellsOf(const TGridPlacements& placements) {
+    std::vector<std::uint64_t> cells;
+    cells.reserve(placements.Cells.size());
+    for (const auto& cell : placements.Cells)
+        cells.push_back(cell.first);
+    return cells;
+}
 } // namespace
 
-bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVector3>& corners) {
+bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVector3>& corners,
+               TMeshTouched* touched) {
     if (ObjectsInUse(store) == 0 || corners.size() % 4 != 0) return false;
     TObj& obj = store.Objects[0];
     const std::uint64_t count = corners.size() / 4;
@@ -72,6 +91,16 @@ bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVecto
         MoveInWorldChunks(obj, firstQuad, quads, chunkKeys);
         obj.Chunks.PatchVertexFirst = 4 * firstQuad;
         obj.Chunks.PatchVertexCount = 4 * quads;
+    }
+    if (touched) {
+        touched->Quads.emplace_back(firstQuad, quads);
+        MergeKeys(touched->Cells, CellsOf(before));
+        MergeKeys(touched->Cells, CellsOf(CollisionGridPlacements(obj.Grid, obj.Vertices, obj.Triangles,
+                                                                  2 * firstQuad, 2 * quads)));
+        if (chunked) {
+            MergeKeys(touched->Chunks, chunkKeys);
+            MergeKeys(touched->Chunks, WorldChunkKeys(obj, firstQuad, quads));
+        }
     }
     return true;
 }

@@ -8,11 +8,24 @@
 #include "geometry/MeshStore.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+// What changes to a derived world touched, for whatever keeps something of its own derived from
+// it (drawn copies, baked light): the quads given new corners, the collision grid's cells and the
+// drawing chunks they left or entered. Whole says the world was assembled again instead.
+struct TMeshTouched {
+    bool Whole = false;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Quads; // first quad and count, of object 0
+    std::vector<std::uint64_t> Cells;                           // packed grid cells, ascending
+    std::vector<std::uint64_t> Chunks;                          // chunk keys, ascending
+};
 
 // Gives quads [firstQuad, firstQuad + corners.size() / 4) of object 0 the corners `corners`
 // (four per quad, in the order AddQuad stores them; texture coordinates and textures stay) and
 // re-derives what they touch. The store must have been derived (DeriveMesh) and, where it has
 // chunks, grouped (BuildWorldChunks). False, changing nothing, for a range the object does not
-// hold or a corner count that is not a multiple of four.
-bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVector3>& corners);
+// hold or a corner count that is not a multiple of four. With `touched`, adds what the move
+// touched to it.
+bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVector3>& corners,
+               TMeshTouched* touched = nullptr);

@@ -454,6 +454,30 @@ TEST(Settings, FieldOfViewAndGamepadValues) {
     EXPECT_EQ(s.Video.FieldOfView, 60.0);
 }
 
+TEST(Settings, UndoMegabytesIsAWholeNumberInItsRange) {
+    const struct {
+        const char* Assignment;
+        int Value; // -1: refused
+    } cases[] = {
+        {"editor.undo_megabytes=0", 0},           {"editor.undo_megabytes=1", 1},
+        {"editor.undo_megabytes=100000", 100000}, {"editor.undo_megabytes=100001", -1},
+        {"editor.undo_megabytes=-1", -1},         {"editor.undo_megabytes=1.5", -1},
+        {"editor.undo_megabytes=", -1},           {"EDITOR.Undo_Megabytes=512", 512},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.Editor.UndoMegabytes = 7;
+        const std::string warning = ApplySetting(c.Assignment, s);
+        EXPECT_EQ(warning.empty(), c.Value >= 0) << c.Assignment << ": " << warning;
+        EXPECT_EQ(s.Editor.UndoMegabytes, c.Value >= 0 ? c.Value : 64) << c.Assignment;
+    }
+    EXPECT_EQ(Settings{}.Editor.UndoMegabytes, 64);
+    Settings s;
+    EXPECT_EQ(ApplySetting("editor.undo_megabytes=lots", s),
+              "--set editor.undo_megabytes=lots: editor.undo_megabytes: expected a whole number from 0 to "
+              "100000, found \"lots\"; using 64");
+}
+
 TEST(Settings, InputSettingsWrittenDownReadBackOverAnotherPlayersFile) {
     // The recording player's settings: swapped movement keys (each taken from the other, which a
     // binding applied alone would refuse as a collision), odd numbers and auto scale.
