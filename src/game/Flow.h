@@ -8,7 +8,6 @@
 #include "game/Camera.h"
 #include "game/Menu.h"
 #include "game/Movement.h"
-#include "platform/VirtualKeys.h"
 
 #include <cstdint>
 
@@ -44,10 +43,6 @@ struct GameFlowState {
 };
 GameFlowState& GameFlow();
 void ResetGameFlow();
-
-// The default keys of reload and fly (the bindings decide).
-constexpr std::uint8_t KeyReload = Platform::VkF1 + 4; // F5
-constexpr std::uint8_t KeyFly = Platform::VkF1 + 1;    // F2
 
 // Turns watching the scene's files on (settings or --watch): a change by another program
 // reloads the scene in place like F5.

@@ -153,7 +153,7 @@ TEST(PadE2E, TheLeftStickStepsTheMenuOncePerPush) {
     EXPECT_FALSE(run.At(14).InMenu) << "A pressed Load";
     EXPECT_FALSE(run.At(20).InMenu);
     EXPECT_TRUE(run.At(22).InMenu) << "Escape after Load pauses";
-    EXPECT_EQ(run.Trace.back().Frame, 40u) << "and does not quit";
+    EXPECT_EQ(run.Last().Frame, 40u) << "and does not quit";
 }
 
 TEST(PadE2E, ThePlayersControllerMappingsAreReadLineByLine) {

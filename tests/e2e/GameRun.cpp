@@ -205,6 +205,13 @@ const TraceRow& GameRun::At(std::uint32_t frame) const {
     return none;
 }
 
+const TraceRow& GameRun::Last() const {
+    if (!Trace.empty()) return Trace.back();
+    ADD_FAILURE() << "no trace row at all: the engine drew no frame";
+    static const TraceRow none;
+    return none;
+}
+
 std::uint32_t GameRun::FirstGameFrame() const {
     for (const TraceRow& row : Trace)
         if (!row.InMenu) return row.Frame;

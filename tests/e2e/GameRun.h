@@ -25,6 +25,8 @@ struct GameRun {
     std::vector<TraceRow> Trace;
     // The row of `frame`; fails the test when it is missing.
     const TraceRow& At(std::uint32_t frame) const;
+    // The last row; fails the test when the engine drew no frame.
+    const TraceRow& Last() const;
     // The first frame drawn as a game frame, 0 when none.
     std::uint32_t FirstGameFrame() const;
 };

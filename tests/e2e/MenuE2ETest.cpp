@@ -105,8 +105,8 @@ TEST(MenuE2E, EscapeInTheStartMenuEndsTheProgram) {
     const GameRun run = RunGame("3 keydown escape\n", "--timedemo");
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     ASSERT_EQ(run.Trace.size(), 3u);
-    EXPECT_EQ(run.Trace.back().Frame, 3u);
-    EXPECT_TRUE(run.Trace.back().InMenu);
+    EXPECT_EQ(run.Last().Frame, 3u);
+    EXPECT_TRUE(run.Last().InMenu);
     EXPECT_EQ(ReadText(TempFile("trace.csv")).substr(0, 55),
               "frame,in_menu,x,y,z,yaw,pitch,on_ground,frame_time,fly\n");
     EXPECT_TRUE(
@@ -122,7 +122,7 @@ TEST(MenuE2E, LoadFromTheStartMenuStartsAGameThatEscapePauses) {
     EXPECT_EQ(run.Status, 0) << run.Stderr;
     EXPECT_FALSE(run.At(3).InMenu);
     EXPECT_TRUE(run.At(7).InMenu) << "paused, with Save and Continue within reach";
-    EXPECT_EQ(run.Trace.back().Frame, 12u) << "Escape did not quit";
+    EXPECT_EQ(run.Last().Frame, 12u) << "Escape did not quit";
 }
 
 TEST(MenuE2E, EscapePausesContinueAndEscapeReturnAndExitQuits) {
@@ -147,7 +147,7 @@ TEST(MenuE2E, EscapePausesContinueAndEscapeReturnAndExitQuits) {
     EXPECT_TRUE(run.At(16).InMenu);
     EXPECT_FALSE(run.At(17).InMenu);
     EXPECT_TRUE(run.At(21).InMenu);
-    EXPECT_EQ(run.Trace.back().Frame, 23u);
+    EXPECT_EQ(run.Last().Frame, 23u);
     // The world stays where it was while paused.
     EXPECT_EQ(run.At(9).Y, run.At(6).Y);
 }

@@ -126,7 +126,7 @@ TEST(RecordingE2E, AReplayOnAChangedMapWarnsAndNamesTheFirstCheckThatDiffers) {
     const GameRun played = RunGame(script, "--record " + Quote(recording), 16, world);
     ASSERT_EQ(played.Status, 0) << played.Stderr;
     const std::vector<std::uint32_t> checks = CheckFrames(recording);
-    ASSERT_EQ(checks, (std::vector<std::uint32_t>{300, 600, played.Trace.back().Frame}));
+    ASSERT_EQ(checks, (std::vector<std::uint32_t>{300, 600, played.Last().Frame}));
     const std::string header = ReadText(recording).substr(0, 200);
     EXPECT_EQ(header.rfind("# drask recording", 0), 0u) << header;
 
@@ -189,8 +189,8 @@ TEST(RecordingE2E, PadPlayTwoPadsTogetherIsRecordedAsOnePadAndReplaysTheSame) {
     const GameRun played = RunGame(script, "--record " + Quote(recording));
     ASSERT_EQ(played.Status, 0) << played.Stderr;
     ASSERT_GT(played.FirstGameFrame(), 0u);
-    EXPECT_LT(played.Trace.back().Z, played.At(played.FirstGameFrame()).Z) << "the stick walked";
-    EXPECT_GT(played.Trace.back().Yaw, 0) << "the other pad turned";
+    EXPECT_LT(played.Last().Z, played.At(played.FirstGameFrame()).Z) << "the stick walked";
+    EXPECT_GT(played.Last().Yaw, 0) << "the other pad turned";
     const std::string text = ReadText(recording);
     EXPECT_NE(text.find("\n3 padconnect 1\n"), std::string::npos) << text.substr(0, 2000);
     // The second pad's stick as pad 0's: no pad number after the tilt.
@@ -215,8 +215,8 @@ TEST(RecordingE2E, ARecordingThatCannotBeWrittenLetsPlayGoOnAndFailsTheRun) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Stderr.find("cannot write the recording \"/dev/full\""), std::string::npos) << run.Stderr;
     ASSERT_FALSE(run.Trace.empty());
-    EXPECT_GE(run.Trace.back().Frame, 59u) << "play went on to the end";
-    EXPECT_FALSE(run.Trace.back().InMenu);
+    EXPECT_GE(run.Last().Frame, 59u) << "play went on to the end";
+    EXPECT_FALSE(run.Last().InMenu);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -18,8 +19,10 @@ using Clock = std::chrono::steady_clock;
 struct WatchFolder {
     fs::path Folder;
     WatchFolder() {
+        // The process id too: two runs of the tests at once must not watch each other's files.
         Folder = fs::path(::testing::TempDir()) /
-                 ("watch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("watch_" + std::to_string(getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Folder);
         fs::create_directories(Folder);
     }

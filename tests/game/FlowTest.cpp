@@ -15,7 +15,10 @@
 #include "shell/Shell.h"
 
 #include "GLFixture.h"
+#include "MenuPoints.h"
+#include "controls/KeyBindings.h"
 #include "platform/Messages.h"
+#include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 
 #include <GL/gl.h>
@@ -91,13 +94,13 @@ class Flow : public GLTest {
     }
 
     // One frame of the main loop with this input, then the keys and button released again.
-    static void FrameWith(std::uint8_t key, std::int32_t button, float y) {
+    static void FrameWith(std::uint8_t key, std::int32_t button, MenuPoint at = {}) {
         InputState& input = Input();
         if (key != 0) input.KeyState[key] = true;
         if (button != ButtonNone) {
             input.MouseButton = button;
-            input.MouseX = 400;
-            input.MouseY = y;
+            input.MouseX = at.X;
+            input.MouseY = at.Y;
         }
         RunFrame();
         InputFrameRan();
@@ -107,23 +110,23 @@ class Flow : public GLTest {
     void Do(Act act) {
         switch (act) {
         case Act::NewGame:
-            return FrameWith(0, ButtonLeft, 345);
+            return FrameWith(0, ButtonLeft, ButtonCentre(MenuButton::NewGame));
         case Act::Load:
-            return FrameWith(0, ButtonLeft, 465);
+            return FrameWith(0, ButtonLeft, ButtonCentre(MenuButton::Load));
         case Act::Continue:
-            return FrameWith(0, ButtonLeft, 285);
+            return FrameWith(0, ButtonLeft, ButtonCentre(MenuButton::Continue));
         case Act::Save:
-            return FrameWith(0, ButtonLeft, 405);
+            return FrameWith(0, ButtonLeft, ButtonCentre(MenuButton::Save));
         case Act::Escape:
-            return FrameWith(Platform::VkEscape, ButtonNone, 0);
+            return FrameWith(Platform::VkEscape, ButtonNone);
         case Act::F2:
-            return FrameWith(KeyFly, ButtonNone, 0);
+            return FrameWith(DefaultKeyBindings()[Action::Fly].front().Key, ButtonNone);
         case Act::F5:
-            return FrameWith(KeyReload, ButtonNone, 0);
+            return FrameWith(DefaultKeyBindings()[Action::Reload].front().Key, ButtonNone);
         case Act::BreakMap:
             return WriteScene("nothing 0 0 0 ");
         case Act::E:
-            return FrameWith('E', ButtonNone, 0);
+            return FrameWith('E', ButtonNone);
         case Act::Edit: {
             // Ctrl+Right on the one placement, as edit mode's keys do it.
             Editor().Selection = {0};
@@ -133,7 +136,7 @@ class Flow : public GLTest {
             return;
         }
         case Act::Exit:
-            return FrameWith(0, ButtonLeft, 525);
+            return FrameWith(0, ButtonLeft, ButtonCentre(MenuButton::Exit));
         case Act::Close: {
             // The window's close button or Alt+F4, answered as the engine's hook answers it.
             EngineHooks hooks;
