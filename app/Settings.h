@@ -1,7 +1,8 @@
 // The player's settings: a small INI file (read with inih) with `--set section.key=value`
 // overrides on top. Every default reproduces the engine's behaviour without a settings file; a
 // bad value or an unknown key is a warning naming the file, the line and the key, and the
-// default stays. The engine never writes the file.
+// default stays. The engine writes the file only when the options screen closes, and then only the
+// lines of the keys the player changed (SettingsWrite.h).
 #pragma once
 
 #include "common/AudioSettings.h"
