@@ -178,9 +178,11 @@ MenuButton StepMenuHighlight() {
     if (step == MenuStep::None) return MenuButton::None;
     const bool continueShown = !flow.NoGameStarted;
     std::vector<MenuButton> shown;
-    if (OptionsButtonShown()) shown.push_back(MenuButton::Options); // the topmost
     if (continueShown) shown.push_back(MenuButton::Continue);
     shown.insert(shown.end(), {MenuButton::NewGame, MenuButton::Save, MenuButton::Load, MenuButton::Exit});
+    // The topmost button, but last in the round (which wraps, so the order on screen holds): the
+    // first use still shows the game's own first button, the one a player most likely wants.
+    if (OptionsButtonShown()) shown.push_back(MenuButton::Options);
     const auto at = std::find(shown.begin(), shown.end(), flow.Highlight);
     if (at == shown.end()) {
         // The first use only shows where the highlight is, so nothing is pressed unseen.

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The Options button lies above the column only when its picture was found: without it the
 // menu's rows, hits and highlight are the ones above; with it the button is hit by its own
-// rectangle and heads the highlight's round.
+// rectangle and joins the highlight's round after Exit, wrapping to the top as the screen does.
 TEST_F(MenuTest, TheOptionsButtonIsThereOnlyWithItsPicture) {
     const MenuPoint options = ButtonCentre(MenuButton::Options);
     const auto stepDown = [] {
@@ -123,7 +123,7 @@ TEST_F(MenuTest, TheOptionsButtonIsThereOnlyWithItsPicture) {
         }
         using B = MenuButton;
         const std::vector<MenuButton> expected =
-            picture ? std::vector<MenuButton>{B::Options, B::NewGame, B::Save, B::Load, B::Exit, B::Options}
+            picture ? std::vector<MenuButton>{B::NewGame, B::Save, B::Load, B::Exit, B::Options, B::NewGame}
                     : std::vector<MenuButton>{B::NewGame, B::Save, B::Load, B::Exit, B::NewGame, B::Save};
         EXPECT_EQ(round, expected) << (picture ? "with the picture" : "without it");
     }
