@@ -186,7 +186,7 @@ bool Highlighted(const Picture& p, int top) {
 }
 
 TEST(MenuKeysE2E, UpDownAndReturnAloneWorkTheMenu) {
-    const int NewGameTop = 320, SaveTop = 380, LoadTop = 440, ExitTop = 500;
+    const int OptionsTop = 200, NewGameTop = 320, SaveTop = 380, LoadTop = 440, ExitTop = 500;
     const std::string first = TempFile("keys_first.png"), save = TempFile("keys_save.png"),
                       wrapped = TempFile("keys_wrapped.png");
     // No mouse at all: the pointer never moves from where the window opened.
@@ -195,7 +195,7 @@ TEST(MenuKeysE2E, UpDownAndReturnAloneWorkTheMenu) {
                                 "6 keydown s\n7 keyup s\n"         // Load (S is back's key too)
                                 "8 keydown up\n9 keyup up\n"       // Save
                                 "10 keydown w\n11 keyup w\n"       // New game
-                                "12 keydown up\n13 keyup up\n"     // round the top to Exit
+                                "12 keydown up\n13 keyup up\n"     // round the top to Options
                                 "14 keydown down\n15 keyup down\n" // back to New game
                                 "16 keydown return\n17 keyup return\n",
                                 "--frames 20 --screenshot 1:" + first + " --screenshot 5:" + save +
@@ -203,11 +203,13 @@ TEST(MenuKeysE2E, UpDownAndReturnAloneWorkTheMenu) {
     ASSERT_EQ(run.Status, 0) << run.Stderr;
     const Picture a = ReadPicture(first), b = ReadPicture(save), c = ReadPicture(wrapped);
     ASSERT_FALSE(a.Empty() || b.Empty() || c.Empty());
-    for (int top : {NewGameTop, SaveTop, LoadTop, ExitTop})
+    for (int top : {OptionsTop, NewGameTop, SaveTop, LoadTop, ExitTop})
         EXPECT_FALSE(Highlighted(a, top)) << "nothing is drawn before a key is used, button at " << top;
     EXPECT_TRUE(Highlighted(b, SaveTop));
     EXPECT_FALSE(Highlighted(b, NewGameTop));
-    EXPECT_TRUE(Highlighted(c, ExitTop)) << "up from the first button goes round to the last";
+    // The demo world has the Options picture: its button, above the column, ends the round.
+    EXPECT_TRUE(Highlighted(c, OptionsTop)) << "up from the first button goes round to the last";
+    EXPECT_FALSE(Highlighted(c, ExitTop));
     EXPECT_TRUE(run.At(16).InMenu);
     EXPECT_FALSE(run.At(17).InMenu) << "Return pressed New game";
     EXPECT_EQ(run.At(20).Z, run.At(18).Z) << "the keys that worked the menu do not walk";
@@ -215,9 +217,11 @@ TEST(MenuKeysE2E, UpDownAndReturnAloneWorkTheMenu) {
 
 TEST(MenuKeysE2E, ReturnOnExitQuitsAndEscapeThenReturnContinues) {
     const GameRun quit =
-        RunGame("1 keydown up\n2 keyup up\n3 keydown up\n4 keyup up\n5 keydown return\n", "--frames 50");
+        RunGame("1 keydown up\n2 keyup up\n3 keydown up\n4 keyup up\n5 keydown up\n6 keyup up\n"
+                "7 keydown return\n",
+                "--frames 50"); // New game, round to Options, Exit
     EXPECT_EQ(quit.Status, 0) << quit.Stderr;
-    EXPECT_LT(quit.Trace.size(), 10u) << "Exit ended the run at once";
+    EXPECT_LT(quit.Trace.size(), 12u) << "Exit ended the run at once";
 
     // New game by the keyboard; Escape pauses; Up shows the highlight on Continue; Return continues.
     const GameRun paused = RunGame("1 mousemove 400 300\n1 keydown down\n2 keyup down\n3 keydown return\n"

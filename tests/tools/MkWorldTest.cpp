@@ -201,7 +201,7 @@ TEST(MkWorld, MenuPicturesHaveTheirSizesAndLook) {
     EXPECT_GT(title, 2000);
     EXPECT_LT(background.At(20, 250).R, 80);
 
-    for (int i = 1; i < 6; ++i) {
+    for (std::size_t i = 1; i < std::size(MenuPictures); ++i) {
         const Image button = DecodeJPEG(World() + "/" + MenuPictures[i].Path);
         ASSERT_EQ(button.Width, 200) << MenuPictures[i].Label;
         ASSERT_EQ(button.Height, 50) << MenuPictures[i].Label;

@@ -30,13 +30,15 @@ std::string OnDiskPath(const char* builtIn) {
     return path;
 }
 
-const MenuPicture MenuPictures[6] = {
+const MenuPicture MenuPictures[7] = {
     {OnDiskPath(StartupImages[MenuBackgroundImage].Path), ""},
     {OnDiskPath(StartupImages[NewButtonImage].Path), "New game"},
     {OnDiskPath(StartupImages[ContinueButtonImage].Path), "Continue"},
     {OnDiskPath(StartupImages[LoadButtonImage].Path), "Load"},
     {OnDiskPath(StartupImages[SaveButtonImage].Path), "Save"},
     {OnDiskPath(StartupImages[ExitButtonImage].Path), "Exit"},
+    // Optional in a game folder; the demo world has it, so its menu reaches the options screen.
+    {OnDiskPath(OptionsButtonImagePath), "Options"},
 };
 const std::string CursorPath = OnDiskPath(StartupImages[CursorImage].Path);
 const std::string SplashPath = OnDiskPath(StartupImages[SampleImage].Path);

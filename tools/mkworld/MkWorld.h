@@ -24,12 +24,13 @@ constexpr int SkyFaceSize = 512;
 // A built-in game-folder path as the file lies on disk: '/' folders, no leading "./".
 std::string OnDiskPath(const char* builtIn);
 
-// Menu picture paths under the game folder, UTF-8 on disk, in the start-up order.
+// Menu picture paths under the game folder, UTF-8 on disk, in the start-up order; the optional
+// Options button last, as start-up loads it.
 struct MenuPicture {
     std::string Path;
     const char* Label; // empty for the background
 };
-extern const MenuPicture MenuPictures[6];
+extern const MenuPicture MenuPictures[7];
 extern const std::string CursorPath;
 extern const std::string SplashPath;
 
