@@ -1,6 +1,9 @@
 // The options screen's model over the settings table: its pages and rows, what an edit leaves in
 // the settings, key binding with its collisions, and what Save writes.
 #include "OptionsModel.h"
+#include "game/Controls.h"
+#include "game/Startup.h"
+#include "render/GLState.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +318,23 @@ TEST(OptionsModel, SaveWritesOnlyWhatThePlayerChanged) {
     const std::string error = unwritable.Save();
     EXPECT_EQ(error.rfind("Settings not saved: ", 0), 0u) << error;
     EXPECT_TRUE(s.Video.Fullscreen);
+}
+
+// What the engine reads each frame takes the new values at once.
+TEST(OptionsModel, LiveSettingsReachTheRunningEngine) {
+    Settings before, after;
+    ASSERT_EQ(ApplySetting("video.fov=90", after), "");
+    ASSERT_EQ(ApplySetting("mouse.sensitivity=2.5", after), "");
+    ASSERT_EQ(ApplySetting("gamepad.look_speed=200", after), "");
+    ASSERT_EQ(ApplySetting("keys.jump=J", after), "");
+    ApplyLiveSettings(before, after);
+    EXPECT_EQ(FieldOfView(), 90);
+    EXPECT_EQ(Engine().Mouse.Sensitivity, 2.5);
+    EXPECT_EQ(Controls().Pad.LookSpeed, 200);
+    EXPECT_EQ(Controls().Keys[Action::Jump], (std::vector<KeyChord>{{'J', NoModifier}}));
+    ApplyLiveSettings(after, before);
+    EXPECT_EQ(FieldOfView(), DefaultFieldOfView);
+    ResetControls();
 }
 
 } // namespace
