@@ -24,6 +24,8 @@ constexpr const MenuRect& ButtonRectangle(MenuButton button) {
         return LoadRect;
     case MenuButton::Exit:
         return ExitRect;
+    case MenuButton::Options:
+        return OptionsRect;
     case MenuButton::None:
         break;
     }

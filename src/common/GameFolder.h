@@ -42,6 +42,11 @@ inline constexpr BuiltInImage StartupImages[StartupImageCount] = {
     {"textures\\RovazIvirUp.jpg", false},   {"textures\\RovazIvirDn.jpg", false},
 };
 
+// The Options button's picture. It is optional, so it stays out of the table above, whose order
+// fixes texture indexes: start-up loads it after everything else, and only when the file is there.
+// A game folder without it shows the menu without an Options button.
+inline constexpr const char* OptionsButtonImagePath = ".\\Res\\Menu\\Options.jpg";
+
 // The texture list is TextureListBase + TextureListExtension; its images lie in the folder of the
 // base's name.
 inline constexpr const char* TextureListBase = "Sys\\Saves\\textures";

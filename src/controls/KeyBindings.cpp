@@ -26,6 +26,8 @@ const ActionInfo ActionTable[ActionCount] = {
     {Action::Reload, "reload", "F5", WhileWalking | WhileFlying | WhileEditing, "reload the map in place"},
     {Action::Screenshot, "screenshot", "F12", Anywhere, "save a screenshot"},
     {Action::Edit, "edit", "E", WhileWalking | WhileFlying | WhileEditing, "edit mode on and off"},
+    // Not F10: F10, like Alt, is one of the system's keys that never reach the key table.
+    {Action::Options, "options", "F9", Anywhere, "the options screen and back"},
     {Action::EditMoveForward, "edit_move_forward", "Ctrl+Up", WhileEditing,
      "edit: move the selection a grid step along the axis nearest the view"},
     {Action::EditMoveBack, "edit_move_back", "Ctrl+Down", WhileEditing, "edit: move it a step back"},

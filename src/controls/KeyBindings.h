@@ -27,6 +27,7 @@ enum class Action : std::uint8_t {
     Reload,
     Screenshot,
     Edit,
+    Options,
     // Edit mode's own keys, each one change to the map.
     EditMoveForward,
     EditMoveBack,

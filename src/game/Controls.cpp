@@ -118,6 +118,24 @@ bool TakeMenuToggle(bool padToggles) {
     return toggled || (pad && padToggles);
 }
 
+bool TakeOptionsToggle() {
+    return TakeAction(Action::Options);
+}
+
+int TakeMenuSideStep() {
+    using namespace Platform;
+    const bool left = TakeFreshAction(Action::Left) | TakeFreshPad(PadDpadLeft);
+    const bool right = TakeFreshAction(Action::Right) | TakeFreshPad(PadDpadRight);
+    return left == right ? 0 : left ? -1 : 1;
+}
+
+bool TakeFreshKeyPress(std::uint8_t key) {
+    return TakeFreshKey(key);
+}
+bool TakeFreshPadPress(Platform::PadButton button) {
+    return TakeFreshPad(button);
+}
+
 namespace {
 int MenuStickDirection() {
     const double y = StickShare(Input().PadAxes[Platform::PadLeftY], Controls().Pad.LeftDeadZone);

@@ -48,6 +48,13 @@ bool TakeMenuToggle(bool padToggles);
 // or button that acted in the menu until it is released.
 enum class MenuStep { None, Up, Down, Press };
 MenuStep TakeMenuStep();
+// The options screen's steps besides the menu's, each a press that arrived since the last frame
+// and consumed: left or right (-1, 1, 0 for neither: the keys of left and right, the D-pad), the
+// options key, and a fixed key or pad button of the screen's own (Tab, Delete, Escape, B).
+int TakeMenuSideStep();
+bool TakeOptionsToggle();
+bool TakeFreshKeyPress(std::uint8_t key);
+bool TakeFreshPadPress(Platform::PadButton button);
 // Called in game frames: the left stick's push is followed there too, so a stick already pushed
 // when the menu comes up is no new push.
 void FollowMenuStick();

@@ -13,6 +13,7 @@
 #include "game/LoadProgress.h"
 #include "game/Menu.h"
 #include "game/Notice.h"
+#include "game/OptionsScreen.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "map/Map.h"
@@ -100,6 +101,7 @@ void PlayFrame() {
     HandleMapMakerKeys();
     if (flow.Mode == PlayMode::Edit && !flow.InMenu) HandleEditKeys();
     HandleEscape();
+    HandleOptionsKey();
     GameFrameStep step;
     step.FrameTime = flow.FrameTime;
     step.Flying = flow.Mode != PlayMode::Walk;
@@ -123,7 +125,7 @@ void RunFrame() {
     GameFlowState& flow = GameFlow();
     flow.FrameTime = Shell().FrameTime;
     NotePadChanges();
-    if (!flow.InMenu) {
+    if (!flow.InMenu && !flow.InOptions) {
         flow.Highlight = MenuButton::None; // hidden until used in the next menu
         FollowMenuStick();
     }
@@ -138,20 +140,27 @@ void RunFrame() {
         else if (!notice.empty())
             ShowErrorNoticeUtf8(notice);
     }
-    const bool gameFrame = !flow.InMenu && flow.SceneLoaded;
-    if (flow.InMenu)
+    const bool gameFrame = !flow.InMenu && !flow.InOptions && flow.SceneLoaded;
+    if (flow.InOptions) {
+        if (!OptionsFrame(!flow.NoGameStarted)) {
+            flow.InOptions = false;
+            // The pointer rests wherever the screen left it: no turn of the view from there.
+            if (!flow.InMenu) Engine().MainCamera.IgnoreNextLook = true;
+        }
+    } else if (flow.InMenu)
         MenuFrame();
     else
         PlayFrame();
     // The sound runs on the game's time: a long stall in the menu (a debugger, a suspended laptop)
     // renders no more than a game frame would.
-    GameSoundFrame(gameFrame, GameFlow().InMenu, GameFlow().Mode != PlayMode::Walk,
+    GameSoundFrame(gameFrame, GameFlow().InMenu || GameFlow().InOptions, GameFlow().Mode != PlayMode::Walk,
                    std::min(GameFlow().FrameTime, MaxFrameTime));
 }
 
 void MenuFrame() {
     BeginMenuFrame();
     HandleEscape();
+    HandleOptionsKey();
     // Before anything is drawn: a command chosen now has run by the time the menu is drawn, and
     // after New game or Load the next frame is already a game frame.
     const MenuButton keyed = StepMenuHighlight();
@@ -169,6 +178,7 @@ MenuButton StepMenuHighlight() {
     if (step == MenuStep::None) return MenuButton::None;
     const bool continueShown = !flow.NoGameStarted;
     std::vector<MenuButton> shown;
+    if (OptionsButtonShown()) shown.push_back(MenuButton::Options); // the topmost
     if (continueShown) shown.push_back(MenuButton::Continue);
     shown.insert(shown.end(), {MenuButton::NewGame, MenuButton::Save, MenuButton::Load, MenuButton::Exit});
     const auto at = std::find(shown.begin(), shown.end(), flow.Highlight);
@@ -206,6 +216,9 @@ void PressMenuButton(MenuButton button) {
     case MenuButton::Exit:
         if (MayDiscardEdits(DiscardStep::Quit)) RequestQuit();
         break;
+    case MenuButton::Options:
+        OpenOptions();
+        break;
     case MenuButton::None:
         return;
     }
@@ -242,6 +255,7 @@ void ExecuteMenuCommand(MenuButton command) {
     case MenuButton::None:
     case MenuButton::Continue:
     case MenuButton::Exit:
+    case MenuButton::Options:
         return;
     }
 }
@@ -274,6 +288,14 @@ void HandleEscape() {
         } else if (!flow.NoGameStarted)
             flow.InMenu = !flow.InMenu;
     }
+}
+
+void HandleOptionsKey() {
+    if (TakeOptionsToggle()) OpenOptions();
+}
+
+void OpenOptions() {
+    if (OpenOptionsScreen()) GameFlow().InOptions = true;
 }
 
 void HandleMapMakerKeys() {

@@ -23,7 +23,10 @@ enum class PlayMode : std::uint8_t {
 enum class DiscardStep : std::uint8_t { None, LeaveEdit, NewGame, Load, Reload, Quit };
 
 struct GameFlowState {
-    bool InMenu = true;        // the menu frame runs instead of the game frame
+    bool InMenu = true; // the menu frame runs instead of the game frame
+    // The options screen runs instead of either frame; opened from the game it pauses it as the
+    // menu does, and closing it returns to whichever it was opened from.
+    bool InOptions = false;
     bool NoGameStarted = true; // no New game yet: Continue is hidden and Escape quits
     bool SceneLoaded = false;  // the game frame draws nothing until a scene exists
     PlayMode Mode = PlayMode::Walk;
@@ -55,7 +58,8 @@ bool MayDiscardEdits(DiscardStep step);
 // kept in the recovery file, for edit mode to offer the next time.
 void EndSession();
 
-// The frame hook: the menu frame while InMenu, otherwise the game frame.
+// The frame hook: the options screen's frame while InOptions, else the menu frame while InMenu,
+// otherwise the game frame.
 void RunFrame();
 void MenuFrame();
 
@@ -75,6 +79,12 @@ void HandleEscape();
 // then up and down move it (round the ends) and Return or A presses it. Returns the button
 // pressed, None otherwise.
 MenuButton StepMenuHighlight();
+
+// The options key (F9 by default) in the menu and the game, once per key-down: the options
+// screen opens when the program has handed it a model.
+void HandleOptionsKey();
+// The options screen opens over the screen shown now.
+void OpenOptions();
 
 // F2, F5 and E, in the game only, each once per key-down. Read before each game frame.
 void HandleMapMakerKeys();

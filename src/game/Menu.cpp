@@ -49,8 +49,13 @@ bool InButtonColumn(float x) {
     return StrictlyInside(x, NewGameRect.Left, NewGameRect.Width);
 }
 
+bool OptionsButtonShown() {
+    return Engine().OptionsButtonTexture >= 0;
+}
+
 MenuButton ButtonAt(float y, bool continueShown) {
     // The rows do not overlap, so at most one holds y.
+    if (InRows(y, OptionsRect) && OptionsButtonShown()) return MenuButton::Options;
     if (continueShown && InRows(y, ContinueRect)) return MenuButton::Continue;
     if (InRows(y, NewGameRect)) return MenuButton::NewGame;
     if (InRows(y, SaveRect)) return MenuButton::Save;
@@ -71,6 +76,8 @@ const MenuRect& ButtonRect(MenuButton button) {
         return LoadRect;
     case MenuButton::Exit:
         return ExitRect;
+    case MenuButton::Options:
+        return OptionsRect;
     case MenuButton::None:
         break;
     }
@@ -96,6 +103,7 @@ void DrawMenuPicture(bool continueShown) {
     DrawMenuQuad(e.SaveButtonTexture, SaveRect, ButtonDepth);
     DrawMenuQuad(e.LoadButtonTexture, LoadRect, ButtonDepth);
     DrawMenuQuad(e.ExitButtonTexture, ExitRect, ButtonDepth);
+    if (OptionsButtonShown()) DrawMenuQuad(e.OptionsButtonTexture, OptionsRect, ButtonDepth);
 }
 
 void DrawMenu(bool continueShown, MenuButton highlight) {

@@ -15,20 +15,26 @@ constexpr MenuRect NewGameRect{300, 320, 200, 50};
 constexpr MenuRect SaveRect{300, 380, 200, 50};
 constexpr MenuRect LoadRect{300, 440, 200, 50};
 constexpr MenuRect ExitRect{300, 500, 200, 50};
+// Above the column, apart from the game's own buttons; only where the game folder has its picture.
+constexpr MenuRect OptionsRect{300, 200, 200, 50};
 constexpr float CursorSize = 32;
 constexpr float BackgroundDepth = 11, ButtonDepth = 10, CursorDepth = 1, WatermarkDepth = 0;
 
-enum class MenuButton { None, Continue, NewGame, Save, Load, Exit };
+enum class MenuButton { None, Continue, NewGame, Save, Load, Exit, Options };
 
 // Strictly between the column's left and right edges, where every button lies.
 bool InButtonColumn(float x);
-// The button whose rows hold `y` (the column is tested apart); Continue only while it is shown.
+// Whether the Options button is on the menu: only when start-up found its picture, so a game
+// folder without one keeps the menu it always had.
+bool OptionsButtonShown();
+// The button whose rows hold `y` (the column is tested apart); Continue only while it is shown,
+// Options only while OptionsButtonShown.
 MenuButton ButtonAt(float y, bool continueShown);
 
 // The start of a menu frame: cleared, the screen's viewport, the 2D projection, the model-view
 // matrix pushed (the end of the frame in DrawMenu pops it).
 void BeginMenuFrame();
-// The rest of it: watermark, background, the buttons (Continue while shown), a frame round the
+// The rest of it: watermark, background, the buttons (Continue and Options while shown), a frame round the
 // highlighted button (None: no frame), the cursor at the pointer, the notice line, and the
 // frame's end with the present.
 void DrawMenu(bool continueShown, MenuButton highlight = MenuButton::None);

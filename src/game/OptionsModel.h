@@ -44,7 +44,7 @@ struct BindOutcome {
 
 class OptionsModel {
   public:
-    virtual ~OptionsModel() = default;
+    virtual ~OptionsModel();
     virtual int PageCount() const = 0;
     // "Video", "Mouse", "Gamepad", "Sound", "Keys", "Editor".
     virtual std::string PageName(int page) const = 0;

@@ -5,6 +5,7 @@
 
 #include "common/Cp1251.h"
 #include "common/DataError.h"
+#include "common/Files.h"
 #include "common/GameFolder.h"
 #include "platform/Window.h"
 #include "render/GLState.h"
@@ -92,6 +93,11 @@ void StartupInit() {
     };
     for (int i = 0; i < StartupImageCount; ++i)
         LoadTexture(DataPath(StartupImages[i].Path), *targets[i], StartupImages[i].ColorKey);
+    // After the table, so every index above stays as it was; a folder without the picture is
+    // not wrong, so its absence is not reported.
+    std::error_code failed;
+    if (std::filesystem::is_regular_file(ResolvePath(DataPath(OptionsButtonImagePath)), failed))
+        LoadTexture(DataPath(OptionsButtonImagePath), e.OptionsButtonTexture, true);
 
     e.World = TRender();
     LoadExtensions();

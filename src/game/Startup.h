@@ -22,7 +22,8 @@ struct EngineObjects {
     std::int32_t SaveButtonTexture = -1;
     std::int32_t LoadButtonTexture = -1;
     std::int32_t ExitButtonTexture = -1;
-    std::int32_t SampleTexture = -1; // loaded at start-up like the rest; nothing reads it
+    std::int32_t OptionsButtonTexture = -1; // -1: the game folder has no Options picture
+    std::int32_t SampleTexture = -1;        // loaded at start-up like the rest; nothing reads it
     TCamera MainCamera;
     // The player's, set before the loop starts (start-up leaves them alone); mouse look reads
     // them every game frame.

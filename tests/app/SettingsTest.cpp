@@ -351,9 +351,9 @@ TEST(Settings, KeysAreBoundByNameAndABadOrCollidingBindingKeepsTheDefault) {
          "Return",
          {}},
         {"edit mode's keys take chords",
-         "[keys]\nedit_save = ctrl+shift+s, F9\n",
+         "[keys]\nedit_save = ctrl+shift+s, F7\n",
          Action::EditSave,
-         "Ctrl+Shift+S, F9",
+         "Ctrl+Shift+S, F7",
          {}},
         {"a chord is no key for walking",
          "[keys]\njump = Ctrl+Space\n",
@@ -485,7 +485,7 @@ TEST(Settings, InputSettingsWrittenDownReadBackOverAnotherPlayersFile) {
     ASSERT_TRUE(ApplySettingsText("[video]\nscale = auto\nfov = 73.3\nfullscreen = yes\n"
                                   "[mouse]\nsensitivity = 0.1\ninvert_y = on\n"
                                   "[gamepad]\nlook_speed = 333.3\nleft_deadzone = 0.123\n"
-                                  "[keys]\nforward = S, Keypad 8\nback = W\nedit_save = Ctrl+Shift+S, F9\n",
+                                  "[keys]\nforward = S, Keypad 8\nback = W\nedit_save = Ctrl+Shift+S, F7\n",
                                   "played.ini", played)
                     .empty());
     // The replaying player's own file binds the keys otherwise and changes the same values.

@@ -43,6 +43,7 @@ TEST(KeyBindings, TheDefaultsAreTheKeysWithoutSettingsAndShareNoKeyWhereTheyAct)
         {Action::Reload, Plain({VkF1 + 4})},
         {Action::Screenshot, Plain({VkF12})},
         {Action::Edit, Plain({'E'})},
+        {Action::Options, Plain({VkF1 + 8})},
         {Action::EditMoveForward, {Ctrl(VkUp)}},
         {Action::EditMoveBack, {Ctrl(VkDown)}},
         {Action::EditMoveRight, {Ctrl(VkRight)}},

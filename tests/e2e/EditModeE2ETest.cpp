@@ -220,8 +220,8 @@ TEST(EditModeE2E, ReboundKeysWorkAndTheDefaultsThenDoNothing) {
     const std::string map = world + "/Sys/Saves/Map1.draskmap";
     const std::string original = ReadText(map);
     const std::string settings = TempFile("edit-keys.ini");
-    WriteText("[keys]\nedit = F8\nedit_start_point = Shift+P\nedit_save = F9\n", settings);
-    // E and Ctrl+P do nothing now; F8 enters, Shift+P sets the start, Ctrl+S does not save, F9 does.
+    WriteText("[keys]\nedit = F8\nedit_start_point = Shift+P\nedit_save = F7\n", settings);
+    // E and Ctrl+P do nothing now; F8 enters, Shift+P sets the start, Ctrl+S does not save, F7 does.
     const std::string script = NewGameScript() + Key(10, "e") + Key(20, "119") + CtrlKey(30, "p") +
                                CtrlKey(40, "s") + "50 keydown 16\n" + Key(51, "p") + "53 keyup 16\n";
     const GameRun unsaved = RunGame(script, "--frames 60 --config " + settings, 16, world);
@@ -230,11 +230,11 @@ TEST(EditModeE2E, ReboundKeysWorkAndTheDefaultsThenDoNothing) {
     EXPECT_TRUE(unsaved.At(25).Fly) << "F8 does";
     EXPECT_EQ(ReadText(map), original) << "neither Ctrl+P nor Ctrl+S acted";
 
-    const GameRun saved = RunGame(script + Key(60, "120"), "--frames 70 --config " + settings, 16, world);
+    const GameRun saved = RunGame(script + Key(60, "118"), "--frames 70 --config " + settings, 16, world);
     ASSERT_EQ(saved.Status, 0) << saved.Stderr;
     const std::vector<std::string> before = Lines(original), after = Lines(ReadText(map));
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_NE(after[0], before[0]) << "the start point, set by Shift+P and saved by F9";
+    EXPECT_NE(after[0], before[0]) << "the start point, set by Shift+P and saved by F7";
     for (std::size_t i = 1; i < before.size(); ++i)
         EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,35 @@ INSTANTIATE_TEST_SUITE_P(
                   false, false},
         ClickCase{"right on Continue returns", true, 2, ContinueCentre.X, ContinueCentre.Y, 0, false,
                   false}));
+
+// The Options button lies above the column only when its picture was found: without it the
+// menu's rows, hits and highlight are the ones above; with it the button is hit by its own
+// rectangle and heads the highlight's round.
+TEST_F(MenuTest, TheOptionsButtonIsThereOnlyWithItsPicture) {
+    const MenuPoint options = ButtonCentre(MenuButton::Options);
+    const auto stepDown = [] {
+        Input().KeyState[Platform::VkDown] = Input().KeyUnseen[Platform::VkDown] = true;
+        StepMenuHighlight();
+        Input().KeyState[Platform::VkDown] = Input().KeyUnseen[Platform::VkDown] = false;
+    };
+    for (const bool picture : {false, true}) {
+        ResetGameFlow();
+        Engine().OptionsButtonTexture = picture ? 3 : -1;
+        EXPECT_EQ(ButtonAt(options.Y, true), picture ? MenuButton::Options : MenuButton::None);
+        EXPECT_EQ(ButtonAt(OptionsRect.Top, true), MenuButton::None) << "the top edge is no hit";
+        EXPECT_EQ(ButtonAt(ButtonCentre(MenuButton::NewGame).Y, false), MenuButton::NewGame);
+        std::vector<MenuButton> round;
+        for (int i = 0; i < 6; ++i) {
+            stepDown();
+            round.push_back(GameFlow().Highlight);
+        }
+        using B = MenuButton;
+        const std::vector<MenuButton> expected =
+            picture ? std::vector<MenuButton>{B::Options, B::NewGame, B::Save, B::Load, B::Exit, B::Options}
+                    : std::vector<MenuButton>{B::NewGame, B::Save, B::Load, B::Exit, B::NewGame, B::Save};
+        EXPECT_EQ(round, expected) << (picture ? "with the picture" : "without it");
+    }
+}
 
 TEST_F(MenuTest, HoldingTheButtonOutsideTheColumnThenMovingInWorksTheButton) {
     Click(1, 120, ExitCentre.Y);
