@@ -272,8 +272,14 @@ TEST(OptionsModel, RowsMarkCollisionsTheSettingsAlreadyHold) {
 TEST(OptionsModel, ClearKeepsTheMenusLastKey) {
     Fixture f;
     const int keys = f.Page("Keys");
-    EXPECT_NE(f.Model->Clear(keys, static_cast<int>(Action::Menu)), "");
-    EXPECT_EQ(f.S.Keys[Action::Menu], DefaultKeyBindings()[Action::Menu]);
+    // Without a key the menu, or the options screen, could never be reached again.
+    for (const char* screen : {"menu", "options"}) {
+        const int row = f.Row(keys, screen);
+        EXPECT_NE(f.Model->Clear(keys, row), "") << screen;
+        EXPECT_EQ(f.S.Keys.Keys[static_cast<std::size_t>(row)],
+                  DefaultKeyBindings().Keys[static_cast<std::size_t>(row)])
+            << screen;
+    }
     EXPECT_EQ(f.Model->Clear(keys, static_cast<int>(Action::Jump)), "");
     EXPECT_TRUE(f.S.Keys[Action::Jump].empty());
     EXPECT_EQ(f.Model->Clear(keys, f.Row(keys, "Reset to defaults")), "only a key row has keys to clear");
