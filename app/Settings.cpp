@@ -77,17 +77,37 @@ bool ParseDeadZone(const std::string& text, double& value) {
     return true;
 }
 
-struct Key {
-    const char* Section;
-    const char* Name;
-    const char* Values;  // what the help and the warnings say it takes
-    std::string Default; // as the file would spell it
-    bool (*Apply)(const std::string& value, Settings& settings);
-};
+std::string ShortestFloatText(float value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
 
-const Key Keys[] = {
+std::string BoolText(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string ModeText(int mode) {
+    static const char* const Names[] = {"auto", "on", "off"};
+    return Names[mode];
+}
+
+// "auto" (or "origin") then the numbers from `first` to `last`, as a choice steps through them.
+std::vector<std::string> NumberedChoices(const char* none, int first, int last) {
+    std::vector<std::string> choices{none};
+    for (int n = first; n <= last; ++n)
+        choices.push_back(std::to_string(n));
+    return choices;
+}
+
+using Widget = SettingWidget;
+
+// The sliders' bars cover what a player moves between; a file may hold a value beyond a bar's
+// ends, which the parser's wider range still takes.
+const SettingKey Keys[] = {
     {"video", "fullscreen", "true or false", "false",
-     [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Fullscreen); }},
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Fullscreen); },
+     [](const Settings& s) { return BoolText(s.Video.Fullscreen); }, Widget::Toggle},
     {"video", "scale", "a whole number from 1 to 16, or auto", "1",
      [](const std::string& v, Settings& s) {
          int scale = 0;
@@ -98,7 +118,11 @@ const Key Keys[] = {
          if (!ParseInt(v, scale) || scale < 1 || scale > MaxScale) return false;
          s.Video.Scale = scale;
          return true;
-     }},
+     },
+     [](const Settings& s) {
+         return s.Video.Scale == AutoScale ? std::string("auto") : std::to_string(s.Video.Scale);
+     },
+     Widget::Choice, 0, 0, 0, NumberedChoices("auto", 1, MaxScale)},
     {"video", "display", "a display number from 0 to 63, or origin", "origin",
      [](const std::string& v, Settings& s) {
          int display = 0;
@@ -109,61 +133,97 @@ const Key Keys[] = {
          if (!ParseInt(v, display) || display < 0 || display > MaxDisplay) return false;
          s.Video.Display = display;
          return true;
-     }},
+     },
+     [](const Settings& s) {
+         return s.Video.Display == DisplayAtOrigin ? std::string("origin") : std::to_string(s.Video.Display);
+     },
+     Widget::Choice, 0, 0, 0, NumberedChoices("origin", 0, MaxDisplay)},
     {"video", "vsync", "true or false", "false",
-     [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Vsync); }},
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Vsync); },
+     [](const Settings& s) { return BoolText(s.Video.Vsync); }, Widget::Toggle},
+    // The textures are made once, as the engine starts.
     {"video", "texture_compression", "auto, on or off", "auto",
      [](const std::string& v, Settings& s) {
          return ParseTextureCompressionMode(Lower(v), s.Video.TextureCompression);
-     }},
+     },
+     [](const Settings& s) { return ModeText(static_cast<int>(s.Video.TextureCompression)); }, Widget::Choice,
+     0, 0, 0, std::vector<std::string>{"auto", "on", "off"}, true},
     {"video", "fov", "vertical degrees from 30 to 120", ShortestText(DefaultFieldOfView),
      [](const std::string& v, Settings& s) {
          double value = 0;
          if (!ParseDouble(v, value) || value < MinFieldOfView || value > MaxFieldOfView) return false;
          s.Video.FieldOfView = value;
          return true;
-     }},
+     },
+     [](const Settings& s) { return ShortestText(s.Video.FieldOfView); }, Widget::Slider, MinFieldOfView,
+     MaxFieldOfView, 5},
     {"mouse", "sensitivity", "a number above 0, at most 100", "1.0",
      [](const std::string& v, Settings& s) {
          double value = 0;
          if (!ParseDouble(v, value) || value <= 0 || value > MaxSensitivity) return false;
          s.Mouse.Sensitivity = value;
          return true;
-     }},
+     },
+     [](const Settings& s) { return ShortestText(s.Mouse.Sensitivity); }, Widget::Slider, 0.1, 10, 0.1},
     {"mouse", "invert_y", "true or false", "false",
-     [](const std::string& v, Settings& s) { return ParseBool(v, s.Mouse.InvertY); }},
-    {"audio", "enabled", "true or false", "true",
-     [](const std::string& v, Settings& s) { return ParseBool(v, s.Audio.Enabled); }},
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Mouse.InvertY); },
+     [](const Settings& s) { return BoolText(s.Mouse.InvertY); }, Widget::Toggle},
+    // The device is opened, or not, once as the engine starts; so is its filtering.
+    {"audio",
+     "enabled",
+     "true or false",
+     "true",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Audio.Enabled); },
+     [](const Settings& s) { return BoolText(s.Audio.Enabled); },
+     Widget::Toggle,
+     0,
+     0,
+     0,
+     {},
+     true},
     {"audio", "volume", "a number from 0 to 1", "1.0",
-     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.Volume); }},
+     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.Volume); },
+     [](const Settings& s) { return ShortestFloatText(s.Audio.Volume); }, Widget::Slider, 0, 1, 0.05},
     {"audio", "effects_volume", "a number from 0 to 1", "1.0",
-     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.EffectsVolume); }},
+     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.EffectsVolume); },
+     [](const Settings& s) { return ShortestFloatText(s.Audio.EffectsVolume); }, Widget::Slider, 0, 1, 0.05},
     {"audio", "ambient_volume", "a number from 0 to 1", "1.0",
-     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.AmbientVolume); }},
+     [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.AmbientVolume); },
+     [](const Settings& s) { return ShortestFloatText(s.Audio.AmbientVolume); }, Widget::Slider, 0, 1, 0.05},
     {"audio", "hrtf", "auto, on or off", "auto",
-     [](const std::string& v, Settings& s) { return ParseHrtfMode(Lower(v), s.Audio.Hrtf); }},
+     [](const std::string& v, Settings& s) { return ParseHrtfMode(Lower(v), s.Audio.Hrtf); },
+     [](const Settings& s) { return ModeText(static_cast<int>(s.Audio.Hrtf)); }, Widget::Choice, 0, 0, 0,
+     std::vector<std::string>{"auto", "on", "off"}, true},
     {"gamepad", "look_speed", "degrees per second from 1 to 1000", "120",
      [](const std::string& v, Settings& s) {
          double value = 0;
          if (!ParseDouble(v, value) || value < 1 || value > MaxLookSpeed) return false;
          s.Pad.LookSpeed = value;
          return true;
-     }},
+     },
+     [](const Settings& s) { return ShortestText(s.Pad.LookSpeed); }, Widget::Slider, 10, 720, 10},
     {"gamepad", "invert_y", "true or false", "false",
-     [](const std::string& v, Settings& s) { return ParseBool(v, s.Pad.InvertY); }},
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Pad.InvertY); },
+     [](const Settings& s) { return BoolText(s.Pad.InvertY); }, Widget::Toggle},
     {"gamepad", "left_deadzone", "a share of full tilt from 0 to 0.9", "0.25",
-     [](const std::string& v, Settings& s) { return ParseDeadZone(v, s.Pad.LeftDeadZone); }},
+     [](const std::string& v, Settings& s) { return ParseDeadZone(v, s.Pad.LeftDeadZone); },
+     [](const Settings& s) { return ShortestText(s.Pad.LeftDeadZone); }, Widget::Slider, 0, MaxDeadZone,
+     0.05},
     {"gamepad", "right_deadzone", "a share of full tilt from 0 to 0.9", "0.25",
-     [](const std::string& v, Settings& s) { return ParseDeadZone(v, s.Pad.RightDeadZone); }},
+     [](const std::string& v, Settings& s) { return ParseDeadZone(v, s.Pad.RightDeadZone); },
+     [](const Settings& s) { return ShortestText(s.Pad.RightDeadZone); }, Widget::Slider, 0, MaxDeadZone,
+     0.05},
     {"editor", "watch", "on or off", "off",
-     [](const std::string& v, Settings& s) { return ParseBool(v, s.Editor.Watch); }},
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Editor.Watch); },
+     [](const Settings& s) { return std::string(s.Editor.Watch ? "on" : "off"); }, Widget::Toggle},
     {"editor", "undo_megabytes", "a whole number from 0 to 100000", std::to_string(DefaultUndoMegabytes),
      [](const std::string& v, Settings& s) {
          int megabytes = 0;
          if (!ParseInt(v, megabytes) || megabytes < 0 || megabytes > MaxUndoMegabytes) return false;
          s.Editor.UndoMegabytes = megabytes;
          return true;
-     }},
+     },
+     [](const Settings& s) { return std::to_string(s.Editor.UndoMegabytes); }, Widget::Slider, 0, 1024, 16},
 };
 
 // [keys]: one entry per action, a list of key names. The default stays on a bad list, and on a
@@ -220,14 +280,14 @@ void ResolveKeyCollisions(Settings& settings, std::vector<std::string>& warnings
 
 bool KnownSection(const std::string& section) {
     return section == "keys" || std::any_of(std::begin(Keys), std::end(Keys),
-                                            [&](const Key& key) { return section == key.Section; });
+                                            [&](const SettingKey& key) { return section == key.Section; });
 }
 
 // "unknown section [x] (the sections are [video], ... and [keys]); ignored": the player's typo is
 // most often a near name, so the right ones are listed.
 std::string UnknownSectionWarning(const std::string& where, const std::string& section) {
     std::vector<std::string> names;
-    for (const Key& key : Keys)
+    for (const SettingKey& key : Keys)
         if (std::find(names.begin(), names.end(), key.Section) == names.end()) names.push_back(key.Section);
     names.push_back("keys");
     std::string list;
@@ -237,8 +297,8 @@ std::string UnknownSectionWarning(const std::string& where, const std::string& s
            "); ignored";
 }
 
-const Key* FindKey(const std::string& section, const std::string& name) {
-    for (const Key& key : Keys)
+const SettingKey* FindKey(const std::string& section, const std::string& name) {
+    for (const SettingKey& key : Keys)
         if (section == key.Section && name == key.Name) return &key;
     return nullptr;
 }
@@ -250,7 +310,7 @@ void ApplyValue(const std::string& where, const std::string& section, const std:
         ApplyKeys(where, name, value, settings, warnings);
         return;
     }
-    const Key* key = FindKey(Lower(section), Lower(name));
+    const SettingKey* key = FindKey(Lower(section), Lower(name));
     if (!key) {
         warnings.push_back(where + ": unknown key \"" + EscapeControlBytes(name) + "\" in [" +
                            EscapeControlBytes(section) + "]; ignored");
@@ -358,12 +418,6 @@ std::string ApplySetting(const std::string& assignment, Settings& settings) {
     return text;
 }
 
-namespace {
-std::string BoolText(bool value) {
-    return value ? "true" : "false";
-}
-} // namespace
-
 std::vector<std::string> InputSettingAssignments(const Settings& settings) {
     std::vector<std::string> lines = {
         "video.fullscreen=" + BoolText(settings.Video.Fullscreen),
@@ -396,10 +450,18 @@ std::string AssignmentsAsSettingsText(const std::vector<std::string>& assignment
     return text;
 }
 
+SettingKeyList SettingKeys() {
+    return {std::begin(Keys), std::end(Keys)};
+}
+
+std::string SettingNumberText(double value) {
+    return ShortestText(value);
+}
+
 std::string SettingsHelpText() {
     std::string text;
     std::string section;
-    for (const Key& key : Keys) {
+    for (const SettingKey& key : Keys) {
         if (section != key.Section) {
             section = key.Section;
             text += "  [" + section + "]\n";
@@ -408,7 +470,7 @@ std::string SettingsHelpText() {
         line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
         text += line + key.Values + "\n";
     }
-    text += "  [keys]  (lists of key names such as W, Up, Space, Shift, Left Ctrl, Keypad 8, F5;\n"
+    text += "  [keys]  (lists of key names such as W, Up, Space, Shift, Left Ctrl, Keypad 8, F5, or none;\n"
             "          edit mode's own keys may be chords such as Ctrl+S or Ctrl+Shift+Z)\n";
     for (const ActionInfo& action : ActionTable) {
         std::string line = std::string("    ") + action.Name + " = " + action.Defaults;
@@ -421,7 +483,7 @@ std::string SettingsHelpText() {
 
 std::vector<std::string> SettingDefaultAssignments() {
     std::vector<std::string> assignments;
-    for (const Key& key : Keys)
+    for (const SettingKey& key : Keys)
         assignments.push_back(std::string(key.Section) + "." + key.Name + "=" + key.Default);
     return assignments;
 }

@@ -14,6 +14,7 @@
 #include "controls/KeyBindings.h"
 
 #include <array>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -82,6 +83,37 @@ std::vector<std::string> InputSettingAssignments(const Settings& settings);
 // Assignments as settings text (each under its own section line), for ApplySettingsText: a whole
 // set of bindings is then checked for collisions once, after all of it is applied.
 std::string AssignmentsAsSettingsText(const std::vector<std::string>& assignments);
+
+// How the options screen shows a key of the table ([keys] is drawn from ActionTable instead).
+enum class SettingWidget : std::uint8_t {
+    Toggle, // true or false
+    Choice, // one of Choices, in order
+    Slider, // a number from Min to Max in steps of Step (the file may hold more than the bar)
+};
+struct SettingKey {
+    const char* Section;
+    const char* Name;
+    const char* Values;  // what the help and the warnings say it takes
+    std::string Default; // as the file would spell it
+    // The one parser of the key: false, and `settings` unchanged, for a value out of its range.
+    bool (*Apply)(const std::string& value, Settings& settings);
+    // The current value as the file would spell it, so Apply takes it back exactly.
+    std::string (*Format)(const Settings& settings);
+    SettingWidget Widget = SettingWidget::Toggle;
+    double Min = 0, Max = 0, Step = 0;  // a slider's
+    std::vector<std::string> Choices{}; // a choice's values, as the file spells them
+    bool AtStart = false;               // read only as the engine starts
+};
+// Every key of the table but [keys], in the table's order.
+struct SettingKeyList {
+    const SettingKey* First;
+    const SettingKey* Last;
+    const SettingKey* begin() const { return First; }
+    const SettingKey* end() const { return Last; }
+};
+SettingKeyList SettingKeys();
+// A number as the file spells it: the shortest text that reads back as the same double.
+std::string SettingNumberText(double value);
 
 // The keys with their values and defaults, for --help.
 std::string SettingsHelpText();

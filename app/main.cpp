@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "EngineHooks.h"
 #include "GameHooksState.h"
+#include "OptionsModel.h"
 #include "Settings.h"
 #include "audio/Mixer.h"
 #include "common/FileSizeSignal.h"
@@ -13,6 +14,7 @@
 #include "game/Controls.h"
 #include "game/Flow.h"
 #include "game/GameSound.h"
+#include "game/OptionsScreen.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "objects/Objects.h"
@@ -72,6 +74,13 @@ int main(int argc, char** argv) {
             warnings.push_back(warning);
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "drask: warning: %s\n", warning.c_str());
+    // The options screen shows these settings and changes them in place; a value the recording or
+    // --set gave is not the player's file's, and is written only once the player changes it.
+    std::vector<SettingOrigin> origins;
+    if (replayed.IsRecording) origins = SettingOrigins(replayed.Settings, "from the recording");
+    for (const SettingOrigin& origin : SettingOrigins(options.SetOverrides, "from --set"))
+        origins.push_back(origin);
+    SettingsOptions optionsModel(settings, settingsFile, origins);
     options.Platform.Video.Scale = settings.Video.Scale;
     options.Platform.Video.Fullscreen = settings.Video.Fullscreen;
     options.Platform.Video.Vsync = settings.Video.Vsync;
@@ -140,7 +149,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "drask: warning: %s\n", soundWarning.c_str());
         StartGameSound(soundWanted && MixerOpen());
     }
+    SetOptionsModel(&optionsModel);
     const bool opened = RunMainLoop();
+    SetOptionsModel(nullptr);
     CloseMixer();
     if (CaptureFailed(error)) {
         if (error != soundWarning) std::fprintf(stderr, "drask: %s\n", error.c_str());

@@ -29,6 +29,7 @@ struct Source {
     SoundGroup Group = SoundGroup::Effects;
     std::uint64_t Started = 0; // order of starting, for giving way
     bool PausedByGame = false; // resumed when the game runs again
+    float Gain = 1;            // the sound's own share, before its group's volume
 };
 
 struct MixerState {
@@ -298,7 +299,8 @@ void PlaySound(SoundBuffer buffer, float gain, SoundGroup group) {
     chosen->Group = group;
     chosen->Started = ++Mixer.Starts;
     alSourcei(chosen->Id, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcef(chosen->Id, AL_GAIN, std::clamp(gain, 0.0f, 1.0f) * GroupVolume(group));
+    chosen->Gain = std::clamp(gain, 0.0f, 1.0f);
+    alSourcef(chosen->Id, AL_GAIN, chosen->Gain * GroupVolume(group));
     alSourcePlay(chosen->Id);
 }
 
@@ -314,6 +316,7 @@ bool AddEmitter(SoundBuffer buffer, float x, float y, float z, float radius, flo
     alSource3f(s.Id, AL_POSITION, x, y, z);
     alSourcef(s.Id, AL_REFERENCE_DISTANCE, radius * EmitterFullVolumeFraction);
     alSourcef(s.Id, AL_MAX_DISTANCE, radius);
+    s.Gain = volume;
     alSourcef(s.Id, AL_GAIN, volume * GroupVolume(SoundGroup::Ambient));
     if (Mixer.GamePaused)
         s.PausedByGame = true; // starts when the game runs again
@@ -321,6 +324,20 @@ bool AddEmitter(SoundBuffer buffer, float x, float y, float z, float radius, flo
         alSourcePlay(s.Id);
     Mixer.Emitters.push_back(s);
     return true;
+}
+
+void SetVolumes(float volume, float effectsVolume, float ambientVolume) {
+    AudioSettings& settings = Mixer.Settings;
+    settings.Volume = volume;
+    settings.EffectsVolume = effectsVolume;
+    settings.AmbientVolume = ambientVolume;
+    if (!MixerOpen()) return;
+    alListenerf(AL_GAIN, volume);
+    // Sounds already playing follow at once: an emitter loops for as long as the scene lasts.
+    for (const Source& s : Mixer.Effects)
+        alSourcef(s.Id, AL_GAIN, s.Gain * GroupVolume(s.Group));
+    for (const Source& s : Mixer.Emitters)
+        alSourcef(s.Id, AL_GAIN, s.Gain * GroupVolume(SoundGroup::Ambient));
 }
 
 void SetListener(float x, float y, float z, float yaw, float pitch) {

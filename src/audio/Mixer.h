@@ -49,6 +49,10 @@ void PlaySound(SoundBuffer buffer, float gain, SoundGroup group);
 // at `radius`, panned by direction. Returns false when the source could not be made.
 bool AddEmitter(SoundBuffer buffer, float x, float y, float z, float radius, float volume);
 
+// The player's volumes (each 0 to 1), for the sounds to come and the ones playing now; replaced by
+// OpenMixer's own settings when it opens later.
+void SetVolumes(float volume, float effectsVolume, float ambientVolume);
+
 // The listener is the eye: position, heading (0 looks along -z, positive turns right) and pitch
 // (positive looks down), in degrees.
 void SetListener(float x, float y, float z, float yaw, float pitch);

@@ -132,6 +132,11 @@ bool ParseKeyList(const std::string& text, std::vector<KeyChord>& keys, std::str
         error = "no key named";
         return false;
     }
+    // An action the player took every key from; a forgotten list stays an error.
+    if (Trim(text) == "none") {
+        keys.clear();
+        return true;
+    }
     // Every comma separates two names: "W," names an empty key, as ",W" and "W,,Up" do.
     for (std::size_t start = 0; start <= text.size();) {
         std::size_t comma = text.find(',', start);

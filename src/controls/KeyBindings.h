@@ -113,9 +113,9 @@ const KeyBindings& DefaultKeyBindings();
 std::uint8_t HeldModifiers(const bool* keyState);
 
 // "W, Up" (or "Ctrl+S, Ctrl+Shift+Z" where `chords` allows modifiers) into keys, in order, without
-// repeats. "Shift" (or either Shift's own name) is the one Shift the engine knows, "Ctrl" the one
-// Ctrl. False with the reason in `error` when the list is empty or a name is no key the engine can
-// act on (unknown, one of the window system's Alt and F10, a modifier where none is taken).
+// repeats; "none" is no key at all. "Shift" (or either Shift's own name) is the one Shift the engine knows,
+// "Ctrl" the one Ctrl. False with the reason in `error` when the list is empty or a name is no key the engine
+// can act on (unknown, one of the window system's Alt and F10, a modifier where none is taken).
 bool ParseKeyList(const std::string& text, std::vector<KeyChord>& keys, std::string& error,
                   bool chords = false);
 

@@ -275,6 +275,30 @@ void ToggleFullscreen() {
     WindowChanged();
 }
 
+void ApplyVideoOptions(const VideoOptions& video) {
+    PlatformState& s = State();
+    const VideoOptions before = s.Settings.Video;
+    s.Settings.Video = video;
+    if (!s.Window) return; // the window to come opens with them
+    if (video.Vsync != before.Vsync && s.Context) SDL_GL_SetSwapInterval(video.Vsync ? 1 : 0);
+    // Placed as at the start, on the display the window is asked onto; at the desktop's origin
+    // the window opened at (0, 0) too.
+    if (video.Scale != before.Scale || video.Display != before.Display) {
+        const WindowPlacement place = PlaceWindow(Displays(), video, 0, 0);
+        if (!place.Warning.empty()) std::fprintf(stderr, "drask: warning: %s\n", place.Warning.c_str());
+        s.WindowedWidth = ScreenWidth * place.Scale;
+        s.WindowedHeight = ScreenHeight * place.Scale;
+        if (!IsFullscreen()) {
+            SDL_SetWindowSize(s.Window, s.WindowedWidth, s.WindowedHeight);
+            SDL_SetWindowPosition(s.Window, place.X, place.Y);
+        }
+    }
+    if (video.Fullscreen != IsFullscreen()) ToggleFullscreen();
+    MatchWindowSystemGeometry();
+    UpdateScreenMapping();
+    WindowChanged();
+}
+
 bool IsFullscreen() {
     SDL_Window* window = State().Window;
     return window &&

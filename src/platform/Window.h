@@ -4,6 +4,7 @@
 
 #include "platform/Handle.h"
 #include "platform/Messages.h"
+#include "platform/WindowPlacement.h"
 
 #include <cstdint>
 #include <string>
@@ -72,6 +73,9 @@ void GetScreenViewport(int& x, int& y, int& width, int& height);
 // Switches between a window and the desktop's full screen (Alt+Enter does it too).
 void ToggleFullscreen();
 bool IsFullscreen();
+// The player's video options changed while the engine runs: the window is sized, placed and put
+// in its mode as a start with them would open it, and the swap interval follows vsync.
+void ApplyVideoOptions(const VideoOptions& video);
 
 // Window title.
 void SetWindowText(Handle window, const std::string& text);

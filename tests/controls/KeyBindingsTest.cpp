@@ -119,6 +119,14 @@ TEST(KeyBindings, KeyNamesAreTheWindowSystemsNamesAndReadBack) {
             EXPECT_EQ(again, std::vector<KeyChord>{key}) << ChordName(key);
         }
     }
+    // "none" is an action the player took every key from; it names no key beside others.
+    std::vector<KeyChord> keys = untouched;
+    std::string error;
+    EXPECT_TRUE(ParseKeyList(" none ", keys, error));
+    EXPECT_TRUE(keys.empty());
+    keys = untouched;
+    EXPECT_FALSE(ParseKeyList("none, W", keys, error));
+    EXPECT_EQ(keys, untouched);
 }
 
 // Where two keys meet: a chord is one key only with exactly its modifiers, so edit mode's Ctrl

@@ -212,4 +212,37 @@ TEST_F(WindowEvents, AMinimisedWindowWaitsForTheWindowSystemAndStillGetsItsTimer
     restorer.join();
 }
 
+// The options screen changes the video options of a window already open: it is sized, put in
+// its mode and back as a start with the same options would open it.
+TEST_F(WindowEvents, VideoOptionsChangedWhileOpenReshapeTheWindow) {
+    auto viewport = [] {
+        int x = 0, y = 0, width = 0, height = 0;
+        Platform::GetScreenViewport(x, y, width, height);
+        return std::vector<int>{x, y, width, height};
+    };
+    auto reaches = [&](const char* what, std::vector<int> wanted) {
+        return WaitUntil(
+            what,
+            [&] {
+                Drain();
+                return viewport() == wanted;
+            },
+            std::chrono::seconds(10));
+    };
+    Platform::VideoOptions video;
+    video.Scale = 2;
+    Platform::ApplyVideoOptions(video);
+    EXPECT_TRUE(reaches("the window at twice the screen", {0, 0, 1600, 1200})) << viewport()[2];
+    video.Fullscreen = true;
+    Platform::ApplyVideoOptions(video);
+    EXPECT_TRUE(Platform::IsFullscreen());
+    EXPECT_TRUE(reaches("the whole 1920 x 1440 display", {0, 0, 1920, 1440})) << viewport()[2];
+    video.Fullscreen = false;
+    video.Scale = 1;
+    Platform::ApplyVideoOptions(video);
+    EXPECT_FALSE(Platform::IsFullscreen());
+    EXPECT_TRUE(reaches("the window at the screen's own size", {0, 0, 800, 600})) << viewport()[2];
+    EXPECT_EQ(Platform::CurrentOptions().Video.Scale, 1);
+}
+
 } // namespace
