@@ -25,7 +25,7 @@ namespace {
 OptionsScreenState State;
 
 // The menu picture stays recognisable behind the text, as under a long load's bar.
-const TColor4 Shade{0, 0, 0, 0.7f};
+const TColor4 Shade{0, 0, 0, 0.85f};
 const TColor4 TextColor{1, 1, 1, 1};
 const TColor4 NoteColor{0.7f, 0.7f, 0.7f, 1};
 const TColor4 CollideColor{1, 0.35f, 0.3f, 1};
@@ -37,6 +37,9 @@ const TColor4 RestColor{0.45f, 0.45f, 0.45f, 1};
 // In front of the menu picture (its nearest piece lies at depth 0), the text nearest.
 constexpr float ShadeDepth = -0.2f, RowDepth = -0.3f, BarDepth = -0.4f, FillDepth = -0.5f, TextDepth = -0.8f;
 constexpr float CursorDepthHere = -0.9f;
+// Text goes to the raster position as it is, while a quad's depth is negated on the way
+// (DrawQuad2D), so the glyphs need the opposite sign to come in front of the shade and the bars.
+constexpr float TextRasterZ = 0.6f;
 constexpr float TextDrop = 20;                  // a line's baseline below its top
 constexpr float QuestionY = 480, ChoiceY = 510; // above the notice line
 constexpr float MarkHeight = 3;
@@ -236,7 +239,7 @@ bool InputFrame() {
 void DrawText(TDraskFont& font, const std::string& utf8, TColor4 color, float x, float y) {
     font.Text = Utf8ToCp1251(utf8);
     font.Color = color;
-    font.Draw(x, y, TextDepth);
+    font.Draw(x, y, TextRasterZ);
 }
 
 void Fill(TColor4 color, const MenuRect& r, float depth) {

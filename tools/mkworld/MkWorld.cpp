@@ -144,9 +144,10 @@ Image MenuBackground(TextDraw& font) {
             }
             img.At(x, y) = p;
         }
-    DrawCentred(font, img, "Drask 3D Engine", 72, ScreenCenterX, 150, Pixel{255, 236, 140, 255},
+    // Above the Options button's place (300, 200), so the button covers none of the title.
+    DrawCentred(font, img, "Drask 3D Engine", 72, ScreenCenterX, 115, Pixel{255, 236, 140, 255},
                 Pixel{0, 0, 0, 255});
-    DrawCentred(font, img, "Alpha " DRASK_VERSION, 28, ScreenCenterX, 200, Pixel{200, 200, 230, 255},
+    DrawCentred(font, img, "Alpha " DRASK_VERSION, 28, ScreenCenterX, 160, Pixel{200, 200, 230, 255},
                 Pixel{0, 0, 0, 255});
     return img;
 }
