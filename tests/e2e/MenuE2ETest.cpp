@@ -51,6 +51,27 @@ TEST(MenuE2E, WithoutButtonImagesEachButtonIsAWhiteQuadAtItsRectangle) {
         EXPECT_FALSE(White(p, 400, y)) << "y " << y;
 }
 
+// A game folder without the Options picture shows exactly the menu the engine drew before it had
+// an options screen: the fixture is that engine's screenshot of this same folder (the demo world
+// without its Options picture). Repaint the demo menu in the generator, and the fixture must be
+// taken again, from an engine without the Options button.
+TEST(MenuE2E, WithoutTheOptionsPictureTheMenuIsTheMenuOfBeforeTheOptionsScreen) {
+    const std::string world = CopyOfDemoWorld("no_options_picture");
+    ASSERT_EQ(std::remove((world + "/Res/Menu/Options.jpg").c_str()), 0);
+    const std::string shot = TempFile("no_options_menu.png");
+    const GameRun run = RunGame("1 mousemove 795 595\n", "--frames 30 --screenshot 20:" + shot, 16, world);
+    ASSERT_EQ(run.Status, 0) << run.Stderr;
+    const Picture now = ReadPicture(shot), before = ReadPicture(FIXTURE_FOLDER "/menu-without-options.png");
+    ASSERT_FALSE(now.Empty());
+    ASSERT_FALSE(before.Empty());
+    EXPECT_EQ(now.Width, before.Width);
+    EXPECT_EQ(now.Height, before.Height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < now.Rgb.size() && i < before.Rgb.size(); ++i)
+        differing += now.Rgb[i] != before.Rgb[i];
+    EXPECT_EQ(differing, 0u) << "bytes that differ from the menu of before";
+}
+
 TEST(MenuE2E, FirstFrameIsTheMenuAndThePausedMenuAddsOnlyContinue) {
     const std::string start = TempFile("start_menu.png"), paused = TempFile("paused_menu.png");
     // Start menu with the pointer at (120, 150); New game; Escape in the game; the paused menu
