@@ -12,28 +12,8 @@ struct MenuPoint {
     int X, Y;
 };
 
-constexpr const MenuRect& ButtonRectangle(MenuButton button) {
-    switch (button) {
-    case MenuButton::Continue:
-        return ContinueRect;
-    case MenuButton::NewGame:
-        return NewGameRect;
-    case MenuButton::Save:
-        return SaveRect;
-    case MenuButton::Load:
-        return LoadRect;
-    case MenuButton::Exit:
-        return ExitRect;
-    case MenuButton::Options:
-        return OptionsRect;
-    case MenuButton::None:
-        break;
-    }
-    return BackgroundRect;
-}
-
 constexpr MenuPoint ButtonCentre(MenuButton button) {
-    const MenuRect& r = ButtonRectangle(button);
+    const MenuRect& r = ButtonRect(button);
     return {static_cast<int>(r.Left + r.Width / 2), static_cast<int>(r.Top + r.Height / 2)};
 }
 

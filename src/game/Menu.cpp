@@ -64,26 +64,6 @@ MenuButton ButtonAt(float y, bool continueShown) {
     return MenuButton::None;
 }
 
-const MenuRect& ButtonRect(MenuButton button) {
-    switch (button) {
-    case MenuButton::Continue:
-        return ContinueRect;
-    case MenuButton::NewGame:
-        return NewGameRect;
-    case MenuButton::Save:
-        return SaveRect;
-    case MenuButton::Load:
-        return LoadRect;
-    case MenuButton::Exit:
-        return ExitRect;
-    case MenuButton::Options:
-        return OptionsRect;
-    case MenuButton::None:
-        break;
-    }
-    return BackgroundRect;
-}
-
 void BeginMenuFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetScreenViewport();

@@ -38,8 +38,27 @@ void BeginMenuFrame();
 // highlighted button (None: no frame), the cursor at the pointer, the notice line, and the
 // frame's end with the present.
 void DrawMenu(bool continueShown, MenuButton highlight = MenuButton::None);
-// Where a button lies; the background's rectangle for None.
-const MenuRect& ButtonRect(MenuButton button);
+// Where a button lies; the background's rectangle for None. Known at compile time, so tests of
+// layers that do not link the game point at the same places.
+constexpr const MenuRect& ButtonRect(MenuButton button) {
+    switch (button) {
+    case MenuButton::Continue:
+        return ContinueRect;
+    case MenuButton::NewGame:
+        return NewGameRect;
+    case MenuButton::Save:
+        return SaveRect;
+    case MenuButton::Load:
+        return LoadRect;
+    case MenuButton::Exit:
+        return ExitRect;
+    case MenuButton::Options:
+        return OptionsRect;
+    case MenuButton::None:
+        break;
+    }
+    return BackgroundRect;
+}
 // The highlight's frame: this many pixels wide, round the button's edges, in this colour.
 constexpr float HighlightWidth = 4;
 // Only the watermark, background and buttons, presenting nothing: the picture a load started

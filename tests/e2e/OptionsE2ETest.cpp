@@ -1,8 +1,7 @@
 // The options screen as a player works it: real keys under a window manager, a keyboard script
 // heard through the sound capture, and a pad script; what it changed acts at once and is in the
 // settings file afterwards.
-#include "GameRun.h"
-#include "MenuPoints.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -68,55 +67,9 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// A private X server with openbox, the engine on it with no script: every key is a real one.
-class OptionsE2EDesktop : public ::testing::Test {
+// The desktop of the real-input tests, with a key held as a finger holds it and F12's picture.
+class OptionsE2EDesktop : public Desktop {
   protected:
-    void SetUp() override {
-        ASSERT_FALSE(Display.Name.empty()) << "Xvfb did not start: " << ReadText(TempFile("xvfb.err"));
-        Manager = Start({"openbox"}, {"DISPLAY=" + Display.Name}, "/dev/null", TempFile("openbox.err"));
-        ASSERT_GT(Manager, 0);
-        ASSERT_TRUE(WaitUntil(
-            "openbox to manage the display", [&] { return !Ask("get_num_desktops").empty(); }, Patience,
-            [] { return ReadText(TempFile("openbox.err")); }));
-    }
-    void TearDown() override {
-        Stop(Engine);
-        Stop(Manager);
-    }
-    std::string X(const std::string& arguments) const { return Xdotool(Display.Name, arguments); }
-    // xdotool's output, "" when it fails: a question asked again until the answer is right.
-    std::string Ask(const std::string& arguments) const {
-        std::string output;
-        FILE* pipe = popen(
-            ("DISPLAY=" + Display.Name + " timeout 60 xdotool " + arguments + " 2>/dev/null").c_str(), "r");
-        if (!pipe) return output;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        return pclose(pipe) == 0 ? output : "";
-    }
-
-    std::string StartEngine(const std::string& name, const std::string& config) {
-        Trace = TempFile(name + ".csv");
-        Err = TempFile(name + ".err");
-        std::remove(Trace.c_str());
-        Engine = Start({DRASK_BINARY, "--data", DemoWorld(), "--trace", Trace, "--config", config},
-                       {"DISPLAY=" + Display.Name, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DRASK_NO_DIALOGS=1",
-                        "XDG_CONFIG_HOME=" + ConfigHomeFolder(), "XDG_DATA_HOME=" + DataHomeFolder()},
-                       TempFile(name + ".out"), Err);
-        EXPECT_GT(Engine, 0);
-        const std::string window = FindWindow(Display.Name, "--onlyvisible --pid " + std::to_string(Engine));
-        EXPECT_TRUE(Rows([](const auto& r) { return !r.empty(); }, "a frame"));
-        return window;
-    }
-    bool Rows(const std::function<bool(const std::vector<TraceRow>&)>& done, const char* what) const {
-        return WaitForTrace(Trace, what, done, [this] { return ReadText(Err); });
-    }
-    std::vector<TraceRow> Now() const { return ReadTrace(Trace, true); }
-    bool FramesLater(std::size_t more) const {
-        const std::size_t target = Now().size() + more;
-        return Rows([&](const auto& r) { return r.size() >= target; }, "more frames");
-    }
     // A key held for a few frames, as a finger does: a capture reads a key that is down, and a
     // press and release within one frame would never be down when a frame looks.
     void Press(const std::string& key) const {
@@ -134,27 +87,14 @@ class OptionsE2EDesktop : public ::testing::Test {
         const std::vector<std::string> files = FilesIn(folder);
         return files.empty() ? "" : files.back();
     }
-
-    const PrivateDisplay Display;
-    pid_t Manager = -1, Engine = -1;
-    std::string Trace, Err;
 };
 
 TEST_F(OptionsE2EDesktop, RealKeysNarrowTheViewAndBindJumpToASecondKey) {
     // An empty settings file of the test's own: whatever is in it afterwards, the screen wrote.
     const std::string config = TempFile("real-keys.ini");
     std::ofstream(config).close();
-    const std::string window = StartEngine("real-keys", config);
-    X("windowactivate --sync " + window);
-    ASSERT_TRUE(WaitUntil("the keyboard focus on the engine's window",
-                          [&] { return Ask("getwindowfocus") == window + "\n"; }));
-    ASSERT_TRUE(FramesLater(2));
-    HoldFor(std::chrono::milliseconds(200)); // SDL passes a focus change on after this long
-    ASSERT_TRUE(FramesLater(2));
-    X("mousemove --window " + window + " --sync " + ButtonWords(MenuButton::NewGame));
-    X("click 1");
-    ASSERT_TRUE(Rows([](const auto& r) { return r.size() > 5 && !r.back().InMenu && r.back().OnGround; },
-                     "the viewer on the floor"));
+    const std::string window = StartEngine("real-keys", DemoWorld(), {"--config", config});
+    ASSERT_TRUE(EnterGame(window));
     ASSERT_TRUE(FramesLater(10));
     const TraceRow standing = Now().back();
     const std::string wide = Screenshot();
