@@ -45,11 +45,14 @@ TEST(DraskCheck, ReportsEachFaultWithFileAndLineAndFails) {
     map.replace(map.find('\n') + 1, countEnd - map.find('\n') - 1, std::to_string(count + 1));
     map += "ghost 0 0 0 0 0 0 0 0 0 \n";
     WriteAll(saves / "Map1.draskmap", map);
+    // The optional Options button picture: there, so it must read.
+    WriteAll(dir / "Res" / "Menu" / "Options.jpg", "not a picture");
 
     std::ostringstream report, summary;
     const CheckResult result = CheckGameFolder(dir.string(), report, summary);
     const std::string text = report.str();
-    EXPECT_EQ(result.Errors, 3) << text;
+    EXPECT_EQ(result.Errors, 4) << text;
+    EXPECT_NE(text.find("Options button image: Couldn't load JPG"), std::string::npos) << text;
     EXPECT_NE(text.find("Sys/Saves/crate.draskobj:4: "), std::string::npos) << text;
     EXPECT_NE(
         text.find(

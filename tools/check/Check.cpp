@@ -80,6 +80,10 @@ class Checker {
     void StartupImages() {
         for (const BuiltInImage& image : ::StartupImages)
             CheckImage(Utf8ToCp1251(image.Path), "start-up image");
+        // Optional: only a picture that is there must read.
+        const std::string options = Utf8ToCp1251(OptionsButtonImagePath);
+        std::error_code failed;
+        if (std::filesystem::exists(ResolvePath(options), failed)) CheckImage(options, "Options button image");
     }
 
     void Scene() {
