@@ -83,7 +83,8 @@ class Checker {
         // Optional: only a picture that is there must read.
         const std::string options = Utf8ToCp1251(OptionsButtonImagePath);
         std::error_code failed;
-        if (std::filesystem::exists(ResolvePath(options), failed)) CheckImage(options, "Options button image");
+        if (std::filesystem::exists(ResolvePath(options), failed))
+            CheckImage(options, "Options button image");
     }
 
     void Scene() {
