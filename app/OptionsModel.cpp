@@ -3,6 +3,7 @@
 
 #include "SettingsWrite.h"
 #include "audio/Mixer.h"
+#include "common/DataText.h"
 #include "editor/Editor.h"
 #include "game/Controls.h"
 #include "game/Flow.h"
@@ -29,26 +30,6 @@ struct PageTitle {
 };
 constexpr PageTitle PageTitles[] = {{"video", "Video"}, {"mouse", "Mouse"}, {"gamepad", "Gamepad"},
                                     {"audio", "Sound"}, {"keys", "Keys"},   {"editor", "Editor"}};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-// A key list as the file spells it; "none" for an action left without keys.
-std::string KeyListText(const std::vector<KeyChord>& keys) {
-    std::string text;
-    for (const KeyChord& key : keys)
-        text += (text.empty() ? "" : ", ") + ChordName(key);
-    return text.empty() ? std::string("none") : text;
-}
 
 bool HasKey(const std::vector<KeyChord>& keys, KeyChord key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -98,8 +79,8 @@ std::vector<SettingOrigin> SettingOrigins(const std::vector<std::string>& assign
         const auto equals = assignment.find('=');
         const auto dot = assignment.find('.');
         if (equals == std::string::npos || dot == std::string::npos || dot > equals) continue;
-        origins.push_back({Lower(Trim(assignment.substr(0, dot))) + "." +
-                               Lower(Trim(assignment.substr(dot + 1, equals - dot - 1))),
+        origins.push_back({AsciiLower(TrimBlanks(assignment.substr(0, dot))) + "." +
+                               AsciiLower(TrimBlanks(assignment.substr(dot + 1, equals - dot - 1))),
                            note});
     }
     return origins;

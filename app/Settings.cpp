@@ -2,6 +2,7 @@
 #include "Settings.h"
 
 #include "common/DataError.h"
+#include "common/DataText.h"
 #include "common/Files.h"
 #include "common/IniText.h"
 #include "common/UserFolders.h"
@@ -26,12 +27,6 @@ constexpr double MaxLookSpeed = 1000.0;
 // A dead zone beyond this leaves too little of the stick's travel to steer with.
 constexpr double MaxDeadZone = 0.9;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string ShortestText(double value) {
     char text[64];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
@@ -39,7 +34,7 @@ std::string ShortestText(double value) {
 }
 
 bool ParseBool(const std::string& text, bool& value) {
-    const std::string t = Lower(text);
+    const std::string t = AsciiLower(text);
     if (t == "true" || t == "yes" || t == "on" || t == "1") {
         value = true;
         return true;
@@ -111,7 +106,7 @@ const SettingKey Keys[] = {
     {"video", "scale", "a whole number from 1 to 16, or auto", "1",
      [](const std::string& v, Settings& s) {
          int scale = 0;
-         if (Lower(v) == "auto") {
+         if (AsciiLower(v) == "auto") {
              s.Video.Scale = AutoScale;
              return true;
          }
@@ -126,7 +121,7 @@ const SettingKey Keys[] = {
     {"video", "display", "a display number from 0 to 63, or origin", "origin",
      [](const std::string& v, Settings& s) {
          int display = 0;
-         if (Lower(v) == "origin") {
+         if (AsciiLower(v) == "origin") {
              s.Video.Display = DisplayAtOrigin;
              return true;
          }
@@ -144,7 +139,7 @@ const SettingKey Keys[] = {
     // The textures are made once, as the engine starts.
     {"video", "texture_compression", "auto, on or off", "auto",
      [](const std::string& v, Settings& s) {
-         return ParseTextureCompressionMode(Lower(v), s.Video.TextureCompression);
+         return ParseTextureCompressionMode(AsciiLower(v), s.Video.TextureCompression);
      },
      [](const Settings& s) { return ModeText(static_cast<int>(s.Video.TextureCompression)); }, Widget::Choice,
      0, 0, 0, std::vector<std::string>{"auto", "on", "off"}, true},
@@ -191,7 +186,7 @@ const SettingKey Keys[] = {
      [](const std::string& v, Settings& s) { return ParseVolume(v, s.Audio.AmbientVolume); },
      [](const Settings& s) { return ShortestFloatText(s.Audio.AmbientVolume); }, Widget::Slider, 0, 1, 0.05},
     {"audio", "hrtf", "auto, on or off", "auto",
-     [](const std::string& v, Settings& s) { return ParseHrtfMode(Lower(v), s.Audio.Hrtf); },
+     [](const std::string& v, Settings& s) { return ParseHrtfMode(AsciiLower(v), s.Audio.Hrtf); },
      [](const Settings& s) { return ModeText(static_cast<int>(s.Audio.Hrtf)); }, Widget::Choice, 0, 0, 0,
      std::vector<std::string>{"auto", "on", "off"}, true},
     {"gamepad", "look_speed", "degrees per second from 1 to 1000", "120",
@@ -236,7 +231,7 @@ const ActionInfo* FindAction(const std::string& name) {
 
 void ApplyKeys(const std::string& where, const std::string& name, const std::string& value,
                Settings& settings, std::vector<std::string>& warnings) {
-    const ActionInfo* action = FindAction(Lower(name));
+    const ActionInfo* action = FindAction(AsciiLower(name));
     if (!action) {
         warnings.push_back(where + ": unknown key \"" + EscapeControlBytes(name) + "\" in [keys]; ignored");
         return;
@@ -306,11 +301,11 @@ const SettingKey* FindKey(const std::string& section, const std::string& name) {
 // One value for one key of a known section; the warning names where it came from ("file:line").
 void ApplyValue(const std::string& where, const std::string& section, const std::string& name,
                 const std::string& value, Settings& settings, std::vector<std::string>& warnings) {
-    if (Lower(section) == "keys") {
+    if (AsciiLower(section) == "keys") {
         ApplyKeys(where, name, value, settings, warnings);
         return;
     }
-    const SettingKey* key = FindKey(Lower(section), Lower(name));
+    const SettingKey* key = FindKey(AsciiLower(section), AsciiLower(name));
     if (!key) {
         warnings.push_back(where + ": unknown key \"" + EscapeControlBytes(name) + "\" in [" +
                            EscapeControlBytes(section) + "]; ignored");
@@ -345,7 +340,7 @@ int Handle(void* user, const char* section, const char* name, const char* value)
                                    "\" comes before any [section]; ignored");
         return 1;
     }
-    if (!KnownSection(Lower(section))) {
+    if (!KnownSection(AsciiLower(section))) {
         // One warning at the section's own line covers every key under it.
         const int opened = context.Reader->SectionLine();
         if (opened != context.RefusedSectionLine)
@@ -406,7 +401,7 @@ std::string ApplySetting(const std::string& assignment, Settings& settings) {
         return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
     };
     const std::string section = trim(assignment.substr(0, dot));
-    if (!KnownSection(Lower(section))) return UnknownSectionWarning(where, section);
+    if (!KnownSection(AsciiLower(section))) return UnknownSectionWarning(where, section);
     std::vector<std::string> warnings;
     ApplyValue(where, section, trim(assignment.substr(dot + 1, equals - dot - 1)),
                trim(assignment.substr(equals + 1)), settings, warnings);
@@ -431,12 +426,8 @@ std::vector<std::string> InputSettingAssignments(const Settings& settings) {
         "gamepad.left_deadzone=" + ShortestText(settings.Pad.LeftDeadZone),
         "gamepad.right_deadzone=" + ShortestText(settings.Pad.RightDeadZone),
     };
-    for (const ActionInfo& info : ActionTable) {
-        std::string names;
-        for (const KeyChord& key : settings.Keys[info.Id])
-            names += (names.empty() ? "" : ", ") + ChordName(key);
-        lines.push_back(std::string("keys.") + info.Name + "=" + names);
-    }
+    for (const ActionInfo& info : ActionTable)
+        lines.push_back(std::string("keys.") + info.Name + "=" + KeyListText(settings.Keys[info.Id]));
     return lines;
 }
 

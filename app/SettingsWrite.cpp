@@ -4,6 +4,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/DataError.h"
+#include "common/DataText.h"
 #include "common/Files.h"
 #include "common/UserFolders.h"
 
@@ -23,13 +24,6 @@ constexpr std::size_t LongestLine = 198;
 // isspace in the C locale, as inih trims.
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
 }
 
 // inih's search for `stops`: it also ends at a ';' that follows a blank, an inline comment.
@@ -80,7 +74,7 @@ Line Classify(const std::string& text, std::size_t begin) {
         const std::size_t close = FindStopOrComment(body, 1, "]");
         if (close < body.size() && body[close] == ']') {
             line.Kind = LineKind::Section;
-            line.Name = Lower(body.substr(1, close - 1));
+            line.Name = AsciiLower(body.substr(1, close - 1));
         }
         return line;
     }
@@ -103,7 +97,7 @@ Line Classify(const std::string& text, std::size_t begin) {
         valueBegin = valueEnd;
     }
     line.Kind = LineKind::Key;
-    line.Name = Lower(body.substr(0, nameEnd));
+    line.Name = AsciiLower(body.substr(0, nameEnd));
     line.ValueBegin = start + valueBegin;
     line.ValueEnd = start + valueEnd;
     return line;
@@ -141,7 +135,7 @@ std::size_t InsertAfter(const std::vector<Line>& lines, std::size_t header) {
 
 void MakeChange(std::string& text, const SettingChange& change, const std::string& lineEnd) {
     const std::vector<Line> lines = Classify(text);
-    const std::string section = Lower(change.Section), key = Lower(change.Key);
+    const std::string section = AsciiLower(change.Section), key = AsciiLower(change.Key);
     std::string current;               // the section each line is in, as the reader tracks it
     std::size_t header = lines.size(); // the last header of the change's section
     const Line* found = nullptr;
@@ -185,7 +179,7 @@ bool ReadsBack(const SettingChange& change) {
         if (part->find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return false;
     if (change.Section.empty() || change.Key.empty()) return false;
     const Line header = Classify("[" + change.Section + "]", 0);
-    if (header.Kind != LineKind::Section || header.Name != Lower(change.Section)) return false;
+    if (header.Kind != LineKind::Section || header.Name != AsciiLower(change.Section)) return false;
     const std::string keyText = change.Key + " = " + change.Value;
     const Line key = Classify(keyText, 0);
     std::string_view value = change.Value;
@@ -193,7 +187,7 @@ bool ReadsBack(const SettingChange& change) {
         value.remove_prefix(1);
     while (!value.empty() && IsBlank(value.back()))
         value.remove_suffix(1);
-    return key.Kind == LineKind::Key && key.Name == Lower(change.Key) &&
+    return key.Kind == LineKind::Key && key.Name == AsciiLower(change.Key) &&
            std::string_view(keyText).substr(key.ValueBegin, key.ValueEnd - key.ValueBegin) == value;
 }
 

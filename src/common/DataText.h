@@ -46,6 +46,11 @@ std::string TokenExpected(std::string_view kind, int token, const std::string& m
 // fails at the first missing line, so no more than a real file could hold before that.
 std::size_t ReserveFor(std::int32_t count);
 
+// Names the player types (settings keys, key names) match in any case; ASCII only, as they are.
+std::string AsciiLower(std::string_view text);
+// `text` without the spaces and tabs round it.
+std::string TrimBlanks(std::string_view text);
+
 // A data file read into memory and handed out line by line.
 class DataFile {
   public:

@@ -180,6 +180,13 @@ std::string ChordName(KeyChord chord) {
     return name + Platform::KeyName(chord.Key);
 }
 
+std::string KeyListText(const std::vector<KeyChord>& keys) {
+    std::string text;
+    for (const KeyChord& key : keys)
+        text += (text.empty() ? "" : ", ") + ChordName(key);
+    return text.empty() ? std::string("none") : text;
+}
+
 bool FindKeyCollision(const KeyBindings& bindings, Action& first, Action& second, KeyChord& key) {
     for (std::size_t a = 0; a < ActionCount; ++a) {
         const ActionInfo& one = ActionTable[a];

@@ -121,6 +121,9 @@ bool ParseKeyList(const std::string& text, std::vector<KeyChord>& keys, std::str
 
 // The name a player would write for a chord: "Ctrl+Shift+Z" (a plain key's is Platform::KeyName).
 std::string ChordName(KeyChord chord);
+// An action's keys as the settings file spells them, in order ("W, Up"); "none" when it has none,
+// which ParseKeyList reads back as no keys.
+std::string KeyListText(const std::vector<KeyChord>& keys);
 
 // The first key two actions of a common place share, or that an action of the menu shares with
 // the menu's own Return: `second` is the later action in the table (or equal to `first` for

@@ -321,30 +321,27 @@ TEditTouched TEditHistory::Change(const TMapContent& next) {
     return Change(ReplaceStep(Current, next));
 }
 
-bool TEditHistory::Undo(TEditTouched* touched) {
-    if (Undone.empty()) return false;
-    TEditStep step = std::move(Undone.back());
-    Undone.pop_back();
+// Undo and redo are one motion: the newest step of one list is exchanged into Current and kept
+// on the other list, where the next exchange takes it back.
+template <typename From, typename To> bool TEditHistory::Shift(From& from, To& to, TEditTouched* touched) {
+    if (from.empty()) return false;
+    TEditStep step = std::move(from.back());
+    from.pop_back();
     Held -= StepBytes(step);
     TEditTouched t = Apply(step);
     Held += StepBytes(step);
-    Redone.push_back(std::move(step));
+    to.push_back(std::move(step));
     Trim();
     if (touched) *touched = std::move(t);
     return true;
 }
 
+bool TEditHistory::Undo(TEditTouched* touched) {
+    return Shift(Undone, Redone, touched);
+}
+
 bool TEditHistory::Redo(TEditTouched* touched) {
-    if (Redone.empty()) return false;
-    TEditStep step = std::move(Redone.back());
-    Redone.pop_back();
-    Held -= StepBytes(step);
-    TEditTouched t = Apply(step);
-    Held += StepBytes(step);
-    Undone.push_back(std::move(step));
-    Trim();
-    if (touched) *touched = std::move(t);
-    return true;
+    return Shift(Redone, Undone, touched);
 }
 
 bool TEditHistory::TakeLimitNotice() {

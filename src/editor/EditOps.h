@@ -128,6 +128,7 @@ struct TEditHistory {
 
   private:
     TEditTouched Apply(TEditStep& step);
+    template <typename From, typename To> bool Shift(From& from, To& to, TEditTouched* touched);
     void Trim();
     std::uint64_t Hash = 0, SavedHash = 0;
     std::size_t Held = 0;

@@ -480,13 +480,15 @@ TEST(Settings, UndoMegabytesIsAWholeNumberInItsRange) {
 
 TEST(Settings, InputSettingsWrittenDownReadBackOverAnotherPlayersFile) {
     // The recording player's settings: swapped movement keys (each taken from the other, which a
-    // binding applied alone would refuse as a collision), odd numbers and auto scale.
+    // binding applied alone would refuse as a collision), an action left without keys, odd numbers
+    // and auto scale.
     Settings played;
-    ASSERT_TRUE(ApplySettingsText("[video]\nscale = auto\nfov = 73.3\nfullscreen = yes\n"
-                                  "[mouse]\nsensitivity = 0.1\ninvert_y = on\n"
-                                  "[gamepad]\nlook_speed = 333.3\nleft_deadzone = 0.123\n"
-                                  "[keys]\nforward = S, Keypad 8\nback = W\nedit_save = Ctrl+Shift+S, F7\n",
-                                  "played.ini", played)
+    ASSERT_TRUE(ApplySettingsText(
+                    "[video]\nscale = auto\nfov = 73.3\nfullscreen = yes\n"
+                    "[mouse]\nsensitivity = 0.1\ninvert_y = on\n"
+                    "[gamepad]\nlook_speed = 333.3\nleft_deadzone = 0.123\n"
+                    "[keys]\nforward = S, Keypad 8\nback = W\nedit_save = Ctrl+Shift+S, F7\njump = none\n",
+                    "played.ini", played)
                     .empty());
     // The replaying player's own file binds the keys otherwise and changes the same values.
     Settings replay;
@@ -504,6 +506,7 @@ TEST(Settings, InputSettingsWrittenDownReadBackOverAnotherPlayersFile) {
     EXPECT_TRUE(replay.Mouse.InvertY);
     EXPECT_EQ(replay.Pad.LookSpeed, 333.3);
     EXPECT_EQ(replay.Pad.LeftDeadZone, 0.123);
+    EXPECT_TRUE(replay.Keys[Action::Jump].empty());
     for (const ActionInfo& info : ActionTable)
         EXPECT_EQ(replay.Keys[info.Id], played.Keys[info.Id]) << info.Name;
     EXPECT_EQ(InputSettingAssignments(replay), written);
