@@ -50,6 +50,9 @@ struct MeshDrawingState {
     // Buffer objects whose stores are the world's own arrays (GL_AMD_pinned_memory), where the
     // context offers them: nothing is copied to OpenGL or held twice.
     bool UsePinned = true;
+    // Draw the world's merged surfaces (fewer, larger triangles with the same picture) instead of
+    // every quad: the `[video] draw_less` setting; off draws every quad as stored.
+    bool DrawLess = true;
     // Chunked drawing flushes after about this many triangles (0: never). Measured on the
     // 1M-triangle scattered world with this machine's software renderer: 16384 drew its frames
     // about a quarter faster than no flush and needed 33 MB less at the first game frame; 8192
