@@ -179,12 +179,14 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
         glTexCoordPointer(2, GL_FLOAT, 0, obj.TexCoords.data());
     }
     State.ChunksDrawn = 0;
+    State.TrianglesDrawn = 0;
     std::uint32_t sinceFlush = 0;
     for (const TWorldChunk& chunk : obj.Chunks.Chunks) {
         if (!BoxInFrustum(VectorAdd(chunk.BoxMin, offset), VectorAdd(chunk.BoxMax, offset))) continue;
         ++State.ChunksDrawn;
         for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r) {
             const TChunkRun& run = obj.Chunks.Runs[r];
+            State.TrianglesDrawn += run.TriangleCount;
             BindTexture(run.Texture);
             // From a buffer the "pointer" is a byte offset into it; never arithmetic on null.
             const std::size_t first = std::size_t{run.FirstTriangle} * 3;
@@ -197,6 +199,95 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
         // A software renderer bins what it is sent and draws it all at the next flush. Handed
         // over in parts, it draws each part on its own threads while this one sends the next,
         // and it reuses one part's memory for the next instead of holding the whole frame.
+        if (State.FlushTriangles != 0 && sinceFlush >= State.FlushTriangles) {
+            glFlush();
+            sinceFlush = 0;
+        }
+    }
+    if (buffers) {
+        Calls.Bind(GL_ARRAY_BUFFER, 0);
+        Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+// Makes the surface buffers hold the surfaces as they are now: every chunk's vertices, then every
+// chunk's texture coordinates, then the indices of all chunks, each chunk's moved past the
+// vertices of the chunks before it.
+void UploadSurfaces(const TDrawSurfaces& surfaces) {
+    if (State.SurfacesUploaded == surfaces.Generation && Calls.Is(State.SurfaceArrayBuffer) &&
+        Calls.Is(State.SurfaceElementBuffer))
+        return;
+    if (!Calls.Is(State.SurfaceArrayBuffer)) Calls.Gen(1, &State.SurfaceArrayBuffer);
+    if (!Calls.Is(State.SurfaceElementBuffer)) Calls.Gen(1, &State.SurfaceElementBuffer);
+    std::size_t vertexCount = 0;
+    for (const TSurfaceChunk& chunk : surfaces.Chunks)
+        vertexCount += chunk.Vertices.size();
+    std::vector<std::uint32_t> indices;
+    indices.reserve(surfaces.TriangleCount * 3);
+    State.SurfaceChunkIndex.clear();
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(vertexCount * sizeof(TVector3));
+    Calls.Bind(GL_ARRAY_BUFFER, State.SurfaceArrayBuffer);
+    Calls.Data(GL_ARRAY_BUFFER, vertexBytes + static_cast<GLsizeiptr>(vertexCount * sizeof(TTexCoord)),
+               nullptr, GL_STATIC_DRAW);
+    std::uint32_t base = 0;
+    for (const TSurfaceChunk& chunk : surfaces.Chunks) {
+        Calls.SubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(TVector3)),
+                      static_cast<GLsizeiptr>(chunk.Vertices.size() * sizeof(TVector3)),
+                      chunk.Vertices.data());
+        Calls.SubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertexBytes + base * sizeof(TTexCoord)),
+                      static_cast<GLsizeiptr>(chunk.TexCoords.size() * sizeof(TTexCoord)),
+                      chunk.TexCoords.data());
+        State.SurfaceChunkIndex.push_back(static_cast<std::uint32_t>(indices.size()));
+        for (const std::uint32_t i : chunk.Indices)
+            indices.push_back(base + i);
+        base += static_cast<std::uint32_t>(chunk.Vertices.size());
+    }
+    Calls.Bind(GL_ARRAY_BUFFER, 0);
+    Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.SurfaceElementBuffer);
+    Calls.Data(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
+    Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+    State.SurfaceTexCoordOffset = static_cast<std::uint32_t>(vertexBytes);
+    State.SurfacesUploaded = surfaces.Generation;
+}
+
+// The world's chunks drawn from their merged surfaces: the same culling and texture runs as
+// DrawChunks, a fraction of the triangles.
+void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
+    ReadBufferSupport();
+    const bool buffers = State.UseBuffers && State.HasBuffers;
+    const TDrawSurfaces& surfaces = obj.Surfaces;
+    if (buffers) {
+        UploadSurfaces(surfaces);
+        Calls.Bind(GL_ARRAY_BUFFER, State.SurfaceArrayBuffer);
+        Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.SurfaceElementBuffer);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glTexCoordPointer(2, GL_FLOAT, 0,
+                          reinterpret_cast<const void*>(std::uintptr_t{State.SurfaceTexCoordOffset}));
+    }
+    State.ChunksDrawn = 0;
+    State.TrianglesDrawn = 0;
+    std::uint32_t sinceFlush = 0;
+    for (std::size_t c = 0; c < obj.Chunks.Chunks.size(); ++c) {
+        const TWorldChunk& box = obj.Chunks.Chunks[c];
+        if (!BoxInFrustum(VectorAdd(box.BoxMin, offset), VectorAdd(box.BoxMax, offset))) continue;
+        ++State.ChunksDrawn;
+        const TSurfaceChunk& chunk = surfaces.Chunks[c];
+        if (!buffers) {
+            glVertexPointer(3, GL_FLOAT, 0, chunk.Vertices.data());
+            glTexCoordPointer(2, GL_FLOAT, 0, chunk.TexCoords.data());
+        }
+        for (const TChunkRun& run : chunk.Runs) {
+            BindTexture(run.Texture);
+            const std::size_t first = std::size_t{run.FirstTriangle} * 3;
+            const void* indices = buffers ? reinterpret_cast<const void*>(
+                                                (State.SurfaceChunkIndex[c] + first) * sizeof(std::uint32_t))
+                                          : static_cast<const void*>(chunk.Indices.data() + first);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT,
+                           indices);
+            sinceFlush += run.TriangleCount;
+            State.TrianglesDrawn += run.TriangleCount;
+        }
         if (State.FlushTriangles != 0 && sinceFlush >= State.FlushTriangles) {
             glFlush();
             sinceFlush = 0;
@@ -239,7 +330,9 @@ void DrawObjects(const TRender& store, const TVector3& offset, bool cull) {
         if (obj.TriangleCount == 0) continue;
         glPushMatrix();
         glTranslatef(offset.x, offset.y, offset.z);
-        if (State.UseChunks && WorldChunksCurrent(obj))
+        if (State.UseChunks && State.DrawLess && DrawSurfacesCurrent(obj))
+            DrawSurfaceChunks(obj, offset);
+        else if (State.UseChunks && WorldChunksCurrent(obj))
             DrawChunks(obj, offset);
         else
             DrawWhole(obj);
@@ -322,6 +415,7 @@ void PrepareMeshDrawing(const TRender& store, bool verticesStreamed) {
         return;
     }
     Upload(obj, verticesStreamed);
+    if (State.DrawLess && DrawSurfacesCurrent(obj)) UploadSurfaces(obj.Surfaces);
     // A buffer left bound would turn every later client-array pointer into an offset into it.
     Calls.Bind(GL_ARRAY_BUFFER, 0);
     Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -6,6 +6,9 @@
 #include "geometry/MeshStore.h"
 #include "geometry/VectorMath.h"
 
+#include <cstdint>
+#include <vector>
+
 // Draws every object in use whose box, moved by `offset`, passes BoxInFrustum, translated by
 // `offset`. Within an object, each run of consecutive quads sharing a texture is bound once
 // and drawn with one glDrawElements, so a one-texture object is one call. An object with
@@ -76,8 +79,15 @@ struct MeshDrawingState {
     // Vertices the array buffer was sized for by BeginVertexUpload, and how many of them, from
     // the first, UploadVertices has filled in; both 0 once anything else uses the buffer.
     std::uint32_t StreamedCapacity = 0, StreamedVertices = 0;
-    // Chunks drawn by the last chunked DrawMesh, for tests and benchmarks.
+    // The uploaded copy of the world's drawing surfaces (DrawSurfaces.h): their generation and
+    // buffer names, where the texture coordinates start, and where each chunk's indices start.
+    std::uint64_t SurfacesUploaded = 0;
+    std::uint32_t SurfaceArrayBuffer = 0, SurfaceElementBuffer = 0;
+    std::uint32_t SurfaceTexCoordOffset = 0;
+    std::vector<std::uint32_t> SurfaceChunkIndex; // first index of each chunk's triangles
+    // Chunks and triangles drawn by the last chunked DrawMesh, for tests and benchmarks.
     std::uint32_t ChunksDrawn = 0;
+    std::uint64_t TrianglesDrawn = 0;
 };
 
 MeshDrawingState& MeshDrawing();

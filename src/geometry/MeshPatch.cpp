@@ -91,6 +91,10 @@ bool MoveQuads(TRender& store, std::uint32_t firstQuad, const std::vector<TVecto
         MoveInWorldChunks(obj, firstQuad, quads, chunkKeys);
         obj.Chunks.PatchVertexFirst = 4 * firstQuad;
         obj.Chunks.PatchVertexCount = 4 * quads;
+        std::vector<std::uint64_t> keys;
+        MergeKeys(keys, chunkKeys);
+        MergeKeys(keys, WorldChunkKeys(obj, firstQuad, quads));
+        UpdateDrawSurfaces(obj, keys);
     }
     if (touched) {
         touched->Quads.emplace_back(firstQuad, quads);

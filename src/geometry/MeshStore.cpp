@@ -84,6 +84,7 @@ void DropIndexes(TObj& obj) {
         ClearCollisionGrid(obj.Grid);
     if (!obj.Chunks.Chunks.empty() || !obj.Chunks.Runs.empty() || !obj.Chunks.Indices.empty())
         obj.Chunks = TWorldChunks{};
+    if (!obj.Surfaces.Chunks.empty()) obj.Surfaces = TDrawSurfaces{};
     DropVertexFrames(obj);
 }
 
@@ -211,10 +212,13 @@ void ComputeObjectFrames(TObj& obj) {
 void DeriveDrawn(TObj& obj, bool chunks) {
     DeriveBox(obj);
     DropVertexFrames(obj);
-    if (chunks)
+    if (chunks) {
         BuildWorldChunks(obj);
-    else
+        BuildDrawSurfaces(obj);
+    } else {
         obj.Chunks = TWorldChunks{};
+        obj.Surfaces = TDrawSurfaces{};
+    }
 }
 
 // What collision reads of one object. The grid reads only vertices and triangles and writes only

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "geometry/CollisionGrid.h"
+#include "geometry/DrawSurfaces.h"
 #include "geometry/VectorMath.h"
 #include "geometry/WorldChunks.h"
 
@@ -15,10 +16,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-struct TTexCoord {
-    float U = 0, V = 0;
-};
 
 // Corner indices into the object's Vertices, in drawing order; handed to OpenGL as they are,
 // three GL_UNSIGNED_INT each.
@@ -53,7 +50,8 @@ struct TObj {
     TVector3 Centre;
     float Radius = 0;
     TCollisionGrid Grid;
-    TWorldChunks Chunks; // built by world assembly only; drawing ignores them once stale
+    TWorldChunks Chunks;    // built by world assembly only; drawing ignores them once stale
+    TDrawSurfaces Surfaces; // made with the chunks; drawing ignores them once stale
 };
 
 class TRender {

@@ -15,6 +15,11 @@ struct TVector3 {
     float x = 0, y = 0, z = 0;
 };
 
+// A texture coordinate pair: what a vertex is drawn with from its texture.
+struct TTexCoord {
+    float U = 0, V = 0;
+};
+
 // The plane of one triangle. `Normal`·p + `D` is positive on the front side, the side the
 // normal points to; `Point` is the triangle's first corner.
 struct TPlane {

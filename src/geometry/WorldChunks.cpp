@@ -122,6 +122,7 @@ void EmitChunks(TObj& obj, const std::vector<std::uint32_t>& order, const std::v
         if (newChunk) {
             TWorldChunk chunk;
             chunk.FirstRun = static_cast<std::uint32_t>(out.Runs.size());
+            chunk.Key = group.Key;
             const TVector3& first = obj.Vertices[obj.Triangles[2 * q].First];
             chunk.BoxMin = chunk.BoxMax = first;
             out.Chunks.push_back(chunk);
@@ -210,6 +211,7 @@ void EmitOneChunk(const TObj& obj, const std::vector<PlacedQuad>& placed, TWorld
     if (placed.empty()) return;
     TWorldChunk chunk;
     chunk.FirstRun = static_cast<std::uint32_t>(chunks.Runs.size());
+    chunk.Key = placed.front().Key;
     chunk.BoxMin = chunk.BoxMax = obj.Vertices[obj.Triangles[2 * placed.front().Quad].First];
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const PlacedQuad& p = placed[i];

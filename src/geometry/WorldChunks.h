@@ -19,6 +19,7 @@ struct TChunkRun {
 
 struct TWorldChunk {
     TVector3 BoxMin, BoxMax; // of every corner of its quads
+    std::uint64_t Key = 0;   // its cell: what every quad of it has for WorldChunkKeys
     std::uint32_t FirstRun = 0, RunCount = 0;
 };
 

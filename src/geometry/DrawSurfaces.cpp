@@ -1,0 +1,572 @@
+// Merging each drawing chunk's coplanar quads into rectangles, and closing their edges against
+// the corners of the surfaces beside them.
+#include "geometry/DrawSurfaces.h"
+
+#include "common/LoadThreads.h"
+#include "geometry/MeshStore.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <tuple>
+#include <unordered_map>
+
+namespace {
+std::atomic<std::uint64_t> NextGeneration{1};
+
+struct Vec {
+    double x = 0, y = 0, z = 0;
+};
+Vec Of(const TVector3& v) {
+    return {v.x, v.y, v.z};
+}
+Vec Sub(const Vec& a, const Vec& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec Add(const Vec& a, const Vec& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec Scale(const Vec& v, double s) {
+    return {v.x * s, v.y * s, v.z * s};
+}
+double Dot(const Vec& a, const Vec& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(const Vec& v) {
+    return std::sqrt(Dot(v, v));
+}
+TVector3 ToFloat(const Vec& v) {
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+// Quads whose geometry or mapping differ by less than this (relative) still merge: far below
+// anything a picture shows, and well above the rounding of float corners.
+constexpr double Tolerance = 1e-5;
+
+// Rounds a value for a group key, so values equal up to Tolerance-sized noise share a key (a
+// value near a rounding boundary may land apart from its twin: then the two just do not merge).
+std::int64_t Quantise(double v) {
+    return static_cast<std::int64_t>(std::llround(v * 1e4));
+}
+
+// A corner's coordinates with the one along `axis` last: corners on one line along that axis sort
+// together, in order along it.
+std::tuple<float, float, float> AxisKey(const TVector3& v, int axis) {
+    switch (axis) {
+    case 0:
+        return {v.y, v.z, v.x};
+    case 1:
+        return {v.x, v.z, v.y};
+    default:
+        return {v.x, v.y, v.z};
+    }
+}
+
+// What a quad must share with its neighbours to merge with them.
+struct GroupKey {
+    std::int32_t Texture;
+    std::int64_t Values[14]; // normal, distance, u and v gradients, fractional offsets
+    bool operator<(const GroupKey& o) const {
+        if (Texture != o.Texture) return Texture < o.Texture;
+        return std::lexicographical_compare(std::begin(Values), std::end(Values), std::begin(o.Values),
+                                            std::end(o.Values));
+    }
+    bool operator==(const GroupKey& o) const {
+        return Texture == o.Texture && std::equal(std::begin(Values), std::end(Values), std::begin(o.Values));
+    }
+};
+
+// One quad, or a rectangle of merged quads, on its group's axes A and B (the directions of the
+// u and v gradients): [A0, A1] x [B0, B1], with its corners in space.
+struct Rect {
+    double A0, A1, B0, B1;
+    TVector3 C00, C10, C01, C11; // at (A0, B0), (A1, B0), (A0, B1), (A1, B1)
+    std::vector<std::uint32_t> Quads;
+};
+
+struct MergeQuad {
+    GroupKey Key;
+    Vec Normal, UGradient, VGradient;
+    double Distance, UOffset, VOffset;
+    Rect Area;
+};
+
+// The four corners of quad q as stored (triangles (p1, p2, p3) and (p1, p3, p4), quads owning
+// four vertices each, as AddQuad stores them); false for any other layout.
+bool QuadCorners(const TObj& obj, std::uint32_t q, std::uint32_t corner[4]) {
+    if (2 * std::size_t{q} + 1 >= obj.Triangles.size()) return false;
+    const TTriangle& a = obj.Triangles[2 * q];
+    const TTriangle& b = obj.Triangles[2 * q + 1];
+    if (a.First != b.First || a.Third != b.Second) return false;
+    corner[0] = a.First, corner[1] = a.Second, corner[2] = a.Third, corner[3] = b.Third;
+    for (int i = 0; i < 4; ++i)
+        if (corner[i] >= obj.Vertices.size() || corner[i] >= obj.TexCoords.size()) return false;
+    return true;
+}
+
+// Quad q as something that can merge: a finite rectangle whose texture runs along its edges.
+bool AsMergeQuad(const TObj& obj, std::uint32_t q, std::int32_t texture, MergeQuad& out) {
+    std::uint32_t c[4];
+    if (!QuadCorners(obj, q, c)) return false;
+    const Vec p1 = Of(obj.Vertices[c[0]]), p2 = Of(obj.Vertices[c[1]]), p3 = Of(obj.Vertices[c[2]]),
+              p4 = Of(obj.Vertices[c[3]]);
+    for (const Vec& p : {p1, p2, p3, p4})
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    const TTexCoord t1 = obj.TexCoords[c[0]], t2 = obj.TexCoords[c[1]], t3 = obj.TexCoords[c[2]],
+                    t4 = obj.TexCoords[c[3]];
+    const Vec e1 = Sub(p3, p2), e2 = Sub(p1, p2);
+    const double l1 = Length(e1), l2 = Length(e2);
+    if (!(l1 > 0) || !(l2 > 0)) return false;
+    const double scale = l1 + l2;
+    if (std::fabs(Dot(e1, e2)) > Tolerance * l1 * l2) return false;
+    if (Length(Sub(p4, Add(p1, e1))) > Tolerance * scale) return false;
+    // The texture: affine over the rectangle, and running along its edges.
+    const double du1 = double{t3.U} - t2.U, dv1 = double{t3.V} - t2.V; // along e1
+    const double du2 = double{t1.U} - t2.U, dv2 = double{t1.V} - t2.V; // along e2
+    if (std::fabs(double{t4.U} - (t2.U + du1 + du2)) > Tolerance * (1 + std::fabs(t4.U)) ||
+        std::fabs(double{t4.V} - (t2.V + dv1 + dv2)) > Tolerance * (1 + std::fabs(t4.V)))
+        return false;
+    const bool uAlongE1 = du2 == 0 && dv1 == 0 && du1 != 0 && dv2 != 0;
+    const bool uAlongE2 = du1 == 0 && dv2 == 0 && du2 != 0 && dv1 != 0;
+    if (!uAlongE1 && !uAlongE2) return false;
+    out.UGradient = Add(Scale(e1, du1 / (l1 * l1)), Scale(e2, du2 / (l2 * l2)));
+    out.VGradient = Add(Scale(e1, dv1 / (l1 * l1)), Scale(e2, dv2 / (l2 * l2)));
+    // The front side, as the store's planes have it (TriangleNormal): corners run clockwise
+    // seen from there, so the normal is against the turn of p1, p2, p3.
+    const Vec n = Cross(e1, e2);
+    out.Normal = Scale(n, -1 / Length(n));
+    out.Distance = Dot(out.Normal, p2);
+    out.UOffset = t2.U - Dot(p2, out.UGradient);
+    out.VOffset = t2.V - Dot(p2, out.VGradient);
+    const auto fraction = [](double v) {
+        const std::int64_t f = Quantise(v - std::floor(v));
+        return f == 10000 ? 0 : f;
+    };
+    GroupKey& key = out.Key;
+    key.Texture = texture;
+    const double values[] = {out.Normal.x,    out.Normal.y,    out.Normal.z,    out.Distance / scale,
+                             out.UGradient.x, out.UGradient.y, out.UGradient.z, out.VGradient.x,
+                             out.VGradient.y, out.VGradient.z};
+    for (int i = 0; i < 10; ++i)
+        key.Values[i] = Quantise(values[i]);
+    key.Values[10] = fraction(out.UOffset);
+    key.Values[11] = fraction(out.VOffset);
+    // The distance was taken relative to the quad's size; the plane itself must match too.
+    key.Values[12] = Quantise(out.Distance);
+    key.Values[13] = 0;
+    // The rectangle on the axes of the gradients.
+    const Vec a = Scale(out.UGradient, 1 / Length(out.UGradient));
+    const Vec b = Scale(out.VGradient, 1 / Length(out.VGradient));
+    Rect& r = out.Area;
+    const TVector3 corners[4] = {obj.Vertices[c[0]], obj.Vertices[c[1]], obj.Vertices[c[2]],
+                                 obj.Vertices[c[3]]};
+    double ca[4], cb[4];
+    for (int i = 0; i < 4; ++i)
+        ca[i] = Dot(Of(corners[i]), a), cb[i] = Dot(Of(corners[i]), b);
+    r.A0 = *std::min_element(ca, ca + 4), r.A1 = *std::max_element(ca, ca + 4);
+    r.B0 = *std::min_element(cb, cb + 4), r.B1 = *std::max_element(cb, cb + 4);
+    // Each corner is at one end of each axis; which one, by its nearer end.
+    for (int i = 0; i < 4; ++i) {
+        const bool highA = ca[i] - r.A0 > r.A1 - ca[i], highB = cb[i] - r.B0 > r.B1 - cb[i];
+        (highA ? (highB ? r.C11 : r.C10) : (highB ? r.C01 : r.C00)) = corners[i];
+    }
+    r.Quads = {q};
+    return true;
+}
+
+// Merges rectangles of one group that share a whole edge: first into strips along A, then
+// strips of equal span into rectangles along B. Only exactly equal edges join, so the union of
+// a merged rectangle's quads is exactly the rectangle.
+std::vector<Rect> MergeGroup(std::vector<Rect> rects) {
+    const auto join = [](std::vector<Rect>& items, auto order, auto adjacent, auto absorb) {
+        std::sort(items.begin(), items.end(), order);
+        std::vector<Rect> out;
+        for (Rect& r : items) {
+            if (!out.empty() && adjacent(out.back(), r)) {
+                absorb(out.back(), r);
+                continue;
+            }
+            out.push_back(std::move(r));
+        }
+        items = std::move(out);
+    };
+    join(
+        rects,
+        [](const Rect& x, const Rect& y) {
+            return std::tie(x.B0, x.B1, x.A0, x.Quads.front()) < std::tie(y.B0, y.B1, y.A0, y.Quads.front());
+        },
+        [](const Rect& x, const Rect& y) { return x.B0 == y.B0 && x.B1 == y.B1 && x.A1 == y.A0; },
+        [](Rect& x, Rect& y) {
+            x.A1 = y.A1, x.C10 = y.C10, x.C11 = y.C11;
+            x.Quads.insert(x.Quads.end(), y.Quads.begin(), y.Quads.end());
+        });
+    join(
+        rects,
+        [](const Rect& x, const Rect& y) {
+            return std::tie(x.A0, x.A1, x.B0, x.Quads.front()) < std::tie(y.A0, y.A1, y.B0, y.Quads.front());
+        },
+        [](const Rect& x, const Rect& y) { return x.A0 == y.A0 && x.A1 == y.A1 && x.B1 == y.B0; },
+        [](Rect& x, Rect& y) {
+            x.B1 = y.B1, x.C01 = y.C01, x.C11 = y.C11;
+            x.Quads.insert(x.Quads.end(), y.Quads.begin(), y.Quads.end());
+        });
+    return rects;
+}
+
+// Does every triangle pair of the chunks run (p1, p2, p3), (p1, p3, p4), as AddQuad stores quads?
+bool PairsAreQuads(const TObj& obj) {
+    const std::vector<std::uint32_t>& idx = obj.Chunks.Indices;
+    if (idx.size() % 6 != 0) return false;
+    for (std::size_t i = 0; i < idx.size(); i += 6)
+        if (idx[i] != idx[i + 3] || idx[i + 2] != idx[i + 4]) return false;
+    for (const TChunkRun& run : obj.Chunks.Runs)
+        if (run.FirstTriangle % 2 != 0 || run.TriangleCount % 2 != 0) return false;
+    return true;
+}
+
+TTexCoord MapAt(const TSurfaceMapping& m, const TVector3& p) {
+    return {static_cast<float>(Dot(Of(p), Of(m.UGradient)) + m.UOffset),
+            static_cast<float>(Dot(Of(p), Of(m.VGradient)) + m.VOffset)};
+}
+
+// The surfaces of drawing chunk c, without their drawn geometry: merged rectangles, and quads
+// that merge with nothing as stored.
+void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
+    const TWorldChunks& chunks = obj.Chunks;
+    const TWorldChunk& chunk = chunks.Chunks[c];
+    out = TSurfaceChunk{};
+    out.Key = chunk.Key;
+    struct Made {
+        TDrawSurface Surface;
+        std::vector<std::uint32_t> Quads;
+    };
+    std::vector<Made> made;
+    std::vector<MergeQuad> mergeable;
+    // A quad as stored: its pair of triangles starting at chunk triangle t.
+    const auto asStored = [&](std::uint32_t t, std::int32_t texture) {
+        const std::uint32_t* idx = &chunks.Indices[3 * std::size_t{t}];
+        Made m;
+        TDrawSurface& s = m.Surface;
+        s.Texture = texture;
+        const std::uint32_t corner[4] = {idx[0], idx[1], idx[2], idx[5]};
+        for (int i = 0; i < 4; ++i) {
+            s.Corners[i] = obj.Vertices[corner[i]];
+            s.TexCoords[i] = obj.TexCoords[corner[i]];
+        }
+        const Vec n = Cross(Sub(Of(s.Corners[2]), Of(s.Corners[1])), Sub(Of(s.Corners[0]), Of(s.Corners[1])));
+        const double l = Length(n);
+        s.Normal = l > 0 ? ToFloat(Scale(n, -1 / l)) : TVector3{};
+        s.Distance = static_cast<float>(Dot(Of(s.Normal), Of(s.Corners[1])));
+        const std::uint32_t q = idx[0] / 4;
+        if (q < obj.QuadTextures.size() && obj.Triangles[2 * q].First == idx[0]) m.Quads = {q};
+        return m;
+    };
+    std::vector<std::uint32_t> pairOf; // the chunk triangle of each mergeable quad
+    for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r) {
+        const TChunkRun& run = chunks.Runs[r];
+        for (std::uint32_t t = run.FirstTriangle; t < run.FirstTriangle + run.TriangleCount; t += 2) {
+            const std::uint32_t first = chunks.Indices[3 * std::size_t{t}];
+            // Quads own their corners, so a pair's first corner names its quad.
+            const std::uint32_t q = first / 4;
+            MergeQuad m;
+            if (chunk.Key != ~std::uint64_t{0} && q < obj.QuadTextures.size() &&
+                obj.Triangles[2 * q].First == first && AsMergeQuad(obj, q, run.Texture, m)) {
+                mergeable.push_back(std::move(m));
+                pairOf.push_back(t);
+            } else {
+                made.push_back(asStored(t, run.Texture));
+            }
+        }
+    }
+    std::vector<std::size_t> order(mergeable.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return mergeable[a].Key < mergeable[b].Key; });
+    std::unordered_map<std::uint32_t, std::uint32_t> pairOfQuad;
+    for (std::size_t i = 0; i < mergeable.size(); ++i)
+        pairOfQuad[mergeable[i].Area.Quads.front()] = pairOf[i];
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t end = i + 1;
+        while (end < order.size() && mergeable[order[end]].Key == mergeable[order[i]].Key)
+            ++end;
+        const MergeQuad& first = mergeable[order[i]];
+        std::vector<Rect> rects;
+        for (std::size_t k = i; k < end; ++k)
+            rects.push_back(mergeable[order[k]].Area);
+        for (Rect& r : MergeGroup(std::move(rects))) {
+            if (r.Quads.size() == 1) {
+                made.push_back(asStored(pairOfQuad[r.Quads.front()], first.Key.Texture));
+                continue;
+            }
+            Made m;
+            TDrawSurface& s = m.Surface;
+            s.Texture = first.Key.Texture;
+            s.Normal = ToFloat(first.Normal);
+            s.Distance = static_cast<float>(first.Distance);
+            // Whole-number shifts between the quads' offsets vanish in the repeat; the first
+            // quad's offset keeps the coordinates near zero.
+            s.Mapping = {ToFloat(first.UGradient), ToFloat(first.VGradient), first.UOffset, first.VOffset};
+            // Around the outline, turning the way the quads' own corners turn.
+            const bool turnsWithAxes = Dot(Cross(first.UGradient, first.VGradient), first.Normal) < 0;
+            const TVector3 ring[4] = {r.C00, r.C10, r.C11, r.C01};
+            for (int k = 0; k < 4; ++k) {
+                s.Corners[k] = ring[turnsWithAxes ? k : (4 - k) % 4];
+                s.TexCoords[k] = MapAt(s.Mapping, s.Corners[k]);
+            }
+            m.Quads = std::move(r.Quads);
+            std::sort(m.Quads.begin(), m.Quads.end());
+            made.push_back(std::move(m));
+        }
+        i = end;
+    }
+    // Drawn in runs of one texture, each run in a fixed order: by first quad.
+    std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+        const std::uint32_t qa = a.Quads.empty() ? ~0u : a.Quads.front();
+        const std::uint32_t qb = b.Quads.empty() ? ~0u : b.Quads.front();
+        return std::tie(a.Surface.Texture, qa) < std::tie(b.Surface.Texture, qb);
+    });
+    for (Made& m : made) {
+        m.Surface.FirstQuad = static_cast<std::uint32_t>(out.Quads.size());
+        m.Surface.QuadCount = static_cast<std::uint32_t>(m.Quads.size());
+        out.Quads.insert(out.Quads.end(), m.Quads.begin(), m.Quads.end());
+        out.Surfaces.push_back(m.Surface);
+    }
+    // Sorted three ways for the searches along each axis.
+    std::vector<TVector3> corners;
+    corners.reserve(4 * out.Surfaces.size());
+    for (const TDrawSurface& s : out.Surfaces)
+        corners.insert(corners.end(), std::begin(s.Corners), std::end(s.Corners));
+    for (int axis = 0; axis < 3; ++axis) {
+        std::vector<TVector3>& sorted = out.CornersAlong[axis];
+        sorted = corners;
+        std::sort(sorted.begin(), sorted.end(), [axis](const TVector3& a, const TVector3& b) {
+            return AxisKey(a, axis) < AxisKey(b, axis);
+        });
+        sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                                 [](const TVector3& a, const TVector3& b) {
+                                     return a.x == b.x && a.y == b.y && a.z == b.z;
+                                 }),
+                     sorted.end());
+    }
+}
+
+// The corners of the `near` chunks strictly inside edge (a, b), ordered from a to b.
+std::vector<TVector3> PointsOnEdge(const std::vector<const TSurfaceChunk*>& near, const TVector3& a,
+                                   const TVector3& b) {
+    std::vector<std::pair<double, TVector3>> found;
+    int axis = -1;
+    if (a.y == b.y && a.z == b.z)
+        axis = 0;
+    else if (a.x == b.x && a.z == b.z)
+        axis = 1;
+    else if (a.x == b.x && a.y == b.y)
+        axis = 2;
+    if (axis >= 0) {
+        // Along an axis: the corners with the edge's other two coordinates, between its ends.
+        const float fa = (&a.x)[axis], fb = (&b.x)[axis];
+        const float lo = std::min(fa, fb), hi = std::max(fa, fb);
+        TVector3 from = a, to = a;
+        (&from.x)[axis] = lo;
+        (&to.x)[axis] = hi;
+        const auto key = AxisKey(from, axis), last = AxisKey(to, axis);
+        for (const TSurfaceChunk* chunk : near) {
+            const std::vector<TVector3>& corners = chunk->CornersAlong[axis];
+            auto it =
+                std::upper_bound(corners.begin(), corners.end(), key,
+                                 [axis](const auto& k, const TVector3& p) { return k < AxisKey(p, axis); });
+            for (; it != corners.end() && AxisKey(*it, axis) < last; ++it)
+                found.emplace_back(std::fabs(double{(&it->x)[axis]} - fa), *it);
+        }
+    } else {
+        // Any other direction: every corner near the line, strictly between the ends.
+        const Vec va = Of(a), d = Sub(Of(b), va);
+        const double length = Length(d);
+        for (const TSurfaceChunk* chunk : near)
+            for (const TVector3& p : chunk->CornersAlong[0]) {
+                const Vec ap = Sub(Of(p), va);
+                const double t = Dot(ap, d) / (length * length);
+                if (!(t > 0 && t < 1)) continue;
+                if (Length(Sub(ap, Scale(d, t))) > Tolerance * length) continue;
+                if (t * length <= Tolerance * length || (1 - t) * length <= Tolerance * length) continue;
+                found.emplace_back(t * length, p);
+            }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<TVector3> points;
+    for (const auto& f : found)
+        if (points.empty() || points.back().x != f.second.x || points.back().y != f.second.y ||
+            points.back().z != f.second.z)
+            points.push_back(f.second);
+    return points;
+}
+
+// The drawn geometry of chunk `chunk`, its merged edges closed against the corners of `near`
+// (itself and the chunks whose boxes touch its box).
+void MakeGeometry(TSurfaceChunk& chunk, const std::vector<const TSurfaceChunk*>& near) {
+    chunk.Vertices.clear();
+    chunk.TexCoords.clear();
+    chunk.Indices.clear();
+    chunk.Runs.clear();
+    std::uint32_t triangles = 0;
+    for (const TDrawSurface& s : chunk.Surfaces) {
+        if (chunk.Runs.empty() || chunk.Runs.back().Texture != s.Texture)
+            chunk.Runs.push_back(TChunkRun{s.Texture, triangles, 0});
+        const std::uint32_t base = static_cast<std::uint32_t>(chunk.Vertices.size());
+        const auto vertex = [&](const TVector3& p, const TTexCoord& t) {
+            chunk.Vertices.push_back(p);
+            chunk.TexCoords.push_back(t);
+        };
+        std::vector<TVector3> ring;
+        if (s.QuadCount >= 2) {
+            for (int k = 0; k < 4; ++k) {
+                ring.push_back(s.Corners[k]);
+                const std::vector<TVector3> on = PointsOnEdge(near, s.Corners[k], s.Corners[(k + 1) % 4]);
+                ring.insert(ring.end(), on.begin(), on.end());
+            }
+        }
+        if (ring.size() > 4) {
+            // A fan about the centre: every point of the outline is a vertex, none is left in the
+            // middle of an edge, and no triangle is thin to nothing.
+            TVector3 centre{};
+            for (const TVector3& c : s.Corners)
+                centre = VectorAdd(centre, VectorScale(c, 0.25f));
+            vertex(centre, MapAt(s.Mapping, centre));
+            for (const TVector3& p : ring)
+                vertex(p, MapAt(s.Mapping, p));
+            const std::uint32_t n = static_cast<std::uint32_t>(ring.size());
+            for (std::uint32_t i = 0; i < n; ++i)
+                chunk.Indices.insert(chunk.Indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % n});
+            triangles += n;
+            chunk.Runs.back().TriangleCount += n;
+        } else {
+            for (int k = 0; k < 4; ++k)
+                vertex(s.Corners[k], s.TexCoords[k]);
+            chunk.Indices.insert(chunk.Indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            triangles += 2;
+            chunk.Runs.back().TriangleCount += 2;
+        }
+    }
+}
+
+// Which chunks' boxes touch which: for each chunk, itself and its neighbours, by a sweep along x.
+std::vector<std::vector<std::uint32_t>> Neighbours(const TWorldChunks& chunks,
+                                                   const std::vector<bool>* only) {
+    const std::uint32_t n = static_cast<std::uint32_t>(chunks.Chunks.size());
+    std::vector<std::uint32_t> byX(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        byX[i] = i;
+    std::sort(byX.begin(), byX.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return chunks.Chunks[a].BoxMin.x < chunks.Chunks[b].BoxMin.x;
+    });
+    std::vector<std::vector<std::uint32_t>> out(n);
+    const auto slack = [](float v) { return 1e-4 * (1 + std::fabs(v)); };
+    const auto touch = [&](const TWorldChunk& a, const TWorldChunk& b) {
+        for (int k = 0; k < 3; ++k) {
+            const float amin = (&a.BoxMin.x)[k], amax = (&a.BoxMax.x)[k];
+            const float bmin = (&b.BoxMin.x)[k], bmax = (&b.BoxMax.x)[k];
+            if (!(bmin <= amax + slack(amax) && amin <= bmax + slack(bmax))) return false;
+        }
+        return true;
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const TWorldChunk& a = chunks.Chunks[byX[i]];
+        for (std::uint32_t j = i; j < n; ++j) {
+            const TWorldChunk& b = chunks.Chunks[byX[j]];
+            if (b.BoxMin.x > a.BoxMax.x + slack(a.BoxMax.x)) break;
+            if (j != i && !touch(a, b)) continue;
+            if (!only || (*only)[byX[i]]) out[byX[i]].push_back(byX[j]);
+            if (j != i && (!only || (*only)[byX[j]])) out[byX[j]].push_back(byX[i]);
+        }
+    }
+    return out;
+}
+
+void Finish(TObj& obj) {
+    TDrawSurfaces& s = obj.Surfaces;
+    s.TriangleCount = 0;
+    for (const TSurfaceChunk& chunk : s.Chunks)
+        s.TriangleCount += chunk.Indices.size() / 3;
+    s.ChunksGeneration = obj.Chunks.Generation;
+    s.Generation = NextGeneration.fetch_add(1);
+}
+
+// Geometry for the chunks marked in `redo`, each closed against its neighbours.
+void MakeGeometryOf(TObj& obj, const std::vector<bool>& redo) {
+    const std::vector<std::vector<std::uint32_t>> near = Neighbours(obj.Chunks, &redo);
+    std::vector<std::uint32_t> todo;
+    for (std::uint32_t c = 0; c < redo.size(); ++c)
+        if (redo[c]) todo.push_back(c);
+    ForEachSplit(
+        todo.size(), [&](std::size_t i) { return obj.Surfaces.Chunks[todo[i]].Surfaces.size() + 1; },
+        [&](std::size_t i) {
+            std::vector<const TSurfaceChunk*> around;
+            for (const std::uint32_t other : near[todo[i]])
+                around.push_back(&obj.Surfaces.Chunks[other]);
+            MakeGeometry(obj.Surfaces.Chunks[todo[i]], around);
+        });
+}
+} // namespace
+
+void BuildDrawSurfaces(TObj& obj) {
+    obj.Surfaces = TDrawSurfaces{};
+    if (!WorldChunksCurrent(obj) || !PairsAreQuads(obj)) return;
+    const std::size_t n = obj.Chunks.Chunks.size();
+    obj.Surfaces.Chunks.resize(n);
+    ForEachSplit(
+        n,
+        [&](std::size_t c) {
+            const TWorldChunk& chunk = obj.Chunks.Chunks[c];
+            std::size_t triangles = 0;
+            for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r)
+                triangles += obj.Chunks.Runs[r].TriangleCount;
+            return triangles + 1;
+        },
+        [&](std::size_t c) { MakeSurfaces(obj, c, obj.Surfaces.Chunks[c]); });
+    MakeGeometryOf(obj, std::vector<bool>(n, true));
+    Finish(obj);
+}
+
+bool DrawSurfacesCurrent(const TObj& obj) {
+    return WorldChunksCurrent(obj) && obj.Surfaces.ChunksGeneration == obj.Chunks.Generation &&
+           obj.Surfaces.Chunks.size() == obj.Chunks.Chunks.size();
+}
+
+void UpdateDrawSurfaces(TObj& obj, const std::vector<std::uint64_t>& touchedKeys) {
+    TDrawSurfaces& surfaces = obj.Surfaces;
+    if (surfaces.ChunksGeneration == 0 || !WorldChunksCurrent(obj) || !PairsAreQuads(obj)) {
+        BuildDrawSurfaces(obj);
+        return;
+    }
+    // The surfaces kept, by key; the chunks' new order decides theirs.
+    std::unordered_map<std::uint64_t, TSurfaceChunk> kept;
+    kept.reserve(surfaces.Chunks.size());
+    for (TSurfaceChunk& chunk : surfaces.Chunks)
+        kept.emplace(chunk.Key, std::move(chunk));
+    std::vector<std::uint64_t> touched(touchedKeys);
+    std::sort(touched.begin(), touched.end());
+    const std::size_t n = obj.Chunks.Chunks.size();
+    surfaces.Chunks.assign(n, TSurfaceChunk{});
+    std::vector<bool> remade(n, false);
+    for (std::size_t c = 0; c < n; ++c) {
+        const std::uint64_t key = obj.Chunks.Chunks[c].Key;
+        const auto it = kept.find(key);
+        if (it == kept.end() || std::binary_search(touched.begin(), touched.end(), key)) {
+            MakeSurfaces(obj, c, surfaces.Chunks[c]);
+            remade[c] = true;
+        } else {
+            surfaces.Chunks[c] = std::move(it->second);
+        }
+    }
+    // New corners may lie on the edges of the chunks beside the remade ones.
+    std::vector<bool> redo(remade);
+    const std::vector<std::vector<std::uint32_t>> near = Neighbours(obj.Chunks, &remade);
+    for (std::size_t c = 0; c < n; ++c)
+        for (const std::uint32_t other : near[c])
+            redo[other] = true;
+    MakeGeometryOf(obj, redo);
+    Finish(obj);
+}
