@@ -46,12 +46,6 @@ TVector3 ToFloat(const Vec& v) {
 // anything a picture shows, and well above the rounding of float corners.
 constexpr double Tolerance = 1e-5;
 
-// Rounds a value for a group key, so values equal up to Tolerance-sized noise share a key (a
-// value near a rounding boundary may land apart from its twin: then the two just do not merge).
-std::int64_t Quantise(double v) {
-    return static_cast<std::int64_t>(std::llround(v * 1e4));
-}
-
 // A corner's coordinates with the one along `axis` last: corners on one line along that axis sort
 // together, in order along it.
 std::tuple<float, float, float> AxisKey(const TVector3& v, int axis) {
@@ -65,26 +59,32 @@ std::tuple<float, float, float> AxisKey(const TVector3& v, int axis) {
     }
 }
 
-// What a quad must share with its neighbours to merge with them.
+// What a quad must share with its neighbours to merge with them: texture, plane, facing,
+// mapping gradients and the fractional parts of the mapping's offsets, rounded; and a hash of it
+// all, so sorting rarely compares the whole key.
 struct GroupKey {
-    std::int32_t Texture;
-    std::int64_t Values[14]; // normal, distance, u and v gradients, fractional offsets
+    std::uint64_t Hash = 0;
+    std::int32_t Texture = 0;
+    std::int64_t Values[13] = {};
     bool operator<(const GroupKey& o) const {
+        if (Hash != o.Hash) return Hash < o.Hash;
         if (Texture != o.Texture) return Texture < o.Texture;
         return std::lexicographical_compare(std::begin(Values), std::end(Values), std::begin(o.Values),
                                             std::end(o.Values));
     }
     bool operator==(const GroupKey& o) const {
-        return Texture == o.Texture && std::equal(std::begin(Values), std::end(Values), std::begin(o.Values));
+        return Hash == o.Hash && Texture == o.Texture &&
+               std::equal(std::begin(Values), std::end(Values), std::begin(o.Values));
     }
 };
 
 // One quad, or a rectangle of merged quads, on its group's axes A and B (the directions of the
-// u and v gradients): [A0, A1] x [B0, B1], with its corners in space.
+// u and v gradients): [A0, A1] x [B0, B1], with its corners in space. Its quads are a chain
+// through MergeQuad::Next, from Head to Tail.
 struct Rect {
     double A0, A1, B0, B1;
     TVector3 C00, C10, C01, C11; // at (A0, B0), (A1, B0), (A0, B1), (A1, B1)
-    std::vector<std::uint32_t> Quads;
+    std::uint32_t Head, Tail, Count;
 };
 
 struct MergeQuad {
@@ -92,7 +92,15 @@ struct MergeQuad {
     Vec Normal, UGradient, VGradient;
     double Distance, UOffset, VOffset;
     Rect Area;
+    std::uint32_t Quad, Pair; // the object quad, and its first triangle in the chunk's order
+    std::uint32_t Next;       // the next quad of its rectangle's chain
 };
+
+// Rounds for a group key: values equal up to Tolerance-sized noise share a key (a value near a
+// rounding boundary may land apart from its twin: then the two just do not merge).
+std::int64_t Quantise(double v) {
+    return static_cast<std::int64_t>(std::floor(v * 1e4 + 0.5));
+}
 
 // The four corners of quad q as stored (triangles (p1, p2, p3) and (p1, p3, p4), quads owning
 // four vertices each, as AddQuad stores them); false for any other layout.
@@ -147,16 +155,20 @@ bool AsMergeQuad(const TObj& obj, std::uint32_t q, std::int32_t texture, MergeQu
     };
     GroupKey& key = out.Key;
     key.Texture = texture;
-    const double values[] = {out.Normal.x,    out.Normal.y,    out.Normal.z,    out.Distance / scale,
+    const double values[] = {out.Normal.x,    out.Normal.y,    out.Normal.z,    out.Distance,
                              out.UGradient.x, out.UGradient.y, out.UGradient.z, out.VGradient.x,
                              out.VGradient.y, out.VGradient.z};
     for (int i = 0; i < 10; ++i)
         key.Values[i] = Quantise(values[i]);
     key.Values[10] = fraction(out.UOffset);
     key.Values[11] = fraction(out.VOffset);
-    // The distance was taken relative to the quad's size; the plane itself must match too.
-    key.Values[12] = Quantise(out.Distance);
-    key.Values[13] = 0;
+    key.Values[12] = 0;
+    std::uint64_t h = static_cast<std::uint32_t>(texture) * 0x9E3779B97F4A7C15ull;
+    for (const std::int64_t v : key.Values) {
+        h ^= static_cast<std::uint64_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+    }
+    key.Hash = h;
     // The rectangle on the axes of the gradients.
     const Vec a = Scale(out.UGradient, 1 / Length(out.UGradient));
     const Vec b = Scale(out.VGradient, 1 / Length(out.VGradient));
@@ -173,47 +185,50 @@ bool AsMergeQuad(const TObj& obj, std::uint32_t q, std::int32_t texture, MergeQu
         const bool highA = ca[i] - r.A0 > r.A1 - ca[i], highB = cb[i] - r.B0 > r.B1 - cb[i];
         (highA ? (highB ? r.C11 : r.C10) : (highB ? r.C01 : r.C00)) = corners[i];
     }
-    r.Quads = {q};
+    out.Quad = q;
     return true;
 }
 
 // Merges rectangles of one group that share a whole edge: first into strips along A, then
 // strips of equal span into rectangles along B. Only exactly equal edges join, so the union of
-// a merged rectangle's quads is exactly the rectangle.
-std::vector<Rect> MergeGroup(std::vector<Rect> rects) {
+// a merged rectangle's quads is exactly the rectangle. Chains are joined through `quads`.
+void MergeGroup(std::vector<Rect>& rects, std::vector<MergeQuad>& quads) {
+    const auto chain = [&quads](Rect& x, const Rect& y) {
+        quads[x.Tail].Next = y.Head;
+        x.Tail = y.Tail;
+        x.Count += y.Count;
+    };
     const auto join = [](std::vector<Rect>& items, auto order, auto adjacent, auto absorb) {
         std::sort(items.begin(), items.end(), order);
-        std::vector<Rect> out;
-        for (Rect& r : items) {
-            if (!out.empty() && adjacent(out.back(), r)) {
-                absorb(out.back(), r);
-                continue;
-            }
-            out.push_back(std::move(r));
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (kept != 0 && adjacent(items[kept - 1], items[i]))
+                absorb(items[kept - 1], items[i]);
+            else
+                items[kept++] = items[i];
         }
-        items = std::move(out);
+        items.resize(kept);
     };
     join(
         rects,
         [](const Rect& x, const Rect& y) {
-            return std::tie(x.B0, x.B1, x.A0, x.Quads.front()) < std::tie(y.B0, y.B1, y.A0, y.Quads.front());
+            return std::tie(x.B0, x.B1, x.A0, x.Head) < std::tie(y.B0, y.B1, y.A0, y.Head);
         },
         [](const Rect& x, const Rect& y) { return x.B0 == y.B0 && x.B1 == y.B1 && x.A1 == y.A0; },
-        [](Rect& x, Rect& y) {
+        [&](Rect& x, const Rect& y) {
             x.A1 = y.A1, x.C10 = y.C10, x.C11 = y.C11;
-            x.Quads.insert(x.Quads.end(), y.Quads.begin(), y.Quads.end());
+            chain(x, y);
         });
     join(
         rects,
         [](const Rect& x, const Rect& y) {
-            return std::tie(x.A0, x.A1, x.B0, x.Quads.front()) < std::tie(y.A0, y.A1, y.B0, y.Quads.front());
+            return std::tie(x.A0, x.A1, x.B0, x.Head) < std::tie(y.A0, y.A1, y.B0, y.Head);
         },
         [](const Rect& x, const Rect& y) { return x.A0 == y.A0 && x.A1 == y.A1 && x.B1 == y.B0; },
-        [](Rect& x, Rect& y) {
+        [&](Rect& x, const Rect& y) {
             x.B1 = y.B1, x.C01 = y.C01, x.C11 = y.C11;
-            x.Quads.insert(x.Quads.end(), y.Quads.begin(), y.Quads.end());
+            chain(x, y);
         });
-    return rects;
 }
 
 // Does every triangle pair of the chunks run (p1, p2, p3), (p1, p3, p4), as AddQuad stores quads?
@@ -239,16 +254,21 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
     const TWorldChunk& chunk = chunks.Chunks[c];
     out = TSurfaceChunk{};
     out.Key = chunk.Key;
+    // A surface made, with its quads: a chain through `quads` (Count of them from Head), or the
+    // one quad drawn as stored.
     struct Made {
         TDrawSurface Surface;
-        std::vector<std::uint32_t> Quads;
+        std::uint32_t FirstQuad; // the lowest of its quads, for the order within a texture
+        std::uint32_t Head, Count;
+        std::uint32_t StoredQuad; // a surface of one quad: that quad (or none)
     };
+    constexpr std::uint32_t None = ~std::uint32_t{0};
     std::vector<Made> made;
-    std::vector<MergeQuad> mergeable;
+    std::vector<MergeQuad> quads;
     // A quad as stored: its pair of triangles starting at chunk triangle t.
     const auto asStored = [&](std::uint32_t t, std::int32_t texture) {
         const std::uint32_t* idx = &chunks.Indices[3 * std::size_t{t}];
-        Made m;
+        Made m{};
         TDrawSurface& s = m.Surface;
         s.Texture = texture;
         const std::uint32_t corner[4] = {idx[0], idx[1], idx[2], idx[5]};
@@ -261,48 +281,72 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
         s.Normal = l > 0 ? ToFloat(Scale(n, -1 / l)) : TVector3{};
         s.Distance = static_cast<float>(Dot(Of(s.Normal), Of(s.Corners[1])));
         const std::uint32_t q = idx[0] / 4;
-        if (q < obj.QuadTextures.size() && obj.Triangles[2 * q].First == idx[0]) m.Quads = {q};
-        return m;
+        const bool named = q < obj.QuadTextures.size() && obj.Triangles[2 * q].First == idx[0];
+        m.StoredQuad = named ? q : None;
+        m.FirstQuad = m.StoredQuad;
+        m.Count = named ? 1 : 0;
+        made.push_back(m);
     };
-    std::vector<std::uint32_t> pairOf; // the chunk triangle of each mergeable quad
     for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r) {
         const TChunkRun& run = chunks.Runs[r];
         for (std::uint32_t t = run.FirstTriangle; t < run.FirstTriangle + run.TriangleCount; t += 2) {
             const std::uint32_t first = chunks.Indices[3 * std::size_t{t}];
             // Quads own their corners, so a pair's first corner names its quad.
             const std::uint32_t q = first / 4;
-            MergeQuad m;
+            quads.emplace_back();
+            MergeQuad& m = quads.back();
             if (chunk.Key != ~std::uint64_t{0} && q < obj.QuadTextures.size() &&
                 obj.Triangles[2 * q].First == first && AsMergeQuad(obj, q, run.Texture, m)) {
-                mergeable.push_back(std::move(m));
-                pairOf.push_back(t);
+                m.Pair = t;
+                m.Next = None;
+                const std::uint32_t self = static_cast<std::uint32_t>(quads.size() - 1);
+                m.Area.Head = m.Area.Tail = self;
+                m.Area.Count = 1;
             } else {
-                made.push_back(asStored(t, run.Texture));
+                quads.pop_back();
+                asStored(t, run.Texture);
             }
         }
     }
-    std::vector<std::size_t> order(mergeable.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return mergeable[a].Key < mergeable[b].Key; });
-    std::unordered_map<std::uint32_t, std::uint32_t> pairOfQuad;
-    for (std::size_t i = 0; i < mergeable.size(); ++i)
-        pairOfQuad[mergeable[i].Area.Quads.front()] = pairOf[i];
-    for (std::size_t i = 0; i < order.size();) {
-        std::size_t end = i + 1;
-        while (end < order.size() && mergeable[order[end]].Key == mergeable[order[i]].Key)
-            ++end;
-        const MergeQuad& first = mergeable[order[i]];
-        std::vector<Rect> rects;
+    // Groups numbered as they are met (a chunk has a handful), then the quads placed group by
+    // group in the chunk's order, so the result is the same however the chunk was reached.
+    std::vector<std::uint32_t> groupOf(quads.size()), firstOfGroup;
+    std::uint32_t last = 0;
+    for (std::uint32_t i = 0; i < quads.size(); ++i) {
+        // Neighbours in the chunk's order mostly share a group: the last one is tried first.
+        std::uint32_t g =
+            last < firstOfGroup.size() && quads[firstOfGroup[last]].Key == quads[i].Key ? last : 0;
+        while (g < firstOfGroup.size() && !(quads[firstOfGroup[g]].Key == quads[i].Key))
+            ++g;
+        last = g;
+        if (g == firstOfGroup.size()) firstOfGroup.push_back(i);
+        groupOf[i] = g;
+    }
+    std::vector<std::uint32_t> start(firstOfGroup.size() + 1, 0);
+    for (const std::uint32_t g : groupOf)
+        ++start[g + 1];
+    for (std::size_t g = 1; g < start.size(); ++g)
+        start[g] += start[g - 1];
+    std::vector<std::uint32_t> order(quads.size());
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (std::uint32_t i = 0; i < quads.size(); ++i)
+            order[next[groupOf[i]]++] = i;
+    }
+    std::vector<Rect> rects;
+    for (std::size_t g = 0; g + 1 < start.size(); ++g) {
+        const std::size_t i = start[g], end = start[g + 1];
+        const MergeQuad& first = quads[order[i]];
+        rects.clear();
         for (std::size_t k = i; k < end; ++k)
-            rects.push_back(mergeable[order[k]].Area);
-        for (Rect& r : MergeGroup(std::move(rects))) {
-            if (r.Quads.size() == 1) {
-                made.push_back(asStored(pairOfQuad[r.Quads.front()], first.Key.Texture));
+            rects.push_back(quads[order[k]].Area);
+        MergeGroup(rects, quads);
+        for (const Rect& r : rects) {
+            if (r.Count == 1) {
+                asStored(quads[r.Head].Pair, first.Key.Texture);
                 continue;
             }
-            Made m;
+            Made m{};
             TDrawSurface& s = m.Surface;
             s.Texture = first.Key.Texture;
             s.Normal = ToFloat(first.Normal);
@@ -317,22 +361,30 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
                 s.Corners[k] = ring[turnsWithAxes ? k : (4 - k) % 4];
                 s.TexCoords[k] = MapAt(s.Mapping, s.Corners[k]);
             }
-            m.Quads = std::move(r.Quads);
-            std::sort(m.Quads.begin(), m.Quads.end());
-            made.push_back(std::move(m));
+            m.Head = r.Head;
+            m.Count = r.Count;
+            m.StoredQuad = None;
+            m.FirstQuad = None;
+            for (std::uint32_t k = r.Head; k != None; k = quads[k].Next)
+                m.FirstQuad = std::min(m.FirstQuad, quads[k].Quad);
+            made.push_back(m);
         }
-        i = end;
     }
     // Drawn in runs of one texture, each run in a fixed order: by first quad.
     std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-        const std::uint32_t qa = a.Quads.empty() ? ~0u : a.Quads.front();
-        const std::uint32_t qb = b.Quads.empty() ? ~0u : b.Quads.front();
-        return std::tie(a.Surface.Texture, qa) < std::tie(b.Surface.Texture, qb);
+        return std::tie(a.Surface.Texture, a.FirstQuad) < std::tie(b.Surface.Texture, b.FirstQuad);
     });
+    out.Surfaces.reserve(made.size());
     for (Made& m : made) {
         m.Surface.FirstQuad = static_cast<std::uint32_t>(out.Quads.size());
-        m.Surface.QuadCount = static_cast<std::uint32_t>(m.Quads.size());
-        out.Quads.insert(out.Quads.end(), m.Quads.begin(), m.Quads.end());
+        m.Surface.QuadCount = m.Count;
+        if (m.StoredQuad != None) {
+            out.Quads.push_back(m.StoredQuad);
+        } else {
+            for (std::uint32_t k = m.Head; k != None; k = quads[k].Next)
+                out.Quads.push_back(quads[k].Quad);
+            std::sort(out.Quads.begin() + m.Surface.FirstQuad, out.Quads.end());
+        }
         out.Surfaces.push_back(m.Surface);
     }
     // Sorted three ways for the searches along each axis.
