@@ -9,6 +9,7 @@
 #include "game/Flow.h"
 #include "game/GameSound.h"
 #include "game/Startup.h"
+#include "geometry/MeshDrawing.h"
 #include "platform/Window.h"
 #include "render/GLState.h"
 
@@ -98,6 +99,7 @@ void ApplyLiveSettings(const Settings& before, const Settings& after) {
         Platform::ApplyVideoOptions(video);
     }
     if (was.FieldOfView != now.FieldOfView) SetFieldOfView(now.FieldOfView);
+    MeshDrawing().DrawLess = now.DrawLess;
     Engine().Mouse = after.Mouse;
     Controls().Pad = after.Pad;
     Controls().Keys = after.Keys;

@@ -22,8 +22,8 @@ std::vector<SettingOrigin> SettingOrigins(const std::vector<std::string>& assign
                                           const std::string& note);
 
 // Puts what changed from `before` to `after` into the running engine: the window, the field of
-// view, mouse, pad and keys, the editor's watch and undo limit, the volumes (a change of which
-// clicks at the new volume). Keys that act only at start are left alone.
+// view, draw_less, mouse, pad and keys, the editor's watch and undo limit, the volumes (a change
+// of which clicks at the new volume). Keys that act only at start are left alone.
 void ApplyLiveSettings(const Settings& before, const Settings& after);
 
 class SettingsOptions : public OptionsModel {

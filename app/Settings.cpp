@@ -152,6 +152,10 @@ const SettingKey Keys[] = {
      },
      [](const Settings& s) { return ShortestText(s.Video.FieldOfView); }, Widget::Slider, MinFieldOfView,
      MaxFieldOfView, 5},
+    // Read by every frame's drawing, so a change shows on the next frame.
+    {"video", "draw_less", "on or off", "on",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.DrawLess); },
+     [](const Settings& s) { return std::string(s.Video.DrawLess ? "on" : "off"); }, Widget::Toggle},
     {"mouse", "sensitivity", "a number above 0, at most 100", "1.0",
      [](const std::string& v, Settings& s) {
          double value = 0;

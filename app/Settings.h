@@ -32,6 +32,8 @@ struct Settings {
         bool Vsync = false;
         // Only carried to the textures unit, which acts on it.
         TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
+        // Only carried to the mesh drawing's switch: off draws every quad as stored.
+        bool DrawLess = true;
         double FieldOfView = DefaultFieldOfView; // vertical, in degrees
     } Video;
     MouseSettings Mouse;

@@ -17,6 +17,7 @@
 #include "game/OptionsScreen.h"
 #include "game/SaveGame.h"
 #include "game/Startup.h"
+#include "geometry/MeshDrawing.h"
 #include "objects/Objects.h"
 #include "platform/Window.h"
 #include "render/GLState.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
         settings.Video.Display == DisplayAtOrigin ? Platform::OriginDisplay : settings.Video.Display;
     Engine().Mouse = settings.Mouse;
     SetTextureCompressionMode(settings.Video.TextureCompression);
+    MeshDrawing().DrawLess = settings.Video.DrawLess;
     // Controls: the keys as bound, the pads, the field of view.
     Controls().Keys = settings.Keys;
     Controls().Pad = settings.Pad;

@@ -3,9 +3,19 @@
 // objects, 64-unit chunks culled against the frustum, one draw per chunk and texture, plain
 // textures) with the same sky and an 8-line HUD, along the camera path the engine took. The
 // engine's side is `drask --timedemo` on the same folder and scripted path; the load is taken
-// out by timing a short run and subtracting it. Prints both and the ratio.
+// out by timing a short run and subtracting it. Prints both and the ratio, and a last line
+// `result engine_ms=... floor_ms=...` for scripts.
+//
+// With --compare-pictures N it times nothing: the engine walks the same path twice, once with
+// `--set video.draw_less=off` (every quad as stored, the reference) and once as the player's
+// default, pictured at N frames spread along the walk, and each pair is compared pixel by pixel.
+// It fails when any picture differs in more than MaxDifferingShare of its pixels, and ends with a
+// line `pictures worst_percent=... largest=... worst_frame=... ok=0|1` for scripts.
+// --compare-files A.png B.png compares two pictures alone, the same way (to try the check).
 //
 // usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]
+//                    [--compare-pictures N] [--tolerance T]
+//        bench_frame --compare-files A.png B.png [--tolerance T]
 // Needs a display (Xvfb). The folder's map start line is changed for the run and put back.
 #include "BenchContext.h"
 #include "common/DataError.h"
@@ -16,6 +26,7 @@
 #include "render/GLState.h"
 #include "render/ScreenText.h"
 #include "render/Skybox.h"
+#include "textures/ImageDecoders.h"
 #include "textures/ImageReaders.h"
 #include "textures/TextureList.h"
 #include "textures/TextureRegistry.h"
@@ -42,9 +53,15 @@ constexpr int WarmFrames = 12; // menu, the click that loads, a few frames to se
 float ChunkSize = 64;          // --chunk: the floor's chunk edge, to compare sizes
 constexpr float EyeHeight = 2; // the engine's camera eye height
 
+// The same surface cut into other triangles may move a few pixels along their edges, which are
+// rasterised each on its own; more than this share of a picture changed is a real fault.
+constexpr double MaxDifferingShare = 0.005;
+
 struct Options {
     std::string Drask, Folder, Start = "map";
     int Frames = 600;
+    int Pictures = 0;   // --compare-pictures: pairs along the walk; 0 times the frame instead
+    int Tolerance = 24; // a channel differing by more than this counts the pixel as differing
 };
 
 struct PathFrame {
@@ -69,12 +86,14 @@ std::string PathScript(int frames) {
     return s;
 }
 
-// Seconds the engine reports for `frames` frames; -1 when it failed.
-double RunEngine(const Options& o, const fs::path& script, int frames, const fs::path& trace) {
+// Seconds the engine reports for `frames` frames; -1 when it failed. `more` is further options.
+double RunEngine(const Options& o, const fs::path& script, int frames, const fs::path& trace,
+                 const std::string& more = "") {
     std::string command = "'" + o.Drask + "' --data '" + o.Folder +
                           "' --no-dialogs --fixed-frame-time 16 --script '" + script.string() +
                           "' --timedemo --frames " + std::to_string(frames);
     if (!trace.empty()) command += " --trace '" + trace.string() + "'";
+    command += more;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char line[256];
@@ -263,11 +282,116 @@ double RunFloor(const Floor& f, const std::vector<PathFrame>& path) {
     glFinish();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
+
+// ---- The picture check ----
+
+// One pair of pictures of the same frame, compared.
+struct PictureDifference {
+    int Frame = 0;
+    double Share = 0; // of the pixels with a channel differing by more than the tolerance
+    int Largest = 0;  // the largest difference of any colour channel, 0 to 255
+};
+
+bool ReadPicture(const fs::path& file, PixelImage& image, std::string& error) {
+    const std::string bytes = Slurp(file);
+    if (bytes.empty() || DecodePNG(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                   image) != DecodeStatus::Ok) {
+        error = "cannot read the picture " + file.string();
+        return false;
+    }
+    return true;
+}
+
+// Compares the colour channels of two pictures of the same size; alpha is the screenshot's own.
+bool ComparePictures(const fs::path& a, const fs::path& b, int tolerance, PictureDifference& out,
+                     std::string& error) {
+    PixelImage first, second;
+    if (!ReadPicture(a, first, error) || !ReadPicture(b, second, error)) return false;
+    if (first.Width != second.Width || first.Height != second.Height) {
+        error = a.string() + " and " + b.string() + " differ in size";
+        return false;
+    }
+    const std::size_t pixels = std::size_t{first.Width} * first.Height;
+    const auto step = static_cast<std::size_t>(first.BytesPerPixel);
+    std::size_t differing = 0;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        int most = 0;
+        for (std::size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(first.Pixels[step * p + c] - second.Pixels[step * p + c]));
+        if (most > tolerance) ++differing;
+        out.Largest = std::max(out.Largest, most);
+    }
+    out.Share = pixels ? static_cast<double>(differing) / pixels : 0;
+    return true;
+}
+
+// Prints each pair, the worst and the machine-readable line; the exit status: 1 when a picture
+// differs too much.
+int ReportPictures(const std::vector<PictureDifference>& pairs, int tolerance) {
+    // Two files compared alone have no frame.
+    auto name = [](const PictureDifference& d) {
+        return d.Frame > 0 ? "frame " + std::to_string(d.Frame) : std::string("the pair");
+    };
+    std::size_t worst = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const PictureDifference& d = pairs[i];
+        std::printf("  %s: %.3f %% of pixels differ by more than %d, largest difference %d\n",
+                    name(d).c_str(), 100 * d.Share, tolerance, d.Largest);
+        if (d.Share > pairs[worst].Share) worst = i;
+        largest = std::max(largest, d.Largest);
+    }
+    const PictureDifference& w = pairs[worst];
+    const bool ok = w.Share <= MaxDifferingShare;
+    std::printf(
+        "worst picture: %s, %.3f %% of pixels differ (at most %.1f %% passes); largest difference %d\n",
+        name(w).c_str(), 100 * w.Share, 100 * MaxDifferingShare, largest);
+    std::printf("pictures worst_percent=%.3f largest=%d worst_frame=%d ok=%d\n", 100 * w.Share, largest,
+                w.Frame, ok ? 1 : 0);
+    return ok ? 0 : 1;
+}
+
+// The walk twice, draw_less off and on, pictured at o.Pictures frames spread along it after the
+// warm frames. Leaves the pictures in `temp`.
+int CheckPictures(const Options& o, const fs::path& script, const fs::path& temp) {
+    const int count = std::min(o.Pictures, o.Frames);
+    std::vector<int> frames;
+    for (int i = 1; i <= count; ++i)
+        frames.push_back(WarmFrames + o.Frames * i / count);
+    auto shots = [&](const std::string& side) {
+        std::string options;
+        for (int frame : frames)
+            options += " --screenshot " + std::to_string(frame) + ":'" +
+                       (temp / (side + std::to_string(frame) + ".png")).string() + "'";
+        return options;
+    };
+    std::printf("world %s: start %s, draw_less off against on, %d pictures along %d frames, tolerance %d\n",
+                o.Folder.c_str(), o.Start.c_str(), count, o.Frames, o.Tolerance);
+    if (RunEngine(o, script, WarmFrames + o.Frames, {}, " --set video.draw_less=off" + shots("off-")) < 0 ||
+        RunEngine(o, script, WarmFrames + o.Frames, {}, shots("on-")) < 0) {
+        std::fprintf(stderr, "bench_frame: the engine run failed\n");
+        return 1;
+    }
+    std::vector<PictureDifference> pairs;
+    for (int frame : frames) {
+        PictureDifference d;
+        d.Frame = frame;
+        std::string error;
+        const std::string name = std::to_string(frame) + ".png";
+        if (!ComparePictures(temp / ("off-" + name), temp / ("on-" + name), o.Tolerance, d, error)) {
+            std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
+            return 1;
+        }
+        pairs.push_back(d);
+    }
+    return ReportPictures(pairs, o.Tolerance);
+}
 } // namespace
 
 int main(int argc, char** argv) {
     Options o;
     std::vector<std::string> positional;
+    bool filesOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--start" && i + 1 < argc)
@@ -276,15 +400,32 @@ int main(int argc, char** argv) {
             ChunkSize = static_cast<float>(std::atof(argv[++i]));
         else if (arg == "--frames" && i + 1 < argc)
             o.Frames = std::atoi(argv[++i]);
+        else if (arg == "--compare-pictures" && i + 1 < argc)
+            o.Pictures = std::atoi(argv[++i]);
+        else if (arg == "--tolerance" && i + 1 < argc)
+            o.Tolerance = std::atoi(argv[++i]);
+        else if (arg == "--compare-files")
+            filesOnly = true;
         else
             positional.push_back(arg);
     }
-    if (positional.size() != 2 || o.Frames < 1 || !(ChunkSize > 0) ||
-        (o.Start != "map" && o.Start != "centre" && o.Start != "edge")) {
-        std::fprintf(
-            stderr,
-            "usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]\n");
+    if (positional.size() != 2 || o.Frames < 1 || !(ChunkSize > 0) || o.Pictures < 0 || o.Tolerance < 0 ||
+        o.Tolerance > 255 || (o.Start != "map" && o.Start != "centre" && o.Start != "edge")) {
+        std::fprintf(stderr,
+                     "usage: bench_frame DRASK FOLDER [--start map|centre|edge] [--frames N] [--chunk SIZE]\n"
+                     "                   [--compare-pictures N] [--tolerance T]\n"
+                     "       bench_frame --compare-files A.png B.png [--tolerance T]\n");
         return 2;
+    }
+    if (filesOnly) {
+        PictureDifference d;
+        std::string error;
+        if (!ComparePictures(positional[0], positional[1], o.Tolerance, d, error)) {
+            std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s against %s:\n", positional[0].c_str(), positional[1].c_str());
+        return ReportPictures({d}, o.Tolerance);
     }
     o.Drask = fs::absolute(positional[0]).string();
     o.Folder = fs::absolute(positional[1]).string();
@@ -324,6 +465,16 @@ int main(int argc, char** argv) {
     }
     const fs::path script = temp / "path.txt", trace = temp / "trace.csv";
     std::ofstream(script) << PathScript(WarmFrames + o.Frames);
+    if (o.Pictures > 0) {
+        const int status = CheckPictures(o, script, temp);
+        if (o.Start != "map") std::ofstream(map, std::ios::binary) << original;
+        // A failure keeps the pictures to look at.
+        if (status == 0)
+            fs::remove_all(temp);
+        else
+            std::printf("the pictures are in %s\n", temp.c_str());
+        return status;
+    }
     const double warm = RunEngine(o, script, WarmFrames, {});
     const double full = RunEngine(o, script, WarmFrames + o.Frames, trace);
     if (o.Start != "map") std::ofstream(map, std::ios::binary) << original;
@@ -348,6 +499,7 @@ int main(int argc, char** argv) {
     std::printf("engine --timedemo: %.3f ms/frame (%.1f fps)\n", engineMs, 1000 / engineMs);
     std::printf("raw floor:         %.3f ms/frame (%.1f fps)\n", floorMs, 1000 / floorMs);
     std::printf("ratio engine/floor: %.2f\n", engineMs / floorMs);
+    std::printf("result engine_ms=%.3f floor_ms=%.3f\n", engineMs, floorMs);
     fs::remove_all(temp);
     return 0;
 }

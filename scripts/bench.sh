@@ -2,8 +2,13 @@
 # Builds benchmark program bench_NAME in a Release build (BUILD_DIR, default build-bench) and
 # runs it; further arguments go to the program (e.g. --benchmark_filter=indexed).
 #   scripts/bench.sh frame      runs bench_frame on the demo world and on generated worlds of
-#                               about 250 thousand and 1 million triangles, at the edge and the
-#                               centre (worlds are generated once under BUILD_DIR/worlds)
+#                               about 250 thousand and 1 million triangles (tiled, and placed
+#                               one by one: scattered), at the edge and the centre, in ROUNDS
+#                               alternating rounds (default 3), each walk FRAMES frames long
+#                               (default 620 on the demo world, 600 elsewhere); then compares
+#                               the pictures of draw_less off and on at PICTURES frames of each
+#                               walk (default 8, 0 skips it), and prints one table of medians
+#                               (worlds are generated once under BUILD_DIR/worlds)
 #   scripts/bench.sh world_load runs bench_world_load: New game to the first game frame and
 #                               peak memory on the demo world and two 1 million triangle ones
 #                               (tiled blocks, and floor chunks, pillars and crates placed one
@@ -34,18 +39,86 @@ world() { # world DIR [--size N]: generates a game folder unless a current one i
   fi
 }
 
+median() { # the median of the numbers on standard input, one a line
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+field() { # field NAME: the value of NAME=... on a bench_frame result line on standard input
+  sed -n "s/^\(result\|pictures\) .*\b$1=\([^ ]*\).*/\2/p" | tail -n 1
+}
+
 run_frame() {
   cmake --build "$build_dir" --target bench_frame drask drask-mkworld -j"$(nproc)"
-  local worlds=$build_dir/worlds drask=$build_dir/app/drask
+  local worlds=$build_dir/worlds drask=$build_dir/app/drask bench=$build_dir/bench/bench_frame
+  local rounds=${ROUNDS:-3} pictures=${PICTURES:-8}
   world "$worlds/demo"
   world "$worlds/250k" --size 250000
   world "$worlds/1m" --size 1000000
-  "$build_dir/bench/bench_frame" "$drask" "$worlds/demo" --frames 620 "$@"
-  for w in 250k 1m; do
-    for start in edge centre; do
-      "$build_dir/bench/bench_frame" "$drask" "$worlds/$w" --start "$start" --frames 600 "$@"
+  world "$worlds/1m-scattered" --size 1000000 --scattered
+  # Every world and view, as "world view frames": the demo world from its map's start.
+  local runs=("demo map ${FRAMES:-620}")
+  for w in 250k 1m 1m-scattered; do
+    runs+=("$w edge ${FRAMES:-600}" "$w centre ${FRAMES:-600}")
+  done
+  local results out w view frames
+  results=$(mktemp -d)
+  # Rounds alternate the worlds, so a slow spell of the shared machine falls on all of them.
+  for ((round = 1; round <= rounds; round++)); do
+    for run in "${runs[@]}"; do
+      read -r w view frames <<< "$run"
+      echo "== round $round of $rounds: $w, start $view"
+      out=$("$bench" "$drask" "$worlds/$w" --start "$view" --frames "$frames" "$@")
+      echo "$out"
+      echo "$out" | field engine_ms >> "$results/$w-$view.engine"
+      echo "$out" | field floor_ms >> "$results/$w-$view.floor"
     done
   done
+  local failed=0
+  if [ "$pictures" -gt 0 ]; then
+    for run in "${runs[@]}"; do
+      read -r w view frames <<< "$run"
+      echo "== pictures: $w, start $view"
+      # A check that fails still reaches the summary; the script fails at the end.
+      out=$("$bench" "$drask" "$worlds/$w" --start "$view" --frames "$frames" --compare-pictures "$pictures") ||
+        failed=1
+      echo "$out"
+      echo "$out" | grep '^pictures ' > "$results/$w-$view.pictures" || true
+    done
+  fi
+
+  local demo engine floor
+  demo=$(median < "$results/demo-map.engine")
+  echo
+  echo "frame: medians of $rounds round(s), ms/frame"
+  printf '%-14s %-7s %10s %10s %13s %12s\n' world view engine floor engine/floor centre/demo
+  for run in "${runs[@]}"; do
+    read -r w view frames <<< "$run"
+    engine=$(median < "$results/$w-$view.engine")
+    floor=$(median < "$results/$w-$view.floor")
+    printf '%-14s %-7s %10.3f %10.3f %13.2f %12s\n' "$w" "$view" "$engine" "$floor" \
+      "$(awk -v e="$engine" -v f="$floor" 'BEGIN { print e / f }')" \
+      "$([ "$view" = centre ] && awk -v e="$engine" -v d="$demo" 'BEGIN { printf "%.2f", e / d }')"
+  done
+  if [ "$pictures" -gt 0 ]; then
+    echo
+    echo "pictures: draw_less off against on at $pictures frames of each walk (a pixel differs when a"
+    echo "channel differs by more than 24 of 255; a picture fails above 0.5 % of its pixels)"
+    printf '%-14s %-7s %14s %8s %12s %7s\n' world view 'worst differ' largest 'worst frame' result
+    local line
+    for run in "${runs[@]}"; do
+      read -r w view frames <<< "$run"
+      line=$(cat "$results/$w-$view.pictures")
+      if [ -z "$line" ]; then
+        printf '%-14s %-7s %s\n' "$w" "$view" "no result (the check did not run through)"
+        continue
+      fi
+      printf '%-14s %-7s %12s %% %8s %12s %7s\n' "$w" "$view" "$(echo "$line" | field worst_percent)" \
+        "$(echo "$line" | field largest)" "$(echo "$line" | field worst_frame)" \
+        "$([ "$(echo "$line" | field ok)" = 1 ] && echo pass || echo FAIL)"
+    done
+  fi
+  rm -rf "$results"
+  return "$failed"
 }
 
 run_world_load() {

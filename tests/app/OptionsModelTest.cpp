@@ -3,6 +3,7 @@
 #include "OptionsModel.h"
 #include "game/Controls.h"
 #include "game/Startup.h"
+#include "geometry/MeshDrawing.h"
 #include "render/GLState.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ToggleFlips", {}, "Mouse", "invert_y", 1, 0, "true"},
         EditCase{"ToggleFlipsEitherWay", {"editor.watch=on"}, "Editor", "watch", 1, 0, "off"},
         EditCase{"ToggleOfAnotherSection", {}, "Gamepad", "invert_y", -1, 0, "true"},
+        EditCase{"DrawLessTurnsOff", {}, "Video", "draw_less", 1, 0, "off"},
         EditCase{"ChoiceSteps", {}, "Video", "texture_compression", 1, 0, "on"},
         EditCase{"ChoiceStepsToAuto", {}, "Video", "scale", -1, 0, "auto"},
         EditCase{"ChoiceStopsAtItsFirst", {"video.scale=auto"}, "Video", "scale", -1, 0, "auto"},
@@ -333,13 +335,16 @@ TEST(OptionsModel, LiveSettingsReachTheRunningEngine) {
     ASSERT_EQ(ApplySetting("mouse.sensitivity=2.5", after), "");
     ASSERT_EQ(ApplySetting("gamepad.look_speed=200", after), "");
     ASSERT_EQ(ApplySetting("keys.jump=J", after), "");
+    ASSERT_EQ(ApplySetting("video.draw_less=off", after), "");
     ApplyLiveSettings(before, after);
+    EXPECT_FALSE(MeshDrawing().DrawLess);
     EXPECT_EQ(FieldOfView(), 90);
     EXPECT_EQ(Engine().Mouse.Sensitivity, 2.5);
     EXPECT_EQ(Controls().Pad.LookSpeed, 200);
     EXPECT_EQ(Controls().Keys[Action::Jump], (std::vector<KeyChord>{{'J', NoModifier}}));
     ApplyLiveSettings(after, before);
     EXPECT_EQ(FieldOfView(), DefaultFieldOfView);
+    EXPECT_TRUE(MeshDrawing().DrawLess);
     ResetControls();
 }
 

@@ -454,6 +454,36 @@ TEST(Settings, FieldOfViewAndGamepadValues) {
     EXPECT_EQ(s.Video.FieldOfView, 60.0);
 }
 
+// The drawing switch is on unless the player turns it off; a word the reader does not take puts it
+// back on, over an earlier good line, with the file and the line named.
+TEST(Settings, DrawLessIsOnOrOff) {
+    const struct {
+        const char* Text;
+        bool DrawLess;
+        std::vector<std::string> Warnings;
+    } cases[] = {
+        {"[video]\ndraw_less = off\n", false, {}},
+        {"[video]\ndraw_less = off\nDraw_Less = ON\n", true, {}},
+        {"[video]\ndraw_less = off\nfov = 90\ndraw_less = sometimes\n",
+         true,
+         {"mine.ini:4: video.draw_less: expected on or off, found \"sometimes\"; using on"}},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        EXPECT_EQ(ApplySettingsText(c.Text, "mine.ini", s), c.Warnings) << c.Text;
+        EXPECT_EQ(s.Video.DrawLess, c.DrawLess) << c.Text;
+    }
+    EXPECT_TRUE(Settings{}.Video.DrawLess);
+    // --set, and a recording's header, which the engine reads as settings text.
+    Settings s;
+    EXPECT_EQ(ApplySetting("video.draw_less=off", s), "");
+    EXPECT_FALSE(s.Video.DrawLess);
+    Settings replayed;
+    EXPECT_TRUE(
+        ApplySettingsText(AssignmentsAsSettingsText({"video.draw_less=off"}), "run.rec", replayed).empty());
+    EXPECT_FALSE(replayed.Video.DrawLess);
+}
+
 TEST(Settings, UndoMegabytesIsAWholeNumberInItsRange) {
     const struct {
         const char* Assignment;
