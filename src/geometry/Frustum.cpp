@@ -46,6 +46,25 @@ void ExtractFrustum() {
              row(3, 3) - row(2, 3));
     SetPlane(FrustumNear, row(3, 0) + row(2, 0), row(3, 1) + row(2, 1), row(3, 2) + row(2, 2),
              row(3, 3) + row(2, 3));
+    // The eye is where clip x, y and w all vanish: three planes through one point.
+    double m[3][4];
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i)
+            m[k][i] = row(k == 2 ? 3 : k, i);
+    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h,
+                         double i) {
+        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    };
+    const double det = det3(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+    Frustum.HasEye = std::fabs(det) > 1e-12;
+    if (Frustum.HasEye) {
+        // Cramer's rule for m * eye = -d.
+        const double d0 = -m[0][3], d1 = -m[1][3], d2 = -m[2][3];
+        Frustum.Eye = {
+            static_cast<float>(det3(d0, m[0][1], m[0][2], d1, m[1][1], m[1][2], d2, m[2][1], m[2][2]) / det),
+            static_cast<float>(det3(m[0][0], d0, m[0][2], m[1][0], d1, m[1][2], m[2][0], d2, m[2][2]) / det),
+            static_cast<float>(det3(m[0][0], m[0][1], d0, m[1][0], m[1][1], d1, m[2][0], m[2][1], d2) / det)};
+    }
 }
 
 bool BoxInFrustum(const TVector3& lo, const TVector3& hi) {

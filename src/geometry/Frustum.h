@@ -11,6 +11,10 @@ enum FrustumPlane { FrustumRight, FrustumLeft, FrustumBottom, FrustumTop, Frustu
 struct TFrustum {
     // All zero until the first extraction, so no box passes before it.
     float Planes[6][4] = {};
+    // Where the view is seen from, in the same coordinates: the point the projection sends to
+    // the centre of every plane of view depth. False for a projection without one (orthographic).
+    TVector3 Eye;
+    bool HasEye = false;
 };
 
 TFrustum& FrustumPlanes();

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -265,13 +266,34 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
         glTexCoordPointer(2, GL_FLOAT, 0,
                           reinterpret_cast<const void*>(std::uintptr_t{State.SurfaceTexCoordOffset}));
     }
-    State.ChunksDrawn = 0;
+    // Nearest first, so the depth test turns away what nearer chunks already cover before it is
+    // textured. An alpha test that passes everything changes no pixel, but makes a software
+    // renderer texture every fragment before its depth test: off while the world is drawn.
+    State.Visible.clear();
+    const TFrustum& frustum = FrustumPlanes();
+    for (std::uint32_t c = 0; c < obj.Chunks.Chunks.size(); ++c) {
+        const TWorldChunk& box = obj.Chunks.Chunks[c];
+        const TVector3 lo = VectorAdd(box.BoxMin, offset), hi = VectorAdd(box.BoxMax, offset);
+        if (!BoxInFrustum(lo, hi)) continue;
+        float distance = 0;
+        if (frustum.HasEye) {
+            const TVector3& e = frustum.Eye;
+            const float dx = e.x < lo.x ? lo.x - e.x : (e.x > hi.x ? e.x - hi.x : 0);
+            const float dy = e.y < lo.y ? lo.y - e.y : (e.y > hi.y ? e.y - hi.y : 0);
+            const float dz = e.z < lo.z ? lo.z - e.z : (e.z > hi.z ? e.z - hi.z : 0);
+            distance = dx * dx + dy * dy + dz * dz;
+        }
+        State.Visible.emplace_back(distance, c);
+    }
+    std::sort(State.Visible.begin(), State.Visible.end());
+    GLint alphaFunc = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+    const bool alphaTestOff = glIsEnabled(GL_ALPHA_TEST) && alphaFunc == GL_ALWAYS;
+    if (alphaTestOff) glDisable(GL_ALPHA_TEST);
+    State.ChunksDrawn = static_cast<std::uint32_t>(State.Visible.size());
     State.TrianglesDrawn = 0;
     std::uint32_t sinceFlush = 0;
-    for (std::size_t c = 0; c < obj.Chunks.Chunks.size(); ++c) {
-        const TWorldChunk& box = obj.Chunks.Chunks[c];
-        if (!BoxInFrustum(VectorAdd(box.BoxMin, offset), VectorAdd(box.BoxMax, offset))) continue;
-        ++State.ChunksDrawn;
+    for (const auto& [distance, c] : State.Visible) {
         const TSurfaceChunk& chunk = surfaces.Chunks[c];
         if (!buffers) {
             glVertexPointer(3, GL_FLOAT, 0, chunk.Vertices.data());
@@ -293,6 +315,7 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
             sinceFlush = 0;
         }
     }
+    if (alphaTestOff) glEnable(GL_ALPHA_TEST);
     if (buffers) {
         Calls.Bind(GL_ARRAY_BUFFER, 0);
         Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);

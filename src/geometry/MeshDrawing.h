@@ -7,6 +7,7 @@
 #include "geometry/VectorMath.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Draws every object in use whose box, moved by `offset`, passes BoxInFrustum, translated by
@@ -85,6 +86,8 @@ struct MeshDrawingState {
     std::uint32_t SurfaceArrayBuffer = 0, SurfaceElementBuffer = 0;
     std::uint32_t SurfaceTexCoordOffset = 0;
     std::vector<std::uint32_t> SurfaceChunkIndex; // first index of each chunk's triangles
+    // The chunks in view this frame, nearest first: squared distance from the eye, chunk.
+    std::vector<std::pair<float, std::uint32_t>> Visible;
     // Chunks and triangles drawn by the last chunked DrawMesh, for tests and benchmarks.
     std::uint32_t ChunksDrawn = 0;
     std::uint64_t TrianglesDrawn = 0;
