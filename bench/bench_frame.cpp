@@ -290,6 +290,11 @@ struct PictureDifference {
     int Frame = 0;
     double Share = 0; // of the pixels with a channel differing by more than the tolerance
     int Largest = 0;  // the largest difference of any colour channel, 0 to 255
+    // Of the differing pixels, those whose new colour is nowhere next to them in the first
+    // picture (within the tolerance), and the largest difference among them. The others are a
+    // seam between two surfaces moved by a pixel: the same two colours, one pixel over.
+    std::size_t OffSeam = 0;
+    int LargestOffSeam = 0;
 };
 
 bool ReadPicture(const fs::path& file, PixelImage& image, std::string& error) {
@@ -314,12 +319,36 @@ bool ComparePictures(const fs::path& a, const fs::path& b, int tolerance, Pictur
     const std::size_t pixels = std::size_t{first.Width} * first.Height;
     const auto step = static_cast<std::size_t>(first.BytesPerPixel);
     std::size_t differing = 0;
-    for (std::size_t p = 0; p < pixels; ++p) {
+    const auto difference = [&](std::size_t p, std::size_t q) {
         int most = 0;
         for (std::size_t c = 0; c < 3; ++c)
-            most = std::max(most, std::abs(first.Pixels[step * p + c] - second.Pixels[step * p + c]));
-        if (most > tolerance) ++differing;
+            most = std::max(most, std::abs(first.Pixels[step * q + c] - second.Pixels[step * p + c]));
+        return most;
+    };
+    const std::size_t width = first.Width, height = first.Height;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const int most = difference(p, p);
         out.Largest = std::max(out.Largest, most);
+        if (most <= tolerance) continue;
+        ++differing;
+        const std::size_t x = p % width, y = p / width;
+        bool seam = false;
+        for (std::size_t ny = y == 0 ? 0 : y - 1; ny <= std::min(y + 1, height - 1) && !seam; ++ny)
+            for (std::size_t nx = x == 0 ? 0 : x - 1; nx <= std::min(x + 1, width - 1) && !seam; ++nx)
+                seam = difference(p, ny * width + nx) <= tolerance;
+        if (!seam) {
+            ++out.OffSeam;
+            out.LargestOffSeam = std::max(out.LargestOffSeam, most);
+            // A few of them named, to look at: a hole shows the sky's colour where the world was.
+            if (out.OffSeam <= 3) {
+                const auto colour = [&](const PixelImage& image) {
+                    const std::uint8_t* c = &image.Pixels[step * p];
+                    return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+                };
+                std::printf("    off a seam at (%zu, %zu): %s in the first, %s in the second\n", x, y,
+                            colour(first).c_str(), colour(second).c_str());
+            }
+        }
     }
     out.Share = pixels ? static_cast<double>(differing) / pixels : 0;
     return true;
@@ -332,22 +361,27 @@ int ReportPictures(const std::vector<PictureDifference>& pairs, int tolerance) {
     auto name = [](const PictureDifference& d) {
         return d.Frame > 0 ? "frame " + std::to_string(d.Frame) : std::string("the pair");
     };
-    std::size_t worst = 0;
-    int largest = 0;
+    std::size_t worst = 0, offSeam = 0;
+    int largest = 0, largestOffSeam = 0;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const PictureDifference& d = pairs[i];
-        std::printf("  %s: %.3f %% of pixels differ by more than %d, largest difference %d\n",
-                    name(d).c_str(), 100 * d.Share, tolerance, d.Largest);
+        std::printf("  %s: %.3f %% of pixels differ by more than %d, largest difference %d; "
+                    "off a seam: %zu pixels, largest difference %d\n",
+                    name(d).c_str(), 100 * d.Share, tolerance, d.Largest, d.OffSeam, d.LargestOffSeam);
         if (d.Share > pairs[worst].Share) worst = i;
         largest = std::max(largest, d.Largest);
+        offSeam += d.OffSeam;
+        largestOffSeam = std::max(largestOffSeam, d.LargestOffSeam);
     }
     const PictureDifference& w = pairs[worst];
     const bool ok = w.Share <= MaxDifferingShare;
     std::printf(
         "worst picture: %s, %.3f %% of pixels differ (at most %.1f %% passes); largest difference %d\n",
         name(w).c_str(), 100 * w.Share, 100 * MaxDifferingShare, largest);
-    std::printf("pictures worst_percent=%.3f largest=%d worst_frame=%d ok=%d\n", 100 * w.Share, largest,
-                w.Frame, ok ? 1 : 0);
+    std::printf("off a seam: %zu pixels in all, largest difference %d\n", offSeam, largestOffSeam);
+    std::printf(
+        "pictures worst_percent=%.3f largest=%d worst_frame=%d off_seam=%zu largest_off_seam=%d ok=%d\n",
+        100 * w.Share, largest, w.Frame, offSeam, largestOffSeam, ok ? 1 : 0);
     return ok ? 0 : 1;
 }
 

@@ -102,8 +102,10 @@ run_frame() {
   if [ "$pictures" -gt 0 ]; then
     echo
     echo "pictures: draw_less off against on at $pictures frames of each walk (a pixel differs when a"
-    echo "channel differs by more than 24 of 255; a picture fails above 0.5 % of its pixels)"
-    printf '%-14s %-7s %14s %8s %12s %7s\n' world view 'worst differ' largest 'worst frame' result
+    echo "channel differs by more than 24 of 255; a picture fails above 0.5 % of its pixels; off a seam:"
+    echo "differing pixels whose colour is not beside them in the full draw, and their largest difference)"
+    printf '%-14s %-7s %14s %8s %12s %9s %8s %7s\n' world view 'worst differ' largest 'worst frame' \
+      'off seam' largest result
     local line
     for run in "${runs[@]}"; do
       read -r w view frames <<< "$run"
@@ -112,8 +114,9 @@ run_frame() {
         printf '%-14s %-7s %s\n' "$w" "$view" "no result (the check did not run through)"
         continue
       fi
-      printf '%-14s %-7s %12s %% %8s %12s %7s\n' "$w" "$view" "$(echo "$line" | field worst_percent)" \
+      printf '%-14s %-7s %12s %% %8s %12s %9s %8s %7s\n' "$w" "$view" "$(echo "$line" | field worst_percent)" \
         "$(echo "$line" | field largest)" "$(echo "$line" | field worst_frame)" \
+        "$(echo "$line" | field off_seam)" "$(echo "$line" | field largest_off_seam)" \
         "$([ "$(echo "$line" | field ok)" = 1 ] && echo pass || echo FAIL)"
     done
   fi
