@@ -231,14 +231,18 @@ void MergeGroup(std::vector<Rect>& rects, std::vector<MergeQuad>& quads) {
         });
 }
 
-// Does every triangle pair of the chunks run (p1, p2, p3), (p1, p3, p4), as AddQuad stores quads?
-bool PairsAreQuads(const TObj& obj) {
-    const std::vector<std::uint32_t>& idx = obj.Chunks.Indices;
-    if (idx.size() % 6 != 0) return false;
-    for (std::size_t i = 0; i < idx.size(); i += 6)
-        if (idx[i] != idx[i + 3] || idx[i + 2] != idx[i + 4]) return false;
-    for (const TChunkRun& run : obj.Chunks.Runs)
+// Does every triangle pair of chunk c run (p1, p2, p3), (p1, p3, p4), as AddQuad stores quads?
+bool PairsAreQuads(const TObj& obj, std::size_t c) {
+    const TWorldChunks& chunks = obj.Chunks;
+    const TWorldChunk& chunk = chunks.Chunks[c];
+    const std::vector<std::uint32_t>& idx = chunks.Indices;
+    for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r) {
+        const TChunkRun& run = chunks.Runs[r];
         if (run.FirstTriangle % 2 != 0 || run.TriangleCount % 2 != 0) return false;
+        for (std::size_t i = 3 * std::size_t{run.FirstTriangle};
+             i < 3 * std::size_t{run.FirstTriangle + run.TriangleCount}; i += 6)
+            if (idx[i] != idx[i + 3] || idx[i + 2] != idx[i + 4]) return false;
+    }
     return true;
 }
 
@@ -565,8 +569,10 @@ void MakeGeometryOf(TObj& obj, const std::vector<bool>& redo) {
 
 void BuildDrawSurfaces(TObj& obj) {
     obj.Surfaces = TDrawSurfaces{};
-    if (!WorldChunksCurrent(obj) || !PairsAreQuads(obj)) return;
+    if (!WorldChunksCurrent(obj)) return;
     const std::size_t n = obj.Chunks.Chunks.size();
+    for (std::size_t c = 0; c < n; ++c)
+        if (!PairsAreQuads(obj, c)) return;
     obj.Surfaces.Chunks.resize(n);
     ForEachSplit(
         n,
@@ -589,7 +595,7 @@ bool DrawSurfacesCurrent(const TObj& obj) {
 
 void UpdateDrawSurfaces(TObj& obj, const std::vector<std::uint64_t>& touchedKeys) {
     TDrawSurfaces& surfaces = obj.Surfaces;
-    if (surfaces.ChunksGeneration == 0 || !WorldChunksCurrent(obj) || !PairsAreQuads(obj)) {
+    if (surfaces.ChunksGeneration == 0 || !WorldChunksCurrent(obj)) {
         BuildDrawSurfaces(obj);
         return;
     }
@@ -607,6 +613,10 @@ void UpdateDrawSurfaces(TObj& obj, const std::vector<std::uint64_t>& touchedKeys
         const std::uint64_t key = obj.Chunks.Chunks[c].Key;
         const auto it = kept.find(key);
         if (it == kept.end() || std::binary_search(touched.begin(), touched.end(), key)) {
+            if (!PairsAreQuads(obj, c)) {
+                BuildDrawSurfaces(obj);
+                return;
+            }
             MakeSurfaces(obj, c, surfaces.Chunks[c]);
             remade[c] = true;
         } else {
