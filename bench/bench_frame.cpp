@@ -285,14 +285,19 @@ double RunFloor(const Floor& f, const std::vector<PathFrame>& path) {
 
 // ---- The picture check ----
 
+// How far a differing pixel's colour may come from in the first picture for the pixel to count
+// as a moved seam: towards the horizon, where surfaces are a pixel or two across, a seam moved by
+// one pixel brings a colour from two pixels away.
+constexpr std::size_t SeamReach = 2;
+
 // One pair of pictures of the same frame, compared.
 struct PictureDifference {
     int Frame = 0;
     double Share = 0; // of the pixels with a channel differing by more than the tolerance
     int Largest = 0;  // the largest difference of any colour channel, 0 to 255
-    // Of the differing pixels, those whose new colour is nowhere next to them in the first
-    // picture (within the tolerance), and the largest difference among them. The others are a
-    // seam between two surfaces moved by a pixel: the same two colours, one pixel over.
+    // Of the differing pixels, those whose new colour is nowhere near them in the first picture
+    // (within the tolerance, SeamReach pixels round), and the largest difference among them.
+    // The others are a seam between two surfaces moved a little: the same colours, shifted.
     std::size_t OffSeam = 0;
     int LargestOffSeam = 0;
 };
@@ -333,8 +338,10 @@ bool ComparePictures(const fs::path& a, const fs::path& b, int tolerance, Pictur
         ++differing;
         const std::size_t x = p % width, y = p / width;
         bool seam = false;
-        for (std::size_t ny = y == 0 ? 0 : y - 1; ny <= std::min(y + 1, height - 1) && !seam; ++ny)
-            for (std::size_t nx = x == 0 ? 0 : x - 1; nx <= std::min(x + 1, width - 1) && !seam; ++nx)
+        for (std::size_t ny = y < SeamReach ? 0 : y - SeamReach;
+             ny <= std::min(y + SeamReach, height - 1) && !seam; ++ny)
+            for (std::size_t nx = x < SeamReach ? 0 : x - SeamReach;
+                 nx <= std::min(x + SeamReach, width - 1) && !seam; ++nx)
                 seam = difference(p, ny * width + nx) <= tolerance;
         if (!seam) {
             ++out.OffSeam;
