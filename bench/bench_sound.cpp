@@ -18,8 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string>
@@ -41,7 +43,10 @@ constexpr int SettleFrames = 10;
 struct Timing {
     double MsPerFrame = 0;  // wall time between frames
     double CpuPerFrame = 0; // ms of CPU, every thread of the process
-    int Frames = 0;         // frames timed
+    // ms of CPU per frame of the threads that are neither the main one nor the GL driver's
+    // workers: with sound on, the audio library's mixer.
+    double SideCpuPerFrame = 0;
+    int Frames = 0; // frames timed
 };
 
 struct Options {
@@ -70,26 +75,35 @@ std::string WalkScript(int frames) {
     return s;
 }
 
-// User and system time of every thread of `pid` so far, in ms.
-double ProcessCpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    // The command name in parentheses may hold spaces; the fields counted from after it.
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
-    unsigned long utime = 0, stime = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
-                    &stime) != 2)
-        return 0;
-    return static_cast<double>(utime + stime) * 1000 / static_cast<double>(sysconf(_SC_CLK_TCK));
+// The CPU time of each thread of `pid` so far, in ns, by thread id, with the thread's name.
+struct ThreadCpu {
+    std::string Name;
+    double Ns = 0;
+};
+using CpuSnapshot = std::map<std::string, ThreadCpu>;
+
+CpuSnapshot ThreadsCpu(pid_t pid) {
+    CpuSnapshot threads;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(task.c_str());
+    if (!dir) return threads;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string base = task + "/" + entry->d_name;
+        ThreadCpu t;
+        std::ifstream(base + "/schedstat") >> t.Ns; // time on a CPU, waits left out
+        std::getline(std::ifstream(base + "/comm"), t.Name);
+        threads[entry->d_name] = t;
+    }
+    closedir(dir);
+    return threads;
 }
 
 // Reads the trace rows as the engine writes them; stamps the SettleFrames-th game frame and the
 // last one (frame number `last`).
 struct TraceWatch {
     Clock::time_point First, Last;
-    double CpuFirst = 0, CpuLast = 0;
+    CpuSnapshot CpuFirst, CpuLast;
     int FirstFrame = 0, LastFrame = 0;
     bool Done = false;
 
@@ -103,11 +117,11 @@ struct TraceWatch {
             if (std::sscanf(line, "%d,%d,", &frame, &menu) != 2 || menu) continue;
             if (++gameFrames == SettleFrames) {
                 First = Clock::now();
-                CpuFirst = ProcessCpuMs(pid);
+                CpuFirst = ThreadsCpu(pid);
                 FirstFrame = frame;
             } else if (gameFrames > SettleFrames && frame >= last && !Done) {
                 Last = Clock::now();
-                CpuLast = ProcessCpuMs(pid);
+                CpuLast = ThreadsCpu(pid);
                 LastFrame = frame;
                 Done = true;
             }
@@ -154,7 +168,16 @@ Timing Run(const Options& o, bool sound) {
     Timing t;
     t.Frames = watch.LastFrame - watch.FirstFrame;
     t.MsPerFrame = std::chrono::duration<double, std::milli>(watch.Last - watch.First).count() / t.Frames;
-    t.CpuPerFrame = (watch.CpuLast - watch.CpuFirst) / t.Frames;
+    // A thread that ended in between is left out; one that started counts from zero.
+    double all = 0, side = 0;
+    for (const auto& [tid, last] : watch.CpuLast) {
+        const auto first = watch.CpuFirst.find(tid);
+        const double ns = last.Ns - (first == watch.CpuFirst.end() ? 0 : first->second.Ns);
+        all += ns;
+        if (tid != std::to_string(pid) && last.Name.rfind("llvmpipe", 0) != 0) side += ns;
+    }
+    t.CpuPerFrame = all / 1e6 / t.Frames;
+    t.SideCpuPerFrame = side / 1e6 / t.Frames;
     return t;
 }
 
@@ -184,6 +207,27 @@ double LoadAverage() {
     double load = -1;
     std::ifstream("/proc/loadavg") >> load;
     return load;
+}
+
+// Prints the median of the per-pair ratios as sound's cost in per cent, its bounds, and how it
+// stands against the budget.
+void Summarise(const char* what, const std::vector<double>& ratios, double budget) {
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const int n = static_cast<int>(sorted.size());
+    const double cost = (Median(sorted) - 1) * 100;
+    std::printf("%s: on/off per pair %.4f to %.4f, median %.4f: sound costs %+.2f %% of a frame\n", what,
+                sorted.front(), sorted.back(), Median(sorted), cost);
+    std::string verdict = cost <= budget ? "within" : "OVER";
+    if (const int k = MedianBoundRank(n); k > 0) {
+        const double low = (sorted[static_cast<std::size_t>(k - 1)] - 1) * 100,
+                     high = (sorted[static_cast<std::size_t>(n - k)] - 1) * 100;
+        std::printf("  95 %% bounds of the median: %+.2f %% to %+.2f %%\n", low, high);
+        // Bounds on both sides of the budget: the machine was too noisy to tell with this many pairs.
+        if (low <= budget && high > budget)
+            verdict += " (not settled: the bounds reach past it; run more pairs)";
+    }
+    std::printf("  %s the budget of %.1f %%\n", verdict.c_str(), budget);
 }
 
 } // namespace
@@ -226,8 +270,9 @@ int main(int argc, char** argv) {
     }
     std::printf("sound on against off: %d pairs of %d frames, audio back ends %s\n", pairs, o.Frames,
                 std::getenv("ALSOFT_DRIVERS"));
-    std::printf("pair  load  first  on ms/frame  off ms/frame  on/off   cpu on  cpu off  cpu on/off\n");
-    std::vector<double> ratios, cpuRatios, loads;
+    std::printf("      1-min        wall ms/frame            CPU ms/frame         mixer\n");
+    std::printf("pair  load  first     on     off  on/off      on     off  on/off  %% core\n");
+    std::vector<double> ratios, cpuRatios, mixerShares, loads;
     for (int p = 0; p < pairs; ++p) {
         const double load = LoadAverage();
         // Which side goes first swaps from pair to pair: whatever favours the first or the
@@ -239,36 +284,28 @@ int main(int argc, char** argv) {
         const Timing& off = onFirst ? second : first;
         ratios.push_back(on.MsPerFrame / off.MsPerFrame);
         cpuRatios.push_back(on.CpuPerFrame / off.CpuPerFrame);
+        // The side threads' CPU over the wall time is the share of a core they keep busy, which
+        // does not depend on the frame rate: the mixer works to the clock, not to the frames.
+        mixerShares.push_back((on.SideCpuPerFrame / on.MsPerFrame - off.SideCpuPerFrame / off.MsPerFrame) *
+                              100);
         loads.push_back(load);
-        std::printf("%4d %5.2f  %-5s  %11.3f  %12.3f  %6.4f  %7.3f  %7.3f  %10.4f\n", p + 1, load,
+        std::printf("%4d %5.2f  %-5s %7.3f %7.3f  %6.4f %7.3f %7.3f  %6.4f  %6.2f\n", p + 1, load,
                     onFirst ? "on" : "off", on.MsPerFrame, off.MsPerFrame, ratios.back(), on.CpuPerFrame,
-                    off.CpuPerFrame, cpuRatios.back());
+                    off.CpuPerFrame, cpuRatios.back(), mixerShares.back());
         std::fflush(stdout);
     }
     loads.push_back(LoadAverage());
     std::system(("rm -rf '" + home + "'").c_str());
 
-    const double ratio = Median(ratios), cpuRatio = Median(cpuRatios);
-    const double cost = (ratio - 1) * 100;
     std::printf("\nload average (1 min) over the pairs: %.2f to %.2f, median %.2f (%ld cores)\n",
                 *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()),
                 Median(loads), sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("on/off per pair: %.4f to %.4f\n", *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
-    std::printf("median on/off, wall time: %.4f (%+.2f %%)\n", ratio, cost);
-    std::printf("median on/off, CPU time:  %.4f (%+.2f %%)\n", cpuRatio, (cpuRatio - 1) * 100);
-    const int k = MedianBoundRank(pairs);
-    std::string verdict = cost <= budget ? "within" : "OVER";
-    if (k > 0) {
-        std::vector<double> sorted = ratios;
-        std::sort(sorted.begin(), sorted.end());
-        const double low = (sorted[static_cast<std::size_t>(k - 1)] - 1) * 100,
-                     high = (sorted[static_cast<std::size_t>(pairs - k)] - 1) * 100;
-        std::printf("95 %% bounds of the median, wall time: %+.2f %% to %+.2f %%\n", low, high);
-        // Bounds that straddle the budget: the machine was too noisy to tell with this many pairs.
-        if (low <= budget && high > budget) verdict += ", but not settled: run more pairs";
-    }
-    std::printf("sound's cost of a frame %+.2f %%: %s the budget of %.1f %%\n", cost, verdict.c_str(),
-                budget);
+    Summarise("wall time", ratios, budget);
+    Summarise("CPU time", cpuRatios, budget);
+    // The part of sound that a busy machine cannot blur: the audio library's own thread. Taking a
+    // core's share away from a frame that keeps both cores busy costs it at most that share.
+    std::printf("mixer thread: median %.2f %% of one core (%.2f %% to %.2f %% over the pairs)\n",
+                Median(mixerShares), *std::min_element(mixerShares.begin(), mixerShares.end()),
+                *std::max_element(mixerShares.begin(), mixerShares.end()));
     return 0;
 }
