@@ -6,13 +6,17 @@
 // otherwise), with distribution-free bounds that say whether the pairs were enough to tell.
 // The game frames are timed as they happen: the engine's frame trace goes into a pipe and each
 // row is stamped as it arrives, from the SettleFrames-th game frame to the last, so the start
-// (window, scene load, sound decoding) stays out. Beside the wall time goes the CPU time of the
-// whole process over the same frames: it counts the mixer's thread even when a free core hides
-// it from the frame, and a busy machine moves it far less than the wall time.
+// (window, scene load, sound decoding) stays out. Beside the wall time go the CPU time of the
+// whole process over the same frames, which counts the mixer's thread even when a free core hides
+// it from the frame, and the share of one core kept busy by the threads other than the main one
+// and the GL driver's workers (with sound on, the audio library's mixer): the one figure that
+// other programs on the machine hardly move.
 // Without a sound card the audio library's null back end (ALSOFT_DRIVERS=null) still mixes every
 // playing source on its own thread, as a device would; it only leaves out the write.
 //
 // usage: bench_sound DRASK FOLDER [--frames N] [--pairs N] [--budget PERCENT]
+// Short runs and many pairs (400 and 15 by default) follow the machine's drift more closely than
+// a few long ones.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,7 +55,7 @@ struct Timing {
 
 struct Options {
     std::string Drask, Folder, Script, Trace;
-    int Frames = 900;
+    int Frames = 400;
 };
 
 std::string TempDir() {
@@ -240,7 +244,7 @@ int main(int argc, char** argv) {
     Options o;
     o.Drask = argv[1];
     o.Folder = argv[2];
-    int pairs = 9;
+    int pairs = 15;
     double budget = 3.0;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
