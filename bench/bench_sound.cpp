@@ -45,7 +45,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int SettleFrames = 10;
 
 struct Timing {
-    double MsPerFrame = 0;  // wall time between frames
+    double MsPerFrame = 0; // wall time between frames
+    // The middle frame's wall time: the frames another program's burst stretched fall to one
+    // side and do not move it.
+    double MedianFrameMs = 0;
     double CpuPerFrame = 0; // ms of CPU, every thread of the process
     // ms of CPU per frame of the threads that are neither the main one nor the GL driver's
     // workers: with sound on, the audio library's mixer.
@@ -110,21 +113,27 @@ struct TraceWatch {
     CpuSnapshot CpuFirst, CpuLast;
     int FirstFrame = 0, LastFrame = 0;
     bool Done = false;
+    std::vector<double> Intervals; // ms between one timed frame and the next
 
     void Read(const std::string& fifo, pid_t pid, int last) {
         std::FILE* in = std::fopen(fifo.c_str(), "r");
         if (!in) return;
         char line[512];
         int gameFrames = 0;
+        Clock::time_point previous;
         while (std::fgets(line, sizeof line, in)) {
             int frame = 0, menu = 1;
             if (std::sscanf(line, "%d,%d,", &frame, &menu) != 2 || menu) continue;
+            const Clock::time_point now = Clock::now();
+            if (gameFrames >= SettleFrames && !Done)
+                Intervals.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
+            previous = now;
             if (++gameFrames == SettleFrames) {
-                First = Clock::now();
+                First = now;
                 CpuFirst = ThreadsCpu(pid);
                 FirstFrame = frame;
             } else if (gameFrames > SettleFrames && frame >= last && !Done) {
-                Last = Clock::now();
+                Last = now;
                 CpuLast = ThreadsCpu(pid);
                 LastFrame = frame;
                 Done = true;
@@ -172,6 +181,9 @@ Timing Run(const Options& o, bool sound) {
     Timing t;
     t.Frames = watch.LastFrame - watch.FirstFrame;
     t.MsPerFrame = std::chrono::duration<double, std::milli>(watch.Last - watch.First).count() / t.Frames;
+    std::vector<double>& intervals = watch.Intervals;
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    t.MedianFrameMs = intervals[intervals.size() / 2];
     // A thread that ended in between is left out; one that started counts from zero.
     double all = 0, side = 0;
     for (const auto& [tid, last] : watch.CpuLast) {
@@ -274,9 +286,11 @@ int main(int argc, char** argv) {
     }
     std::printf("sound on against off: %d pairs of %d frames, audio back ends %s\n", pairs, o.Frames,
                 std::getenv("ALSOFT_DRIVERS"));
-    std::printf("      1-min        wall ms/frame            CPU ms/frame         mixer\n");
-    std::printf("pair  load  first     on     off  on/off      on     off  on/off  %% core\n");
-    std::vector<double> ratios, cpuRatios, mixerShares, loads;
+    std::printf(
+        "      1-min        wall ms/frame        median frame ms           CPU ms/frame         mixer\n");
+    std::printf("pair  load  first     on     off  on/off      on     off  on/off      on     off  on/off  "
+                "%% core\n");
+    std::vector<double> ratios, medianFrameRatios, cpuRatios, mixerShares, loads;
     for (int p = 0; p < pairs; ++p) {
         const double load = LoadAverage();
         // Which side goes first swaps from pair to pair: whatever favours the first or the
@@ -288,13 +302,15 @@ int main(int argc, char** argv) {
         const Timing& off = onFirst ? second : first;
         ratios.push_back(on.MsPerFrame / off.MsPerFrame);
         cpuRatios.push_back(on.CpuPerFrame / off.CpuPerFrame);
+        medianFrameRatios.push_back(on.MedianFrameMs / off.MedianFrameMs);
         // The side threads' CPU over the wall time is the share of a core they keep busy, which
         // does not depend on the frame rate: the mixer works to the clock, not to the frames.
         mixerShares.push_back((on.SideCpuPerFrame / on.MsPerFrame - off.SideCpuPerFrame / off.MsPerFrame) *
                               100);
         loads.push_back(load);
-        std::printf("%4d %5.2f  %-5s %7.3f %7.3f  %6.4f %7.3f %7.3f  %6.4f  %6.2f\n", p + 1, load,
-                    onFirst ? "on" : "off", on.MsPerFrame, off.MsPerFrame, ratios.back(), on.CpuPerFrame,
+        std::printf("%4d %5.2f  %-5s %7.3f %7.3f  %6.4f %7.3f %7.3f  %6.4f %7.3f %7.3f  %6.4f  %6.2f\n",
+                    p + 1, load, onFirst ? "on" : "off", on.MsPerFrame, off.MsPerFrame, ratios.back(),
+                    on.MedianFrameMs, off.MedianFrameMs, medianFrameRatios.back(), on.CpuPerFrame,
                     off.CpuPerFrame, cpuRatios.back(), mixerShares.back());
         std::fflush(stdout);
     }
@@ -305,6 +321,7 @@ int main(int argc, char** argv) {
                 *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()),
                 Median(loads), sysconf(_SC_NPROCESSORS_ONLN));
     Summarise("wall time", ratios, budget);
+    Summarise("median frame's wall time", medianFrameRatios, budget);
     Summarise("CPU time", cpuRatios, budget);
     // The part of sound that a busy machine cannot blur: the audio library's own thread. Taking a
     // core's share away from a frame that keeps both cores busy costs it at most that share.
