@@ -57,7 +57,7 @@ struct Timing {
 };
 
 struct Options {
-    std::string Drask, Folder, Script, Trace;
+    std::string Drask, Folder, Home, Script, Trace; // Home: this run's temporary folder
     int Frames = 400;
 };
 
@@ -143,6 +143,11 @@ struct TraceWatch {
     }
 };
 
+// Removes the temporary folder, so a failed run leaves nothing behind either.
+void RemoveHome(const Options& o) {
+    if (!o.Home.empty()) std::system(("rm -rf '" + o.Home + "'").c_str());
+}
+
 Timing Run(const Options& o, bool sound) {
     const std::string set = std::string("audio.enabled=") + (sound ? "true" : "false");
     const std::string frames = std::to_string(o.Frames);
@@ -163,6 +168,7 @@ Timing Run(const Options& o, bool sound) {
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) {
         std::fprintf(stderr, "bench_sound: %s could not be started\n", o.Drask.c_str());
+        RemoveHome(o);
         std::exit(1);
     }
     TraceWatch watch;
@@ -176,6 +182,7 @@ Timing Run(const Options& o, bool sound) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !watch.Done) {
         std::fprintf(stderr, "bench_sound: the run with sound %s failed or stopped short of frame %d\n",
                      sound ? "on" : "off", o.Frames);
+        RemoveHome(o);
         std::exit(1);
     }
     Timing t;
@@ -277,11 +284,13 @@ int main(int argc, char** argv) {
     }
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    o.Home = home;
     o.Script = home + "/walk.script";
     std::ofstream(o.Script) << WalkScript(o.Frames);
     o.Trace = home + "/trace";
     if (mkfifo(o.Trace.c_str(), 0600) != 0) {
         std::fprintf(stderr, "bench_sound: no pipe could be made in %s\n", home.c_str());
+        RemoveHome(o);
         return 1;
     }
     std::printf("sound on against off: %d pairs of %d frames, audio back ends %s\n", pairs, o.Frames,
@@ -315,7 +324,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     loads.push_back(LoadAverage());
-    std::system(("rm -rf '" + home + "'").c_str());
+    RemoveHome(o);
 
     std::printf("\nload average (1 min) over the pairs: %.2f to %.2f, median %.2f (%ld cores)\n",
                 *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()),
