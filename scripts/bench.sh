@@ -13,8 +13,11 @@
 #                               peak memory on the demo world and two 1 million triangle ones
 #                               (tiled blocks, and floor chunks, pillars and crates placed one
 #                               by one), F5 on the demo world
+#   scripts/bench.sh sound      runs bench_sound: the demo world's frame with sound on against
+#                               off, alternating pairs, the median of the per-pair ratios
+#                               (ALSOFT_DRIVERS=null mixes without a sound card)
 #   scripts/bench.sh all        frame, world_load, collision and scene_load, one after the other
-# Needs a display for frame and scene_load (source scripts/xvfb.sh first when headless).
+# Needs a display for frame, sound and scene_load (source scripts/xvfb.sh first when headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -133,8 +136,15 @@ run_world_load() {
   "$build_dir/bench/bench_world_load" "$build_dir/app/drask" "$worlds/demo" "$worlds/1m" "$worlds/1m-scattered" "$@"
 }
 
+run_sound() {
+  cmake --build "$build_dir" --target bench_sound drask drask-mkworld -j"$(nproc)"
+  world "$build_dir/worlds/demo"
+  "$build_dir/bench/bench_sound" "$build_dir/app/drask" "$build_dir/worlds/demo" "$@"
+}
+
 case $name in
   frame) run_frame "$@" ;;
+  sound) run_sound "$@" ;;
   world_load) run_world_load "$@" ;;
   all)
     run_frame
