@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 
@@ -144,8 +145,7 @@ bool AsMergeQuad(const TObj& obj, std::uint32_t q, std::int32_t texture, MergeQu
     out.VGradient = Add(Scale(e1, dv1 / (l1 * l1)), Scale(e2, dv2 / (l2 * l2)));
     // The front side, as the store's planes have it (TriangleNormal): corners run clockwise
     // seen from there, so the normal is against the turn of p1, p2, p3.
-    const Vec n = Cross(e1, e2);
-    out.Normal = Scale(n, -1 / Length(n));
+    out.Normal = Scale(Cross(e1, e2), -1 / (l1 * l2));
     out.Distance = Dot(out.Normal, p2);
     out.UOffset = t2.U - Dot(p2, out.UGradient);
     out.VOffset = t2.V - Dot(p2, out.VGradient);
@@ -169,9 +169,9 @@ bool AsMergeQuad(const TObj& obj, std::uint32_t q, std::int32_t texture, MergeQu
         h *= 0xBF58476D1CE4E5B9ull;
     }
     key.Hash = h;
-    // The rectangle on the axes of the gradients.
-    const Vec a = Scale(out.UGradient, 1 / Length(out.UGradient));
-    const Vec b = Scale(out.VGradient, 1 / Length(out.VGradient));
+    // The rectangle on the axes of the gradients, which run along its edges.
+    const Vec a = uAlongE1 ? Scale(e1, (du1 > 0 ? 1 : -1) / l1) : Scale(e2, (du2 > 0 ? 1 : -1) / l2);
+    const Vec b = uAlongE1 ? Scale(e2, (dv2 > 0 ? 1 : -1) / l2) : Scale(e1, (dv1 > 0 ? 1 : -1) / l1);
     Rect& r = out.Area;
     const TVector3 corners[4] = {obj.Vertices[c[0]], obj.Vertices[c[1]], obj.Vertices[c[2]],
                                  obj.Vertices[c[3]]};
@@ -312,19 +312,23 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
             }
         }
     }
-    // Groups numbered as they are met (a chunk has a handful), then the quads placed group by
+    // Groups numbered as they are met, then the quads placed group by
     // group in the chunk's order, so the result is the same however the chunk was reached.
     std::vector<std::uint32_t> groupOf(quads.size()), firstOfGroup;
-    std::uint32_t last = 0;
+    // Groups found by their key's hash in an open-addressed table, at most half full.
+    std::size_t slots = 16;
+    while (slots < 2 * quads.size())
+        slots *= 2;
+    std::vector<std::uint32_t> table(slots, None);
     for (std::uint32_t i = 0; i < quads.size(); ++i) {
-        // Neighbours in the chunk's order mostly share a group: the last one is tried first.
-        std::uint32_t g =
-            last < firstOfGroup.size() && quads[firstOfGroup[last]].Key == quads[i].Key ? last : 0;
-        while (g < firstOfGroup.size() && !(quads[firstOfGroup[g]].Key == quads[i].Key))
-            ++g;
-        last = g;
-        if (g == firstOfGroup.size()) firstOfGroup.push_back(i);
-        groupOf[i] = g;
+        std::size_t slot = static_cast<std::size_t>(quads[i].Key.Hash) & (slots - 1);
+        while (table[slot] != None && !(quads[firstOfGroup[table[slot]]].Key == quads[i].Key))
+            slot = (slot + 1) & (slots - 1);
+        if (table[slot] == None) {
+            table[slot] = static_cast<std::uint32_t>(firstOfGroup.size());
+            firstOfGroup.push_back(i);
+        }
+        groupOf[i] = table[slot];
     }
     std::vector<std::uint32_t> start(firstOfGroup.size() + 1, 0);
     for (const std::uint32_t g : groupOf)
@@ -391,13 +395,17 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
         }
         out.Surfaces.push_back(m.Surface);
     }
-    // Sorted three ways for the searches along each axis.
+}
+
+// Every corner of a chunk's surfaces, sorted three ways for the searches along each axis: made
+// only for chunks beside a merged surface, whose edges look for them.
+void IndexCorners(TSurfaceChunk& chunk) {
     std::vector<TVector3> corners;
-    corners.reserve(4 * out.Surfaces.size());
-    for (const TDrawSurface& s : out.Surfaces)
+    corners.reserve(4 * chunk.Surfaces.size());
+    for (const TDrawSurface& s : chunk.Surfaces)
         corners.insert(corners.end(), std::begin(s.Corners), std::end(s.Corners));
     for (int axis = 0; axis < 3; ++axis) {
-        std::vector<TVector3>& sorted = out.CornersAlong[axis];
+        std::vector<TVector3>& sorted = chunk.CornersAlong[axis];
         sorted = corners;
         std::sort(sorted.begin(), sorted.end(), [axis](const TVector3& a, const TVector3& b) {
             return AxisKey(a, axis) < AxisKey(b, axis);
@@ -408,6 +416,13 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
                                  }),
                      sorted.end());
     }
+    chunk.CornersIndexed = true;
+}
+
+bool HasMerged(const TSurfaceChunk& chunk) {
+    for (const TDrawSurface& s : chunk.Surfaces)
+        if (s.QuadCount >= 2) return true;
+    return false;
 }
 
 // The corners of the `near` chunks strictly inside edge (a, b), ordered from a to b.
@@ -550,31 +565,56 @@ void Finish(TObj& obj) {
     s.Generation = NextGeneration.fetch_add(1);
 }
 
+// Calls job(i) for every i below count: on two load threads, or on this one alone.
+void Each(std::size_t count, const std::function<std::size_t(std::size_t)>& weight,
+          const std::function<void(std::size_t)>& job, bool oneThread) {
+    if (!oneThread) {
+        ForEachSplit(count, weight, job);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        job(i);
+}
+
 // Geometry for the chunks marked in `redo`, each closed against its neighbours.
-void MakeGeometryOf(TObj& obj, const std::vector<bool>& redo) {
+void MakeGeometryOf(TObj& obj, const std::vector<bool>& redo, bool oneThread) {
     const std::vector<std::vector<std::uint32_t>> near = Neighbours(obj.Chunks, &redo);
-    std::vector<std::uint32_t> todo;
-    for (std::uint32_t c = 0; c < redo.size(); ++c)
-        if (redo[c]) todo.push_back(c);
-    ForEachSplit(
-        todo.size(), [&](std::size_t i) { return obj.Surfaces.Chunks[todo[i]].Surfaces.size() + 1; },
+    std::vector<TSurfaceChunk>& chunks = obj.Surfaces.Chunks;
+    std::vector<std::uint32_t> todo, index;
+    std::vector<bool> wanted(redo.size(), false);
+    for (std::uint32_t c = 0; c < redo.size(); ++c) {
+        if (!redo[c]) continue;
+        todo.push_back(c);
+        if (!HasMerged(chunks[c])) continue;
+        for (const std::uint32_t other : near[c])
+            if (!chunks[other].CornersIndexed && !wanted[other]) {
+                wanted[other] = true;
+                index.push_back(other);
+            }
+    }
+    Each(
+        index.size(), [&](std::size_t i) { return chunks[index[i]].Surfaces.size() + 1; },
+        [&](std::size_t i) { IndexCorners(chunks[index[i]]); }, oneThread);
+    Each(
+        todo.size(), [&](std::size_t i) { return chunks[todo[i]].Surfaces.size() + 1; },
         [&](std::size_t i) {
             std::vector<const TSurfaceChunk*> around;
             for (const std::uint32_t other : near[todo[i]])
-                around.push_back(&obj.Surfaces.Chunks[other]);
-            MakeGeometry(obj.Surfaces.Chunks[todo[i]], around);
-        });
+                around.push_back(&chunks[other]);
+            MakeGeometry(chunks[todo[i]], around);
+        },
+        oneThread);
 }
 } // namespace
 
-void BuildDrawSurfaces(TObj& obj) {
+void BuildDrawSurfaces(TObj& obj, bool oneThread) {
     obj.Surfaces = TDrawSurfaces{};
     if (!WorldChunksCurrent(obj)) return;
     const std::size_t n = obj.Chunks.Chunks.size();
     for (std::size_t c = 0; c < n; ++c)
         if (!PairsAreQuads(obj, c)) return;
     obj.Surfaces.Chunks.resize(n);
-    ForEachSplit(
+    Each(
         n,
         [&](std::size_t c) {
             const TWorldChunk& chunk = obj.Chunks.Chunks[c];
@@ -583,8 +623,8 @@ void BuildDrawSurfaces(TObj& obj) {
                 triangles += obj.Chunks.Runs[r].TriangleCount;
             return triangles + 1;
         },
-        [&](std::size_t c) { MakeSurfaces(obj, c, obj.Surfaces.Chunks[c]); });
-    MakeGeometryOf(obj, std::vector<bool>(n, true));
+        [&](std::size_t c) { MakeSurfaces(obj, c, obj.Surfaces.Chunks[c]); }, oneThread);
+    MakeGeometryOf(obj, std::vector<bool>(n, true), oneThread);
     Finish(obj);
 }
 
@@ -629,6 +669,6 @@ void UpdateDrawSurfaces(TObj& obj, const std::vector<std::uint64_t>& touchedKeys
     for (std::size_t c = 0; c < n; ++c)
         for (const std::uint32_t other : near[c])
             redo[other] = true;
-    MakeGeometryOf(obj, redo);
+    MakeGeometryOf(obj, redo, false);
     Finish(obj);
 }

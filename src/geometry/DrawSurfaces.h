@@ -49,7 +49,9 @@ struct TSurfaceChunk {
     std::vector<std::uint32_t> Indices; // three per triangle
     std::vector<TChunkRun> Runs;        // FirstTriangle counts from this chunk's first triangle
     // Every corner of this chunk's surfaces, once, sorted three ways (by y, z, x; by x, z, y; by
-    // x, y, z) so the corners on a line along each axis are found by a search.
+    // x, y, z) so the corners on a line along each axis are found by a search. Made only when
+    // a merged surface lies in or beside this chunk (its edges search them).
+    bool CornersIndexed = false;
     std::vector<TVector3> CornersAlong[3];
 };
 
@@ -64,8 +66,9 @@ struct TDrawSurfaces {
 
 // Makes the surfaces of every drawing chunk of `obj`. The result does not depend on the number
 // of load threads. Chunks that are not current, or that hold triangles not paired as AddQuad
-// pairs them, get no surfaces (drawing then draws every quad).
-void BuildDrawSurfaces(TObj& obj);
+// pairs them, get no surfaces (drawing then draws every quad). With `oneThread`, all of it runs
+// on the calling thread (a load derives collision on the others meanwhile).
+void BuildDrawSurfaces(TObj& obj, bool oneThread = false);
 
 // Are these surfaces current for the object's chunks?
 bool DrawSurfacesCurrent(const TObj& obj);

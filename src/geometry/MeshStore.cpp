@@ -214,7 +214,8 @@ void DeriveDrawn(TObj& obj, bool chunks) {
     DropVertexFrames(obj);
     if (chunks) {
         BuildWorldChunks(obj);
-        BuildDrawSurfaces(obj);
+        // Collision is derived on the other threads meanwhile.
+        BuildDrawSurfaces(obj, true);
     } else {
         obj.Chunks = TWorldChunks{};
         obj.Surfaces = TDrawSurfaces{};
