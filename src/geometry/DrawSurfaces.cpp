@@ -64,9 +64,10 @@ std::tuple<float, float, float> AxisKey(const TVector3& v, int axis) {
 // mapping gradients and the fractional parts of the mapping's offsets, rounded; and a hash of it
 // all, so sorting rarely compares the whole key.
 struct GroupKey {
-    std::uint64_t Hash = 0;
-    std::int32_t Texture = 0;
-    std::int64_t Values[13] = {};
+    // Left unset until AsMergeQuad fills them: a chunk makes one per quad.
+    std::uint64_t Hash;
+    std::int32_t Texture;
+    std::int64_t Values[13];
     bool operator<(const GroupKey& o) const {
         if (Hash != o.Hash) return Hash < o.Hash;
         if (Texture != o.Texture) return Texture < o.Texture;
@@ -269,6 +270,13 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
     constexpr std::uint32_t None = ~std::uint32_t{0};
     std::vector<Made> made;
     std::vector<MergeQuad> quads;
+    {
+        std::size_t count = 0;
+        for (std::uint32_t r = chunk.FirstRun; r < chunk.FirstRun + chunk.RunCount; ++r)
+            count += chunks.Runs[r].TriangleCount / 2;
+        quads.reserve(count);
+        made.reserve(count);
+    }
     // A quad as stored: its pair of triangles starting at chunk triangle t.
     const auto asStored = [&](std::uint32_t t, std::int32_t texture) {
         const std::uint32_t* idx = &chunks.Indices[3 * std::size_t{t}];
@@ -297,17 +305,16 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
             const std::uint32_t first = chunks.Indices[3 * std::size_t{t}];
             // Quads own their corners, so a pair's first corner names its quad.
             const std::uint32_t q = first / 4;
-            quads.emplace_back();
-            MergeQuad& m = quads.back();
+            MergeQuad m;
             if (chunk.Key != ~std::uint64_t{0} && q < obj.QuadTextures.size() &&
                 obj.Triangles[2 * q].First == first && AsMergeQuad(obj, q, run.Texture, m)) {
                 m.Pair = t;
                 m.Next = None;
-                const std::uint32_t self = static_cast<std::uint32_t>(quads.size() - 1);
+                const std::uint32_t self = static_cast<std::uint32_t>(quads.size());
                 m.Area.Head = m.Area.Tail = self;
                 m.Area.Count = 1;
+                quads.push_back(m);
             } else {
-                quads.pop_back();
                 asStored(t, run.Texture);
             }
         }
@@ -379,11 +386,17 @@ void MakeSurfaces(const TObj& obj, std::size_t c, TSurfaceChunk& out) {
         }
     }
     // Drawn in runs of one texture, each run in a fixed order: by first quad.
-    std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-        return std::tie(a.Surface.Texture, a.FirstQuad) < std::tie(b.Surface.Texture, b.FirstQuad);
+    std::vector<std::uint32_t> drawOrder(made.size());
+    for (std::uint32_t i = 0; i < drawOrder.size(); ++i)
+        drawOrder[i] = i;
+    std::sort(drawOrder.begin(), drawOrder.end(), [&made](std::uint32_t a, std::uint32_t b) {
+        return std::tie(made[a].Surface.Texture, made[a].FirstQuad, a) <
+               std::tie(made[b].Surface.Texture, made[b].FirstQuad, b);
     });
     out.Surfaces.reserve(made.size());
-    for (Made& m : made) {
+    out.Quads.reserve(quads.size() + made.size());
+    for (const std::uint32_t i : drawOrder) {
+        Made& m = made[i];
         m.Surface.FirstQuad = static_cast<std::uint32_t>(out.Quads.size());
         m.Surface.QuadCount = m.Count;
         if (m.StoredQuad != None) {

@@ -243,15 +243,18 @@ void DeriveCollided(TObj& obj, bool planesMade) {
 // and quad textures, so they run side by side; `whenDrawable` follows the drawn half on the
 // calling thread.
 void DeriveStore(TRender& store, bool chunks, const std::function<void()>& whenDrawable,
-                 const std::function<void()>& whileWaiting, bool planesMade) {
+                 const std::function<void()>& whileWaiting, bool planesMade, bool drawingMade) {
     const std::uint32_t objects = ObjectsInUse(store);
     if (objects == 0) return;
     std::uint64_t triangles = 0;
     for (std::uint32_t o = 0; o < objects; ++o)
         triangles += store.Objects[o].TriangleCount;
-    const auto drawn = [&store, objects, chunks, &whenDrawable] {
-        for (std::uint32_t o = 0; o < objects; ++o)
-            DeriveDrawn(store.Objects[o], chunks);
+    const auto drawn = [&store, objects, chunks, &whenDrawable, drawingMade] {
+        for (std::uint32_t o = 0; o < objects; ++o) {
+            TObj& obj = store.Objects[o];
+            if (drawingMade && chunks && WorldChunksCurrent(obj) && DrawSurfacesCurrent(obj)) continue;
+            DeriveDrawn(obj, chunks);
+        }
         store.BoxMin = store.Objects[0].BoxMin;
         store.BoxMax = store.Objects[0].BoxMax;
         for (std::uint32_t o = 1; o < objects; ++o) {
@@ -285,12 +288,17 @@ const std::vector<TVertexFrame>& VertexFramesOf(TObj& obj) {
 }
 
 void DeriveMesh(TRender& store) {
-    DeriveStore(store, false, {}, {}, false);
+    DeriveStore(store, false, {}, {}, false, false);
 }
 
 void DeriveWorldMesh(TRender& store, const std::function<void()>& whenDrawable,
-                     const std::function<void()>& whileWaiting, bool planesMade) {
-    DeriveStore(store, true, whenDrawable, whileWaiting, planesMade);
+                     const std::function<void()>& whileWaiting, bool planesMade, bool drawingMade) {
+    DeriveStore(store, true, whenDrawable, whileWaiting, planesMade, drawingMade);
+}
+
+void DeriveWorldDrawing(TRender& store) {
+    for (std::uint32_t o = 0; o < ObjectsInUse(store); ++o)
+        DeriveDrawn(store.Objects[o], true);
 }
 
 void AppendPlanes(std::vector<TPlane>& planes, const TVector3* vertices, const TTriangle* triangles,

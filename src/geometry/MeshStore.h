@@ -114,8 +114,14 @@ void DeriveMesh(TRender& store);
 // rest, it calls `whileWaiting` (when given) as RunSideBySide does.
 // With `planesMade`, an object whose Planes already has one entry per triangle keeps them: a load
 // made them with AppendPlanes while the quads were still being stored.
+// With `drawingMade`, objects whose chunks and surfaces are current keep them and their boxes: a
+// load made them with DeriveWorldDrawing on the thread that placed the quads.
 void DeriveWorldMesh(TRender& store, const std::function<void()>& whenDrawable = {},
-                     const std::function<void()>& whileWaiting = {}, bool planesMade = false);
+                     const std::function<void()>& whileWaiting = {}, bool planesMade = false,
+                     bool drawingMade = false);
+// What drawing reads of every object (boxes, drawing chunks and surfaces), as DeriveWorldMesh
+// makes it: for a load to make on a thread of its own once every quad is stored.
+void DeriveWorldDrawing(TRender& store);
 
 // Appends to `planes` the planes derivation gives triangles [planes.size(), end) of `triangles`
 // over `vertices`, so they can be made piece by piece while later triangles are still stored.

@@ -201,9 +201,10 @@ void LoadScene(TRender& world, std::string_view objectListBase, std::string_view
     ReplaceMap(std::move(scene.Map));
     if (progress) progress("Recording and placing the models", 2, LoadSteps);
     // The display lists are recorded here, where the context is; placing the quads reads only
-    // the models' quads, which nothing changes meanwhile, so it runs beside. Then, while planes
-    // and the collision grid are derived beside, this thread groups the drawing chunks and hands
-    // them and the vertices to OpenGL, which the first game frame would otherwise do alone.
+    // the models' quads, which nothing changes meanwhile, so it runs beside, and then groups the
+    // drawing chunks and surfaces. Then, while planes and the collision grid are derived beside,
+    // this thread hands them and the vertices to OpenGL, which the first game frame would
+    // otherwise do alone.
     // A long step is shown as still going while this thread waits.
     const auto stillGoing = [&progress] {
         if (progress) progress("Recording and placing the models", 2, LoadSteps);
@@ -215,6 +216,8 @@ void LoadScene(TRender& world, std::string_view objectListBase, std::string_view
     // The world's arrays change from here on.
     ReleaseMeshMemory();
     PlacementFeed feed;
+    // The placing thread is done long before the lists are recorded when there are many
+    // models: it groups the drawing chunks and surfaces meanwhile, which read only the quads.
     const auto place = [&world, &feed] {
         try {
             PlaceWorldQuads(world, &feed);
@@ -223,6 +226,7 @@ void LoadScene(TRender& world, std::string_view objectListBase, std::string_view
             throw;
         }
         feed.End();
+        DeriveWorldDrawing(world);
     };
     bool streamed = false;
     if (LoadThreads().Threads < 2) {
@@ -238,5 +242,5 @@ void LoadScene(TRender& world, std::string_view objectListBase, std::string_view
             place, stillGoing);
     }
     DeriveWorldMesh(
-        world, [&world, streamed] { PrepareMeshDrawing(world, streamed); }, stillGoing, true);
+        world, [&world, streamed] { PrepareMeshDrawing(world, streamed); }, stillGoing, true, true);
 }

@@ -75,6 +75,8 @@ class WorldChunks : public GLTest {
         ResetMapState();
         ResetTextureRegistry();
         ResetMeshDrawing();
+        // Every quad as stored, pixel for pixel; merged surfaces are held to a looser test.
+        MeshDrawing().DrawLess = false;
         Previous = fs::current_path();
     }
     void TearDown() override {
@@ -118,7 +120,13 @@ class WorldChunks : public GLTest {
             drawing.UsePinned = true;
             drawing.UseBuffers = false;
             const auto arrays = Render(World, v);
+            drawing.UseBuffers = true;
+            drawing.DrawLess = true;
+            const auto less = Render(World, v);
+            drawing.DrawLess = false;
             EXPECT_GT(Covered(whole), 0.2) << "the viewpoint shows the world";
+            // Merged surfaces move a seam here and there by a pixel, no more.
+            EXPECT_LE(DifferentPixels(whole, less) * 200, whole.size() / 4) << "drawn from merged surfaces";
             EXPECT_GT(drawn, 0u);
             culled = culled || drawn < chunks;
             EXPECT_EQ(DifferentPixels(whole, buffered), 0u) << drawn << " of " << chunks << " chunks drawn";
@@ -177,6 +185,7 @@ TEST_F(WorldChunks, TheLoadLeavesTheWorldInTheBuffersAsStored) {
             SCOPED_TRACE(::testing::Message() << (pinned ? "pinned, " : "copied, ") << threads << " threads");
             LoadThreads().Threads = threads;
             ResetMeshDrawing();
+            MeshDrawing().DrawLess = false;
             MeshDrawing().UsePinned = pinned;
             // Floors, pillars and crates: texture coordinates that differ from quad to quad.
             Load("chunks-upload", 120000, true);
@@ -245,6 +254,11 @@ TEST_F(WorldChunks, AMovedPlacementIsDrawnWhereItWentFromPatchedBuffers) {
         drawing.UseChunks = false;
         const auto whole = Render(World, view);
         drawing.UseChunks = true;
+        drawing.UseBuffers = true;
+        drawing.DrawLess = true;
+        const auto less = Render(World, view);
+        drawing.DrawLess = false;
+        EXPECT_LE(DifferentPixels(whole, less) * 200, whole.size() / 4) << "drawn from updated surfaces";
         EXPECT_EQ(DifferentPixels(patched, arrays), 0u);
         EXPECT_EQ(DifferentPixels(patched, whole), 0u);
         EXPECT_GT(DifferentPixels(patched, before), 100u) << "the crate moved in the picture";
