@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -142,23 +143,35 @@ BENCHMARK(ReadAndConvertNumbers)->MinTime(2)->Unit(benchmark::kMillisecond)->Use
 
 // The ratio itself, on a shared machine: each iteration times the floor and then a load, back to
 // back, so both meet the same neighbours; the fastest of each (other work on the machine only
-// ever adds time) gives the ratio, and the median pair its spread.
+// ever adds time) gives the ratio, and the median pair its spread. The load runs on two threads
+// and the floor on one, so on a busy machine the ratio also says whether the second thread found
+// a core; the processor time both take (every thread of the process) is reported beside it, as
+// cpu_ratio (median pair), which the neighbours hardly move.
 void LoadOverFloor(benchmark::State& state) {
     ResetFrustumPlanes();
     if (state.range(0) == 1) WholeSceneInView();
     TRender world;
-    std::vector<double> floors, loads;
+    std::vector<double> floors, loads, cpuRatios;
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto processorMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
+        const double c0 = processorMs();
         const auto t0 = Clock::now();
         ReadAndConvertOnce();
         const auto t1 = Clock::now();
+        const double c1 = processorMs();
         LoadScene(world, Folder + "/ObjList", Folder + "/Map1");
         glFinish();
         const auto t2 = Clock::now();
+        const double c2 = processorMs();
         floors.push_back(ms(t1 - t0));
         loads.push_back(ms(t2 - t1));
+        cpuRatios.push_back((c2 - c1) / (c1 - c0));
     }
     if (world.Objects.empty() || world.Objects[0].VertexCount != 4u * ModelCount * QuadsPerModel)
         state.SkipWithError("the world does not hold every quad");
@@ -172,6 +185,8 @@ void LoadOverFloor(benchmark::State& state) {
     state.counters["load_ms"] = loadMin;
     state.counters["ratio"] = loadMin / floorMin;
     state.counters["ratio_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    std::sort(cpuRatios.begin(), cpuRatios.end());
+    state.counters["cpu_ratio"] = cpuRatios.empty() ? 0 : cpuRatios[cpuRatios.size() / 2];
     ResetMapState();
 }
 BENCHMARK(LoadOverFloor)
