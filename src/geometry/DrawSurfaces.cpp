@@ -505,27 +505,46 @@ void MakeGeometry(TSurfaceChunk& chunk, const std::vector<const TSurfaceChunk*>&
             chunk.TexCoords.push_back(t);
         };
         std::vector<TVector3> ring;
+        std::size_t cornerAt[4] = {0, 0, 0, 0}; // where each corner is in the ring
         if (s.QuadCount >= 2) {
             for (int k = 0; k < 4; ++k) {
+                cornerAt[k] = ring.size();
                 ring.push_back(s.Corners[k]);
                 const std::vector<TVector3> on = PointsOnEdge(near, s.Corners[k], s.Corners[(k + 1) % 4]);
                 ring.insert(ring.end(), on.begin(), on.end());
             }
         }
         if (ring.size() > 4) {
-            // A fan about the centre: every point of the outline is a vertex, none is left in the
-            // middle of an edge, and no triangle is thin to nothing.
-            TVector3 centre{};
-            for (const TVector3& c : s.Corners)
-                centre = VectorAdd(centre, VectorScale(c, 0.25f));
-            vertex(centre, MapAt(s.Mapping, centre));
+            // Every point of the outline is a vertex, so none is left in the middle of an edge.
             for (const TVector3& p : ring)
                 vertex(p, MapAt(s.Mapping, p));
             const std::uint32_t n = static_cast<std::uint32_t>(ring.size());
-            for (std::uint32_t i = 0; i < n; ++i)
-                chunk.Indices.insert(chunk.Indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % n});
-            triangles += n;
-            chunk.Runs.back().TriangleCount += n;
+            // A fan from a corner whose two edges hold no point (n - 2 triangles, none thin to
+            // nothing); when every corner has one, a fan about the centre (n triangles).
+            int apex = -1;
+            for (int k = 0; k < 4 && apex < 0; ++k) {
+                const std::size_t next = k == 3 ? n : cornerAt[k + 1];
+                const std::size_t previous = cornerAt[(k + 3) % 4];
+                const std::size_t previousEnd = k == 0 ? n : cornerAt[k];
+                if (next == cornerAt[k] + 1 && previousEnd == previous + 1) apex = k;
+            }
+            if (apex >= 0) {
+                const std::uint32_t a = static_cast<std::uint32_t>(cornerAt[apex]);
+                for (std::uint32_t i = 1; i + 1 < n; ++i)
+                    chunk.Indices.insert(chunk.Indices.end(),
+                                         {base + a, base + (a + i) % n, base + (a + i + 1) % n});
+                triangles += n - 2;
+                chunk.Runs.back().TriangleCount += n - 2;
+            } else {
+                TVector3 centre{};
+                for (const TVector3& c : s.Corners)
+                    centre = VectorAdd(centre, VectorScale(c, 0.25f));
+                vertex(centre, MapAt(s.Mapping, centre));
+                for (std::uint32_t i = 0; i < n; ++i)
+                    chunk.Indices.insert(chunk.Indices.end(), {base + n, base + i, base + (i + 1) % n});
+                triangles += n;
+                chunk.Runs.back().TriangleCount += n;
+            }
         } else {
             for (int k = 0; k < 4; ++k)
                 vertex(s.Corners[k], s.TexCoords[k]);

@@ -259,7 +259,11 @@ TEST(DrawSurfaces, FieldsOfPatchesAcrossChunksLeaveNoCrack) {
     EXPECT_LT(obj.Surfaces.TriangleCount, obj.TriangleCount / 4);
     ExpectEveryQuadOnce(obj);
     ExpectMappingKept(obj);
-    EXPECT_EQ(TJunctions(Drawn(obj)), 0u);
+    const std::vector<DrawnTriangle> drawn = Drawn(obj);
+    EXPECT_EQ(TJunctions(drawn), 0u);
+    // Fans from a corner and about the centre turn the way the tiles do, and none is flat.
+    for (const DrawnTriangle& t : drawn)
+        EXPECT_GT(TriangleNormal(t.P[0], t.P[1], t.P[2]).y, 0.99f);
 }
 
 TEST(DrawSurfaces, AnEditUpdatesOnlyWhatItTouchedAndAgreesWithAFreshBuild) {
