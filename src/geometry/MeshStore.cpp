@@ -208,14 +208,15 @@ void ComputeObjectFrames(TObj& obj) {
     }
 }
 
-// What drawing reads of one object: its box and, with `chunks`, its drawing chunks.
-void DeriveDrawn(TObj& obj, bool chunks) {
+// What drawing reads of one object: its box and, with `chunks`, its drawing chunks and surfaces.
+// `besideCollision`: collision is derived on the other threads meanwhile, so the surfaces take
+// this one alone.
+void DeriveDrawn(TObj& obj, bool chunks, bool besideCollision = true) {
     DeriveBox(obj);
     DropVertexFrames(obj);
     if (chunks) {
         BuildWorldChunks(obj);
-        // Collision is derived on the other threads meanwhile.
-        BuildDrawSurfaces(obj, true);
+        BuildDrawSurfaces(obj, besideCollision);
     } else {
         obj.Chunks = TWorldChunks{};
         obj.Surfaces = TDrawSurfaces{};
@@ -297,8 +298,9 @@ void DeriveWorldMesh(TRender& store, const std::function<void()>& whenDrawable,
 }
 
 void DeriveWorldDrawing(TRender& store) {
+    // Nothing else is derived yet: the surfaces may take both load threads.
     for (std::uint32_t o = 0; o < ObjectsInUse(store); ++o)
-        DeriveDrawn(store.Objects[o], true);
+        DeriveDrawn(store.Objects[o], true, false);
 }
 
 void AppendPlanes(std::vector<TPlane>& planes, const TVector3* vertices, const TTriangle* triangles,
