@@ -163,6 +163,22 @@ void Upload(const TObj& obj, bool verticesStreamed = false) {
     State.UploadedGeneration = obj.Chunks.Generation;
 }
 
+// A software renderer bins what it is sent and draws it all at the next flush. Handed over in
+// parts, it draws each part on its own threads while this one sends the next, and it reuses one
+// part's memory for the next instead of holding the whole frame.
+void FlushWhenDue(std::uint32_t& sinceFlush) {
+    if (State.FlushTriangles != 0 && sinceFlush >= State.FlushTriangles) {
+        glFlush();
+        sinceFlush = 0;
+    }
+}
+
+// A buffer left bound would turn every later client-array pointer into an offset into it.
+void UnbindBuffers() {
+    Calls.Bind(GL_ARRAY_BUFFER, 0);
+    Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 void DrawChunks(const TObj& obj, const TVector3& offset) {
     ReadBufferSupport();
     const bool buffers = State.UseBuffers && State.HasBuffers;
@@ -197,18 +213,9 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
                            indices);
             sinceFlush += run.TriangleCount;
         }
-        // A software renderer bins what it is sent and draws it all at the next flush. Handed
-        // over in parts, it draws each part on its own threads while this one sends the next,
-        // and it reuses one part's memory for the next instead of holding the whole frame.
-        if (State.FlushTriangles != 0 && sinceFlush >= State.FlushTriangles) {
-            glFlush();
-            sinceFlush = 0;
-        }
+        FlushWhenDue(sinceFlush);
     }
-    if (buffers) {
-        Calls.Bind(GL_ARRAY_BUFFER, 0);
-        Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    if (buffers) UnbindBuffers();
 }
 
 // Makes the surface buffers hold the surfaces as they are now: every chunk's vertices, then every
@@ -305,15 +312,9 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
             sinceFlush += run.TriangleCount;
             State.TrianglesDrawn += run.TriangleCount;
         }
-        if (State.FlushTriangles != 0 && sinceFlush >= State.FlushTriangles) {
-            glFlush();
-            sinceFlush = 0;
-        }
+        FlushWhenDue(sinceFlush);
     }
-    if (buffers) {
-        Calls.Bind(GL_ARRAY_BUFFER, 0);
-        Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    if (buffers) UnbindBuffers();
 }
 
 void DrawWhole(const TObj& obj) {
