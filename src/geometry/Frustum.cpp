@@ -2,6 +2,7 @@
 #include "geometry/Frustum.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,6 +33,8 @@ void ExtractFrustum() {
         for (int c = 0; c < 4; ++c)
             clip[4 * r + c] = modl[4 * r + 0] * proj[c] + modl[4 * r + 1] * proj[4 + c] +
                               modl[4 * r + 2] * proj[8 + c] + modl[4 * r + 3] * proj[12 + c];
+    std::copy(clip, clip + 16, Frustum.Clip);
+    glGetIntegerv(GL_VIEWPORT, Frustum.Viewport);
     // Row k of the combined matrix, stored column-major.
     auto row = [&](int k, int i) { return clip[k + 4 * i]; };
     SetPlane(FrustumRight, row(3, 0) - row(0, 0), row(3, 1) - row(0, 1), row(3, 2) - row(0, 2),

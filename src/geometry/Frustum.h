@@ -15,6 +15,10 @@ struct TFrustum {
     // the centre of every plane of view depth. False for a projection without one (orthographic).
     TVector3 Eye;
     bool HasEye = false;
+    // Projection x model-view, column-major as OpenGL keeps it, and the viewport (x, y, width,
+    // height) in force at extraction: where a point lands in the window.
+    float Clip[16] = {};
+    int Viewport[4] = {};
 };
 
 TFrustum& FrustumPlanes();

@@ -9,7 +9,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 MeshDrawingState State;
@@ -233,6 +235,7 @@ void UploadSurfaces(const TDrawSurfaces& surfaces) {
     std::vector<std::uint32_t> indices;
     indices.reserve(surfaces.TriangleCount * 3);
     State.SurfaceChunkIndex.clear();
+    State.SurfaceChunkVertex.clear();
     const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(vertexCount * sizeof(TVector3));
     Calls.Bind(GL_ARRAY_BUFFER, State.SurfaceArrayBuffer);
     Calls.Data(GL_ARRAY_BUFFER, vertexBytes + static_cast<GLsizeiptr>(vertexCount * sizeof(TTexCoord)),
@@ -246,6 +249,7 @@ void UploadSurfaces(const TDrawSurfaces& surfaces) {
                       static_cast<GLsizeiptr>(chunk.TexCoords.size() * sizeof(TTexCoord)),
                       chunk.TexCoords.data());
         State.SurfaceChunkIndex.push_back(static_cast<std::uint32_t>(indices.size()));
+        State.SurfaceChunkVertex.push_back(base);
         for (const std::uint32_t i : chunk.Indices)
             indices.push_back(base + i);
         base += static_cast<std::uint32_t>(chunk.Vertices.size());
@@ -257,6 +261,67 @@ void UploadSurfaces(const TDrawSurfaces& surfaces) {
     Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
     State.SurfaceTexCoordOffset = static_cast<std::uint32_t>(vertexBytes);
     State.SurfacesUploaded = surfaces.Generation;
+}
+
+// From this distance band on (DrawSurfaceChunks), a chunk's triangles that cover no pixel centre
+// are left out: a floor patch hundreds of units away is a fraction of a pixel tall, and most of
+// them fall between two rows of pixel centres, where they would make no pixel at all. Nearer
+// triangles are a pixel or more across and all drawn.
+constexpr std::uint32_t ThinTriangleBand = 1;
+// How far inside the gap between two pixel centres a triangle's box must stay to be left out:
+// the renderer rounds window coordinates to 1/256 of a pixel, and its transform may round a
+// vertex a little differently from this one.
+constexpr float PixelCentreMargin = 1.0f / 64;
+
+// Window coordinates of the chunk's vertices under the extracted view, appended to Projected;
+// NaN for a vertex at or behind the eye's plane, whose triangles are always drawn.
+void ProjectChunk(const TSurfaceChunk& chunk, const TVector3& offset) {
+    const TFrustum& f = FrustumPlanes();
+    const float* m = f.Clip;
+    const float halfWidth = 0.5f * static_cast<float>(f.Viewport[2]);
+    const float halfHeight = 0.5f * static_cast<float>(f.Viewport[3]);
+    const float centreX = static_cast<float>(f.Viewport[0]) + halfWidth;
+    const float centreY = static_cast<float>(f.Viewport[1]) + halfHeight;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const TVector3& vertex : chunk.Vertices) {
+        const float x = vertex.x + offset.x, y = vertex.y + offset.y, z = vertex.z + offset.z;
+        const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+        if (!(w > 1e-3f)) {
+            State.Projected.emplace_back(nan, nan);
+            continue;
+        }
+        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        State.Projected.emplace_back(centreX + cx / w * halfWidth, centreY + cy / w * halfHeight);
+    }
+}
+
+// Whether a span of window coordinates [lo, hi] may hold a pixel centre (a half-integer). False
+// only when it clearly lies between two.
+bool MayHoldCentre(float lo, float hi) {
+    return std::floor(hi + PixelCentreMargin - 0.5f) >= std::ceil(lo - PixelCentreMargin - 0.5f);
+}
+
+// The run's triangles whose window box holds a pixel centre on both axes, into KeptIndices,
+// numbered as the drawing's vertex arrays number them (`base` added).
+void KeepCoveringTriangles(const TSurfaceChunk& chunk, const TChunkRun& run,
+                           const std::pair<float, float>* screen, std::uint32_t base) {
+    State.KeptIndices.clear();
+    const std::uint32_t* index = chunk.Indices.data() + std::size_t{run.FirstTriangle} * 3;
+    for (std::uint32_t t = 0; t < run.TriangleCount; ++t, index += 3) {
+        const auto& a = screen[index[0]];
+        const auto& b = screen[index[1]];
+        const auto& c = screen[index[2]];
+        const bool behind = std::isnan(a.first) || std::isnan(b.first) || std::isnan(c.first);
+        if (behind ||
+            (MayHoldCentre(std::min({a.first, b.first, c.first}), std::max({a.first, b.first, c.first})) &&
+             MayHoldCentre(std::min({a.second, b.second, c.second}),
+                           std::max({a.second, b.second, c.second})))) {
+            State.KeptIndices.push_back(base + index[0]);
+            State.KeptIndices.push_back(base + index[1]);
+            State.KeptIndices.push_back(base + index[2]);
+        }
+    }
 }
 
 // The world's chunks drawn from their merged surfaces: the same culling and texture runs as
@@ -293,25 +358,79 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
     }
     std::sort(State.Visible.begin(), State.Visible.end());
     State.ChunksDrawn = static_cast<std::uint32_t>(State.Visible.size());
-    State.TrianglesDrawn = 0;
-    std::uint32_t sinceFlush = 0;
+    // Runs go by distance band (one chunk's edge, then twice as far at each band) and by texture
+    // within a band, nearest first within a texture. The software renderer copies its whole
+    // sampler state into the frame at every texture change: chunk by chunk that was about 460
+    // changes and a fifth of the 1M-triangle field's centre frame. Bands keep the near field
+    // nearest first, so the depth test still turns away hidden pixels before they are textured.
+    State.RunOrder.clear();
+    std::uint32_t sequence = 0;
+    const auto bandOf = [](float distance) {
+        std::uint32_t band = 0;
+        for (float limit = WorldChunkSize * WorldChunkSize; distance >= limit && band < 32; limit *= 4)
+            ++band;
+        return band;
+    };
     for (const auto& [distance, c] : State.Visible) {
-        const TSurfaceChunk& chunk = surfaces.Chunks[c];
+        const std::uint32_t band = bandOf(distance);
+        const std::vector<TChunkRun>& runs = surfaces.Chunks[c].Runs;
+        for (std::uint32_t r = 0; r < runs.size(); ++r)
+            State.RunOrder.push_back({band, runs[r].Texture, sequence++, c, r});
+    }
+    std::sort(State.RunOrder.begin(), State.RunOrder.end());
+    // Far chunks' vertices are projected once for all their runs.
+    const bool thinCulling = State.SkipThinTriangles && frustum.Viewport[2] > 0 && frustum.Viewport[3] > 0;
+    State.Projected.clear();
+    State.ProjectedFirst.resize(surfaces.Chunks.size());
+    if (thinCulling)
+        for (const auto& [distance, c] : State.Visible)
+            if (bandOf(distance) >= ThinTriangleBand) {
+                State.ProjectedFirst[c] = static_cast<std::uint32_t>(State.Projected.size());
+                ProjectChunk(surfaces.Chunks[c], offset);
+            }
+    State.TrianglesDrawn = 0;
+    State.TrianglesSkipped = 0;
+    std::uint32_t sinceFlush = 0;
+    bool elementBufferBound = buffers;
+    for (const MeshDrawingState::TRunDraw& draw : State.RunOrder) {
+        const TSurfaceChunk& chunk = surfaces.Chunks[draw.Chunk];
+        const TChunkRun& run = chunk.Runs[draw.Run];
         if (!buffers) {
             glVertexPointer(3, GL_FLOAT, 0, chunk.Vertices.data());
             glTexCoordPointer(2, GL_FLOAT, 0, chunk.TexCoords.data());
         }
-        for (const TChunkRun& run : chunk.Runs) {
+        if (thinCulling && draw.Band >= ThinTriangleBand) {
+            KeepCoveringTriangles(chunk, run, State.Projected.data() + State.ProjectedFirst[draw.Chunk],
+                                  buffers ? State.SurfaceChunkVertex[draw.Chunk] : 0);
+            const std::uint32_t kept = static_cast<std::uint32_t>(State.KeptIndices.size() / 3);
+            State.TrianglesSkipped += run.TriangleCount - kept;
+            if (kept == 0) continue;
+            // Client-side indices from here on: the runs are in band order, so this happens once.
+            if (elementBufferBound) {
+                Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+                elementBufferBound = false;
+            }
             BindTexture(run.Texture);
-            const std::size_t first = std::size_t{run.FirstTriangle} * 3;
-            const void* indices = buffers ? reinterpret_cast<const void*>(
-                                                (State.SurfaceChunkIndex[c] + first) * sizeof(std::uint32_t))
-                                          : static_cast<const void*>(chunk.Indices.data() + first);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT,
-                           indices);
-            sinceFlush += run.TriangleCount;
-            State.TrianglesDrawn += run.TriangleCount;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(State.KeptIndices.size()), GL_UNSIGNED_INT,
+                           State.KeptIndices.data());
+            sinceFlush += kept;
+            State.TrianglesDrawn += kept;
+            FlushWhenDue(sinceFlush);
+            continue;
         }
+        if (buffers && !elementBufferBound) {
+            Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.SurfaceElementBuffer);
+            elementBufferBound = true;
+        }
+        BindTexture(run.Texture);
+        const std::size_t first = std::size_t{run.FirstTriangle} * 3;
+        const void* indices = buffers
+                                  ? reinterpret_cast<const void*>(
+                                        (State.SurfaceChunkIndex[draw.Chunk] + first) * sizeof(std::uint32_t))
+                                  : static_cast<const void*>(chunk.Indices.data() + first);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT, indices);
+        sinceFlush += run.TriangleCount;
+        State.TrianglesDrawn += run.TriangleCount;
         FlushWhenDue(sinceFlush);
     }
     if (buffers) UnbindBuffers();

@@ -57,6 +57,9 @@ struct MeshDrawingState {
     // Draw the world's merged surfaces (fewer, larger triangles with the same picture) instead of
     // every quad: the `[video] draw_less` setting; off draws every quad as stored.
     bool DrawLess = true;
+    // With DrawLess, leave out the triangles of chunks beyond the nearest ones that cover no pixel
+    // centre this frame (they would make no pixel); off only to compare pictures in tests.
+    bool SkipThinTriangles = true;
     // Chunked drawing flushes after about this many triangles (0: never). Measured on the
     // 1M-triangle scattered world with this machine's software renderer: 16384 drew its frames
     // about a quarter faster than no flush and needed 33 MB less at the first game frame; 8192
@@ -85,9 +88,31 @@ struct MeshDrawingState {
     std::uint64_t SurfacesUploaded = 0;
     std::uint32_t SurfaceArrayBuffer = 0, SurfaceElementBuffer = 0;
     std::uint32_t SurfaceTexCoordOffset = 0;
-    std::vector<std::uint32_t> SurfaceChunkIndex; // first index of each chunk's triangles
+    std::vector<std::uint32_t> SurfaceChunkIndex;  // first index of each chunk's triangles
+    std::vector<std::uint32_t> SurfaceChunkVertex; // first vertex of each chunk
     // The chunks in view this frame, nearest first: squared distance from the eye, chunk.
     std::vector<std::pair<float, std::uint32_t>> Visible;
+    // Their texture runs in drawing order (DrawSurfaceChunks): by distance band, by texture, then
+    // nearest first.
+    struct TRunDraw {
+        std::uint32_t Band; // distance band: 0 nearest
+        std::int32_t Texture;
+        std::uint32_t Sequence; // place in the nearest-first walk
+        std::uint32_t Chunk, Run;
+        bool operator<(const TRunDraw& o) const {
+            if (Band != o.Band) return Band < o.Band;
+            return Texture != o.Texture ? Texture < o.Texture : Sequence < o.Sequence;
+        }
+    };
+    std::vector<TRunDraw> RunOrder;
+    // Far chunks' vertices in window coordinates this frame (NaN where the eye cannot project
+    // them), where each far chunk's start in it (by chunk), and the triangles of one far run
+    // that may cover a pixel centre.
+    std::vector<std::pair<float, float>> Projected;
+    std::vector<std::uint32_t> ProjectedFirst;
+    std::vector<std::uint32_t> KeptIndices;
+    // Triangles a far run left out this frame: they covered no pixel centre.
+    std::uint64_t TrianglesSkipped = 0;
     // Chunks and triangles drawn by the last chunked DrawMesh, for tests and benchmarks.
     std::uint32_t ChunksDrawn = 0;
     std::uint64_t TrianglesDrawn = 0;

@@ -194,4 +194,61 @@ TEST_F(DrawSurfacesPicture, EqualsTheFullDrawWithFewerTriangles) {
         EXPECT_LE(differing * 200, full.size() / 4) << differing << " pixels differ";
     }
 }
+
+// Far floor patches a fraction of a pixel tall, most of them between two rows of pixel centres:
+// left out, they must change no pixel. The viewer stands low in the middle of a wide field, with
+// pillars seen edge-on far away and walls that reach from behind the eye (vertices it cannot
+// project) far ahead.
+TEST_F(DrawSurfacesPicture, LeavingOutThinTrianglesChangesNoPixel) {
+    const std::int32_t textures[3] = {PatternTexture(40), PatternTexture(200), PatternTexture(120)};
+    TRender world;
+    for (int i = 0; i < 128; ++i)
+        for (int k = 0; k < 128; ++k)
+            Tile(world, -512 + 8.0f * i, 0, -512 + 8.0f * k, 8, textures[(i + k) % 3]);
+    for (int i = 0; i < 16; ++i)
+        for (float y : {0.0f, 4.0f}) {
+            const float x = -500 + 64.0f * i, z = 200 - 16.0f * i;
+            AddQuad(world, V(x, y, z), V(x, y + 4, z), V(x + 1, y + 4, z), V(x + 1, y, z), textures[1], 1);
+            AddQuad(world, V(x, y, z + 1), V(x, y + 4, z + 1), V(x, y + 4, z), V(x, y, z), textures[2], 1);
+        }
+    // A long wall beside the viewer, from behind the eye to far ahead, alone in chunks well away.
+    for (const float x : {75.0f, -70.0f})
+        AddQuad(world, V(x, 0, 40), V(x, 12, 40), V(x, 12, -400), V(x, 0, -400), textures[0], 1);
+    DeriveWorldMesh(world);
+    const auto picture = [&](bool skip, float yaw) {
+        MeshDrawing().SkipThinTriangles = skip;
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.4, 0.4, -0.3, 0.3, 0.5, 2000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(2, 1, 0, 0);
+        glRotatef(yaw, 0, 1, 0);
+        glTranslatef(-3, -4, -5);
+        ExtractFrustum();
+        DrawMesh(world, V(0, 0, 0));
+        std::vector<std::uint8_t> pixels(800 * 600 * 4);
+        glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    for (const float yaw : {0.0f, 37.0f, 160.0f, 250.0f}) {
+        SCOPED_TRACE(yaw);
+        const std::vector<std::uint8_t> all = picture(false, yaw);
+        const std::uint64_t allTriangles = MeshDrawing().TrianglesDrawn;
+        EXPECT_EQ(MeshDrawing().TrianglesSkipped, 0u);
+        const std::vector<std::uint8_t> fewer = picture(true, yaw);
+        EXPECT_EQ(MeshDrawing().TrianglesDrawn + MeshDrawing().TrianglesSkipped, allTriangles);
+        EXPECT_GT(MeshDrawing().TrianglesSkipped * 4, allTriangles) << "most far triangles make no pixel";
+        std::size_t differing = 0;
+        for (std::size_t p = 0; p < all.size(); ++p)
+            differing += all[p] != fewer[p];
+        EXPECT_EQ(differing, 0u);
+    }
+}
 } // namespace
