@@ -63,17 +63,31 @@ run_frame() {
   for w in 250k 1m 1m-scattered; do
     runs+=("$w edge ${FRAMES:-600}" "$w centre ${FRAMES:-600}")
   done
-  local results out w view frames
+  local results out w view frames demo_run demo_frames=${FRAMES:-620} last_demo engine
   results=$(mktemp -d)
-  # Rounds alternate the worlds, so a slow spell of the shared machine falls on all of them.
+  # Rounds alternate the worlds, so a slow spell of the shared machine falls on all of them. The
+  # demo world is run again just before each centre view, and the centre's ratio to the demo is
+  # taken against that run: the machine's speed drifts by half over the minutes of one round.
   for ((round = 1; round <= rounds; round++)); do
     for run in "${runs[@]}"; do
       read -r w view frames <<< "$run"
+      if [ "$view" = centre ]; then
+        echo "== round $round of $rounds: demo, start map (before $w centre)"
+        demo_run=$("$bench" "$drask" "$worlds/demo" --start map --frames "$demo_frames" "$@")
+        echo "$demo_run"
+        last_demo=$(echo "$demo_run" | field engine_ms)
+        echo "$last_demo" >> "$results/demo-map.engine"
+        echo "$demo_run" | field floor_ms >> "$results/demo-map.floor"
+      fi
       echo "== round $round of $rounds: $w, start $view"
       out=$("$bench" "$drask" "$worlds/$w" --start "$view" --frames "$frames" "$@")
       echo "$out"
-      echo "$out" | field engine_ms >> "$results/$w-$view.engine"
+      engine=$(echo "$out" | field engine_ms)
+      echo "$engine" >> "$results/$w-$view.engine"
       echo "$out" | field floor_ms >> "$results/$w-$view.floor"
+      if [ "$view" = centre ]; then
+        awk -v e="$engine" -v d="$last_demo" 'BEGIN { print e / d }' >> "$results/$w-$view.ratio"
+      fi
     done
   done
   local failed=0
@@ -89,18 +103,21 @@ run_frame() {
     done
   fi
 
-  local demo engine floor
-  demo=$(median < "$results/demo-map.engine")
+  local floor ratios
   echo
-  echo "frame: medians of $rounds round(s), ms/frame"
+  echo "frame: medians of $rounds round(s), ms/frame; centre/demo: the median over the rounds of the"
+  echo "centre's frame over the demo world's, run just before it (each round's ratios in brackets)"
   printf '%-14s %-7s %10s %10s %13s %12s\n' world view engine floor engine/floor centre/demo
   for run in "${runs[@]}"; do
     read -r w view frames <<< "$run"
     engine=$(median < "$results/$w-$view.engine")
     floor=$(median < "$results/$w-$view.floor")
-    printf '%-14s %-7s %10.3f %10.3f %13.2f %12s\n' "$w" "$view" "$engine" "$floor" \
-      "$(awk -v e="$engine" -v f="$floor" 'BEGIN { print e / f }')" \
-      "$([ "$view" = centre ] && awk -v e="$engine" -v d="$demo" 'BEGIN { printf "%.2f", e / d }')"
+    ratios=""
+    if [ "$view" = centre ]; then
+      ratios="$(median < "$results/$w-$view.ratio" | awk '{ printf "%.2f", $1 }') ($(awk '{ printf "%s%.2f", (NR > 1 ? " " : ""), $1 }' "$results/$w-$view.ratio"))"
+    fi
+    printf '%-14s %-7s %10.3f %10.3f %13.2f   %s\n' "$w" "$view" "$engine" "$floor" \
+      "$(awk -v e="$engine" -v f="$floor" 'BEGIN { print e / f }')" "$ratios"
   done
   if [ "$pictures" -gt 0 ]; then
     echo
