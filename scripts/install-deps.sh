@@ -12,6 +12,7 @@ packages=(
   libinih-dev libxxhash-dev libssl-dev
   libopenal-dev libsndfile1-dev
   libassimp-dev
+  libembree-dev libstb-dev
   googletest libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool

@@ -65,6 +65,10 @@ inline constexpr const char* ObjectFileExtension = ".draskobj";
 inline constexpr const char* SoundListBase = "Sys\\Saves\\Sounds";
 inline constexpr const char* SoundListExtension = ".drasksnd";
 
+// The optional light list the lightmap baker reads. A game folder without it is drawn full-bright.
+inline constexpr const char* LightListBase = "Sys\\Saves\\Lights";
+inline constexpr const char* LightListExtension = ".drasklit";
+
 // A built-in path as the system takes it and the player reads it: '/' between folders
 // ("Sys/Saves/Map1.draskmap"). Tools and messages name the game folder's files through this, so
 // the names above stay the only spelling.
