@@ -37,7 +37,7 @@ struct PointLight {
 inline constexpr std::size_t MaxPointLights = 4096;
 
 struct LightListData {
-    LightColor Ambient;    // black when the list names none
+    LightColor Ambient; // black when the list names none
     bool HasSun = false;
     SunLight Sun;
     std::vector<PointLight> Lights;

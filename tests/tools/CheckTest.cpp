@@ -189,6 +189,33 @@ TEST(DraskCheck, ReadsTheSoundListAndDecodesItsSounds) {
     EXPECT_NE(quietSummary.str().find("sounds: no sound list"), std::string::npos) << quietSummary.str();
 }
 
+// The light list is optional; a good one is summed up, a bad one is one error at its first bad line.
+TEST(DraskCheck, ReadsTheLightListWhenThereIsOne) {
+    const fs::path dir = GenerateTestWorld("drask-check-lights");
+    const fs::path list = dir / "Sys" / "Saves" / "Lights.drasklit";
+    struct Case {
+        const char* Text; // nullptr: no list
+        int Errors;
+        std::string Words; // in the summary when there is no error, else in the report
+    };
+    const Case cases[] = {
+        {nullptr, 0, "lights: no light list (drawn full-bright)\n"},
+        {"ambient 0.1 0.1 0.2\r\nsun 1 -2 0 1 1 0.9 1\r\nlight 0 4 0 1 0.8 0.6 2 12\r\n", 0,
+         "lights: ambient 0.1 0.1 0.2, a sun, 1 lamps\n"},
+        {"ambient 0 0 0\r\nlight 0 4 0 1 0.8 0.6 2 0\r\nlamp\r\n", 1,
+         "Sys/Saves/Lights.drasklit:2: expected a number above 0 (token 9: radius), found \"0\"\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(list);
+        if (c.Text) WriteAll(list, c.Text);
+        std::ostringstream report, summary;
+        const CheckResult result = CheckGameFolder(dir.string(), report, summary);
+        EXPECT_EQ(result.Errors, c.Errors) << report.str();
+        const std::string& where = c.Errors ? report.str() : summary.str();
+        EXPECT_NE(where.find(c.Words), std::string::npos) << where;
+    }
+}
+
 // A mistake in the options is its own line, then one pointing at --help; no folder is checked.
 TEST(DraskCheck, AMistakeInTheOptionsNamesItselfAndPointsAtTheHelp) {
     const std::string hint = "Try 'drask-check --help' for the options.\n";

@@ -8,6 +8,7 @@
 #include "common/DataText.h"
 #include "common/Files.h"
 #include "common/GameFolder.h"
+#include "light/LightList.h"
 #include "map/SceneFiles.h"
 #include "objects/ObjectFile.h"
 #include "textures/ImageDecoders.h"
@@ -223,6 +224,25 @@ class Checker {
                 << " emitters\n";
     }
 
+    // The optional light list: the baker refuses it at its first bad line, so that line is the
+    // one error; without a list the folder is drawn full-bright, which is no fault.
+    void Lights() {
+        LightListData list;
+        std::string listName;
+        try {
+            if (!ReadGameLightList(list, listName)) {
+                Summary << "lights: no light list (drawn full-bright)\n";
+                return;
+            }
+        } catch (const DataError& e) {
+            Error(e);
+            return;
+        }
+        Summary << "lights: ambient " << Num(list.Ambient.R) << " " << Num(list.Ambient.G) << " "
+                << Num(list.Ambient.B) << ", " << (list.HasSun ? "a sun" : "no sun") << ", "
+                << list.Lights.size() << " lamps\n";
+    }
+
     CheckResult Result;
 
   private:
@@ -269,6 +289,7 @@ CheckResult CheckGameFolder(const std::string& dir, std::ostream& report, std::o
     checker.StartupImages();
     checker.Scene();
     checker.Sounds();
+    checker.Lights();
     checker.Totals();
     std::filesystem::current_path(previous, ec);
     return checker.Result;
