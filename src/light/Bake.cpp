@@ -287,6 +287,65 @@ std::uint8_t Byte(double c) {
     return static_cast<std::uint8_t>(std::floor(c * 255 + 0.5));
 }
 
+// The sun's and the lamps' light at surface point p facing n, shadows included; rays leave from
+// `from`, just off the surface.
+void DirectLight(const BakeRun& run, const Vec& p, const Vec& n, const Vec& from, double rgb[3]) {
+    const LightListData& lights = *run.Lights;
+    if (lights.HasSun) {
+        const Vec sunWay = Scale(Vec{lights.Sun.DirX, lights.Sun.DirY, lights.Sun.DirZ}, -1);
+        const double c = Dot(n, sunWay);
+        if (c > 0 && !Blocked(run.Scene, from, sunWay, std::numeric_limits<double>::infinity())) {
+            const double s = lights.Sun.Strength * c;
+            rgb[0] += lights.Sun.Color.R * s, rgb[1] += lights.Sun.Color.G * s;
+            rgb[2] += lights.Sun.Color.B * s;
+        }
+    }
+    for (const PointLight& light : lights.Lights) {
+        const Vec at{light.X, light.Y, light.Z};
+        const Vec d = Sub(at, p);
+        const double dist = Length(d);
+        if (!(dist < light.Radius) || dist <= 0) continue;
+        const double c = Dot(n, d) / dist;
+        if (c <= 0) continue;
+        const Vec way = Sub(at, from);
+        const double reach = Length(way);
+        if (reach <= run.Offset) continue;
+        // Stop short of the lamp: geometry it sits on must not shadow it.
+        if (Blocked(run.Scene, from, Scale(way, 1 / reach), reach - run.Offset)) continue;
+        const double fall = 1 - dist / light.Radius;
+        const double s = light.Strength * fall * fall * c;
+        rgb[0] += light.Color.R * s, rgb[1] += light.Color.G * s, rgb[2] += light.Color.B * s;
+    }
+}
+
+// Where a ray first meets the world, and the face it meets turned towards the ray; false when it
+// meets nothing before `far`.
+bool FirstHit(RTCScene scene, const Vec& from, const Vec& dir, double far, double& t, Vec& facing) {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRayHit hit;
+    hit.ray.org_x = static_cast<float>(from.x), hit.ray.org_y = static_cast<float>(from.y);
+    hit.ray.org_z = static_cast<float>(from.z);
+    hit.ray.tnear = 0;
+    hit.ray.dir_x = static_cast<float>(dir.x), hit.ray.dir_y = static_cast<float>(dir.y);
+    hit.ray.dir_z = static_cast<float>(dir.z);
+    hit.ray.time = 0;
+    hit.ray.tfar = far < std::numeric_limits<float>::max() ? static_cast<float>(far)
+                                                           : std::numeric_limits<float>::infinity();
+    hit.ray.mask = ~0u, hit.ray.id = 0, hit.ray.flags = 0;
+    hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(scene, &context, &hit);
+    if (hit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+    t = hit.ray.tfar;
+    facing = Vec{hit.hit.Ng_x, hit.hit.Ng_y, hit.hit.Ng_z};
+    const double l = Length(facing);
+    facing = l > 0 ? Scale(facing, 1 / l) : Scale(dir, -1);
+    // Faces are lit from either side, like the rays see them: take the side the ray came from.
+    if (Dot(facing, dir) > 0) facing = Scale(facing, -1);
+    return true;
+}
+
 void BakeTile(BakeRun& run, std::size_t index) {
     const LightmapTile& tile = (*run.Tiles)[index];
     const TileFrame& f = run.Frames[index];
@@ -294,53 +353,46 @@ void BakeTile(BakeRun& run, std::size_t index) {
     const BakeOptions& options = *run.Options;
     LightmapPage& page = (*run.Pages)[static_cast<std::size_t>(tile.Page)];
     const int w = f.Inner[0], h = f.Inner[1];
-    const Vec sunWay = Scale(Vec{lights.Sun.DirX, lights.Sun.DirY, lights.Sun.DirZ}, -1);
+    const bool hemisphere = (options.AmbientOcclusion || options.Bounce) && options.AoRays > 0;
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
             const Vec p =
                 Add(f.Origin, Add(Scale(f.U, (i + 0.5) * f.StepU), Scale(f.V, (j + 0.5) * f.StepV)));
             const Vec from = Add(p, Scale(f.N, run.Offset));
-            double open = 1;
-            if (options.AmbientOcclusion && options.AoRays > 0) {
+            double open = 1, bounced[3] = {0, 0, 0};
+            if (hemisphere) {
                 int clear = 0;
                 const std::uint64_t texel = static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(w) + i;
                 for (int r = 0; r < options.AoRays; ++r) {
                     double a, b;
                     RandomPair(tile.Chunk, tile.Surface, texel, r, a, b);
-                    // Cosine-weighted: the share of clear rays is the share of sky the surface sees.
+                    // Cosine-weighted: the share of clear rays is the share of sky the surface sees,
+                    // and the plain mean of what they meet is the light gathered from around.
                     const double phi = 2 * 3.14159265358979323846 * a, radius = std::sqrt(b);
                     const Vec dir =
                         Add(Add(Scale(f.U, radius * std::cos(phi)), Scale(f.V, radius * std::sin(phi))),
                             Scale(f.N, std::sqrt(std::max(0.0, 1 - b))));
-                    if (!Blocked(run.Scene, from, dir, options.AoDistance)) ++clear;
+                    if (!options.Bounce) {
+                        if (!Blocked(run.Scene, from, dir, options.AoDistance)) ++clear;
+                        continue;
+                    }
+                    double t = 0;
+                    Vec facing;
+                    if (!FirstHit(run.Scene, from, dir, std::numeric_limits<double>::infinity(), t, facing)) {
+                        ++clear;
+                        continue;
+                    }
+                    if (t >= options.AoDistance) ++clear;
+                    const Vec q = Add(from, Scale(dir, t));
+                    DirectLight(run, q, facing, Add(q, Scale(facing, run.Offset)), bounced);
                 }
-                open = static_cast<double>(clear) / options.AoRays;
+                if (options.AmbientOcclusion) open = static_cast<double>(clear) / options.AoRays;
+                for (double& c : bounced)
+                    c *= options.BounceReflectance / options.AoRays;
             }
-            double rgb[3] = {lights.Ambient.R * open, lights.Ambient.G * open, lights.Ambient.B * open};
-            if (lights.HasSun) {
-                const double c = Dot(f.N, sunWay);
-                if (c > 0 && !Blocked(run.Scene, from, sunWay, std::numeric_limits<double>::infinity())) {
-                    const double s = lights.Sun.Strength * c;
-                    rgb[0] += lights.Sun.Color.R * s, rgb[1] += lights.Sun.Color.G * s;
-                    rgb[2] += lights.Sun.Color.B * s;
-                }
-            }
-            for (const PointLight& light : lights.Lights) {
-                const Vec at{light.X, light.Y, light.Z};
-                const Vec d = Sub(at, p);
-                const double dist = Length(d);
-                if (!(dist < light.Radius) || dist <= 0) continue;
-                const double c = Dot(f.N, d) / dist;
-                if (c <= 0) continue;
-                const Vec way = Sub(at, from);
-                const double reach = Length(way);
-                if (reach <= run.Offset) continue;
-                // Stop short of the lamp: geometry it sits on must not shadow it.
-                if (Blocked(run.Scene, from, Scale(way, 1 / reach), reach - run.Offset)) continue;
-                const double fall = 1 - dist / light.Radius;
-                const double s = light.Strength * fall * fall * c;
-                rgb[0] += light.Color.R * s, rgb[1] += light.Color.G * s, rgb[2] += light.Color.B * s;
-            }
+            double rgb[3] = {lights.Ambient.R * open + bounced[0], lights.Ambient.G * open + bounced[1],
+                             lights.Ambient.B * open + bounced[2]};
+            DirectLight(run, p, f.N, from, rgb);
             std::uint8_t* out =
                 &page.Rgb[(static_cast<std::size_t>(tile.Y + 1 + j) * page.Width + tile.X + 1 + i) * 3];
             for (int k = 0; k < 3; ++k)

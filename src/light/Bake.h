@@ -14,12 +14,16 @@ struct BakeOptions {
     float Texel = 1.0f;    // world units per lightmap texel, at most (see MaxTileSize)
     int MaxTileSize = 128; // inner texels per side at most: a larger surface gets coarser texels
     bool AmbientOcclusion = true;
-    int AoRays = 32;       // hemisphere rays per texel
+    int AoRays = 32;       // hemisphere rays per texel, for occlusion and the bounce
     float AoDistance = 16; // a ray that travels this far unhit counts as open sky
-    unsigned Threads = 0;  // 0: every core
+    // One bounce: the same hemisphere rays gather the sun's and lamps' light falling where they
+    // hit, reflected by every surface alike (the baker does not read textures' colours).
+    bool Bounce = false;
+    float BounceReflectance = 0.5f;
+    unsigned Threads = 0; // 0: every core
 };
 
-// Pages are square powers of two no larger than this, well inside the engine's image limit.
+// Pages are powers of two each way, no larger than this: well inside the engine's image limit.
 constexpr int LightmapPageSize = 1024;
 
 // One surface's light. The rectangle X, Y, Width, Height in page `Page` holds Width - 2 by

@@ -325,6 +325,42 @@ TEST(LightBake, AmbientOcclusionDarkensAClosedRoomAndSparesOpenGround) {
             EXPECT_EQ(Inner(bright, t, i, j), (std::array<int, 3>{255, 255, 255}));
 }
 
+// One bounce: a wall lit by nothing but the sunlit floor in front of it sees that floor over the
+// lower half of its hemisphere, so it gathers half the floor's light times the reflectance;
+// without the bounce it stays black.
+struct BounceCase {
+    bool Bounce;
+    double Mean; // of the wall's texels, 0 to 255
+    double Within;
+};
+const BounceCase BounceCases[] = {{false, 0, 0}, {true, 0.5 * 0.5 * 255, 4}};
+
+TEST(LightBake, ABounceLightsAWallFromTheFloorInFrontOfIt) {
+    TRender store;
+    Floor(store, 100, 0, 200);
+    Face(store, V(100, 0, 96), V(100, 8, 96), V(100, 8, 104), V(100, 0, 104), V(1, 0, 0));
+    const TObj world = Derived(store);
+    LightListData lights;
+    lights.HasSun = true; // straight down: the wall stands edge-on to it
+    lights.Sun.Color = {1, 1, 1};
+    for (const BounceCase& c : BounceCases) {
+        SCOPED_TRACE(c.Bounce);
+        BakeOptions options;
+        options.AmbientOcclusion = false, options.Bounce = c.Bounce;
+        options.BounceReflectance = 0.5f, options.AoRays = 64;
+        const LightmapBake bake = Bake(world, lights, options);
+        const LightmapTile& wall = TileFacing(world, bake, V(1, 0, 0), 100);
+        double sum = 0;
+        for (int j = 0; j < wall.Height - 2; ++j)
+            for (int i = 0; i < wall.Width - 2; ++i) {
+                const std::array<int, 3> rgb = Inner(bake, wall, i, j);
+                EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2]);
+                sum += rgb[0];
+            }
+        EXPECT_NEAR(sum / ((wall.Width - 2) * (wall.Height - 2)), c.Mean, c.Within);
+    }
+}
+
 // More tiles than one page holds: the rest go on further pages, none overlapping (checked by
 // Bake for every bake).
 TEST(LightBake, TilesThatDoNotFitOnePageGoOnTheNext) {
@@ -362,7 +398,7 @@ TEST(LightBake, TheBakeIsTheSameOnAnyNumberOfThreads) {
     lights.Sun.Color = {1, 0.9f, 0.7f};
     lights.Lights.push_back(Lamp(V(12, 4, 12), {0.2f, 0.5f, 1}, 2, 12));
     BakeOptions options;
-    options.Texel = 0.5f, options.AoRays = 16, options.AoDistance = 6;
+    options.Texel = 0.5f, options.AoRays = 16, options.AoDistance = 6, options.Bounce = true;
 
     std::vector<LightmapBake> bakes;
     for (unsigned threads : {1u, 2u, 3u}) {
