@@ -4,14 +4,12 @@
 #include "common/GameFolder.h"
 #include "light/Light.h"
 #include "map/SceneFiles.h"
-#include "objects/QuadMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
-#include <set>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -28,22 +26,20 @@ int Bake(const std::string& dir, const std::string& options, std::string& err) {
     return RunCaught(ShellQuote(DRASK_LIGHT_PATH) + " " + options + " " + ShellQuote(dir), out, err);
 }
 
-// The world the engine assembles from the folder, read here on its own: placements in order, each
-// model's quads through AppendQuad, then derived.
-TObj EngineWorld(const std::string& dir) {
+TObj WorldOf(const std::string& dir) {
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
     const TSceneData scene = ReadSceneData(ObjectListBase, MapBase);
     fs::current_path(previous);
-    TRender render;
-    for (std::size_t i = 0; i < scene.Map.Placements.size(); ++i)
-        for (const TQuadRecord& q : scene
-                                        .Objects[static_cast<std::size_t>(
-                                            FindModelIn(scene.List.ModelNames, scene.Map.PlacementNames[i]))]
-                                        .Quads)
-            AppendQuad(render, q, scene.Map.Placements[i].Offset);
-    DeriveWorldMesh(render);
-    return std::move(render.Objects.at(0));
+    return BakeWorld(scene);
+}
+
+std::vector<std::string> KeysOf(const TObj& world) {
+    std::vector<std::string> keys;
+    for (std::uint32_t c = 0; c < world.Surfaces.Chunks.size(); ++c)
+        for (std::uint32_t s = 0; s < world.Surfaces.Chunks[c].Surfaces.size(); ++s)
+            keys.push_back(SurfaceKey(world, c, s));
+    return keys;
 }
 } // namespace
 
@@ -61,7 +57,11 @@ TEST(DraskLight, SameBytesOnAnyThreadsAndASecondBakeReplacesTheFirst) {
     WriteAll(fs::path(out) / "page7.png", "stale");
     WriteAll(fs::path(out) / LightmapIndexName, "stale");
     ASSERT_EQ(Bake(dir, "--threads 2", err), 0) << err;
-    EXPECT_EQ(FolderSnapshot(out), first);
+    const auto second = FolderSnapshot(out);
+    // File by file: a page's bytes are too many to print.
+    EXPECT_EQ(second.size(), first.size()) << "a file left over or missing";
+    for (const auto& [name, bytes] : first)
+        EXPECT_TRUE(second.count(name) && second.at(name) == bytes) << name << " differs";
 }
 
 TEST(DraskLight, TheIndexHasOneTilePerSurfaceKeyedToIt) {
@@ -87,11 +87,7 @@ TEST(DraskLight, TheIndexHasOneTilePerSurfaceKeyedToIt) {
     ASSERT_EQ(word, "tiles");
     std::getline(index, line);
 
-    const TObj world = EngineWorld(dir);
-    std::vector<std::string> keys;
-    for (std::uint32_t c = 0; c < world.Surfaces.Chunks.size(); ++c)
-        for (std::uint32_t s = 0; s < world.Surfaces.Chunks[c].Surfaces.size(); ++s)
-            keys.push_back(SurfaceKey(world, c, s));
+    const std::vector<std::string> keys = KeysOf(WorldOf(dir));
     ASSERT_GT(keys.size(), 0u);
     EXPECT_EQ(tiles, keys.size());
     for (std::size_t t = 0; t < keys.size() && std::getline(index, line); ++t) {
@@ -108,7 +104,7 @@ TEST(DraskLight, TheIndexHasOneTilePerSurfaceKeyedToIt) {
 
 TEST(DraskLight, MovedQuadsChangeTheirSurfacesKeysOnly) {
     const std::string dir = GenerateTestWorld("drask-light-keys");
-    const TObj before = EngineWorld(dir);
+    std::vector<std::string> a = KeysOf(WorldOf(dir));
     // The map's last placement moved one unit up.
     const fs::path mapFile = fs::path(dir) / (SlashPath(MapBase) + MapExtension);
     std::string map = ReadAll(mapFile);
@@ -121,16 +117,10 @@ TEST(DraskLight, MovedQuadsChangeTheirSurfacesKeysOnly) {
                 name + " " + std::to_string(x) + " " + std::to_string(y + 1) + " " + std::to_string(z) +
                     " 0 0 0 0 0 0 \n");
     WriteAll(mapFile, map);
-    const TObj after = EngineWorld(dir);
+    std::vector<std::string> b = KeysOf(WorldOf(dir));
 
-    const auto keysOf = [](const TObj& world) {
-        std::multiset<std::string> keys;
-        for (std::uint32_t c = 0; c < world.Surfaces.Chunks.size(); ++c)
-            for (std::uint32_t s = 0; s < world.Surfaces.Chunks[c].Surfaces.size(); ++s)
-                keys.insert(SurfaceKey(world, c, s));
-        return keys;
-    };
-    const auto a = keysOf(before), b = keysOf(after);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
     std::vector<std::string> kept;
     std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(kept));
     EXPECT_LT(kept.size(), a.size()) << "a moved surface keeps no key";

@@ -1,5 +1,5 @@
-// The scene is placed as the engine's load places it (placement then quad order, through
-// AppendQuad) and derived the same way, so chunk and surface indexes here are the engine's.
+// The pages go out before the index, each through the atomic-file writer, and nothing written
+// carries a time or anything else that varies between runs.
 #include "light/Light.h"
 
 #include "common/AtomicFile.h"
@@ -27,25 +27,6 @@ std::string Num(float value) {
 
 void AddPoint(std::string& text, const TVector3& p) {
     text += ' ' + Num(p.x) + ' ' + Num(p.y) + ' ' + Num(p.z);
-}
-
-TObj AssembleWorld(const TSceneData& scene) {
-    TRender render;
-    std::size_t quads = 0;
-    for (std::size_t i = 0; i < scene.Map.Placements.size(); ++i)
-        quads += scene
-                     .Objects[static_cast<std::size_t>(
-                         FindModelIn(scene.List.ModelNames, scene.Map.PlacementNames[i]))]
-                     .Quads.size();
-    ReserveQuads(render, quads);
-    for (std::size_t i = 0; i < scene.Map.Placements.size(); ++i) {
-        const std::int32_t m = FindModelIn(scene.List.ModelNames, scene.Map.PlacementNames[i]);
-        for (const TQuadRecord& q : scene.Objects[static_cast<std::size_t>(m)].Quads)
-            AppendQuad(render, q, scene.Map.Placements[i].Offset);
-    }
-    DeriveWorldMesh(render);
-    if (ObjectsInUse(render) == 0) return TObj{};
-    return std::move(render.Objects[0]);
 }
 
 std::string IndexText(const TObj& world, const LightmapBake& bake, const std::string& stamp) {
@@ -105,7 +86,7 @@ bool Bake(const LightToolOptions& options, const std::function<void(double)>& pr
         return false;
     }
     const std::string sceneId = SceneIdentity(ObjectListBase, MapBase);
-    const TObj world = AssembleWorld(scene);
+    const TObj world = BakeWorld(scene);
 
     BakeOptions bakeOptions;
     bakeOptions.Texel = options.Texel;
@@ -148,6 +129,25 @@ bool Bake(const LightToolOptions& options, const std::function<void(double)>& pr
     return true;
 }
 } // namespace
+
+TObj BakeWorld(const TSceneData& scene) {
+    TRender render;
+    std::size_t quads = 0;
+    for (std::size_t i = 0; i < scene.Map.Placements.size(); ++i)
+        quads += scene
+                     .Objects[static_cast<std::size_t>(
+                         FindModelIn(scene.List.ModelNames, scene.Map.PlacementNames[i]))]
+                     .Quads.size();
+    ReserveQuads(render, quads);
+    for (std::size_t i = 0; i < scene.Map.Placements.size(); ++i) {
+        const std::int32_t m = FindModelIn(scene.List.ModelNames, scene.Map.PlacementNames[i]);
+        for (const TQuadRecord& q : scene.Objects[static_cast<std::size_t>(m)].Quads)
+            AppendQuad(render, q, scene.Map.Placements[i].Offset);
+    }
+    DeriveWorldMesh(render);
+    if (ObjectsInUse(render) == 0) return TObj{};
+    return std::move(render.Objects[0]);
+}
 
 std::string SurfaceKey(const TObj& world, std::uint32_t chunk, std::uint32_t surface) {
     const TSurfaceChunk& c = world.Surfaces.Chunks[chunk];

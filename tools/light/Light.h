@@ -3,6 +3,7 @@
 #pragma once
 
 #include "light/Bake.h"
+#include "map/SceneFiles.h"
 
 #include <cstddef>
 #include <functional>
@@ -21,6 +22,11 @@ struct LightToolResult {
 
 // The index's first line; a reader refuses any other.
 inline constexpr const char* LightmapIndexTag = "drask-lightmaps 1";
+
+// The world of `scene` as the engine's load assembles and derives it (placement then quad order,
+// through AppendQuad), so its chunk and surface indexes are the engine's; empty when nothing is
+// placed.
+TObj BakeWorld(const TSceneData& scene);
 
 // The key of surface `surface` of chunk `chunk` of `world`: the hash of its texture and of its
 // quads' corners in the order the surface lists them, so a freshly loaded world finds the same
