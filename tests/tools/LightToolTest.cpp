@@ -66,10 +66,15 @@ TEST(DraskLight, SameBytesOnAnyThreadsAndASecondBakeReplacesTheFirst) {
 
 TEST(DraskLight, TheIndexHasOneTilePerSurfaceKeyedToIt) {
     const std::string dir = GenerateTestWorld("drask-light-index");
-    WriteAll(fs::path(dir) / "Sys/Saves/Lights.drasklit", Lights);
+    // Folders named in another case, which the engine's readers find all the same: the
+    // lightmaps go beside the scene, not into a second tree of the built-in spelling.
+    fs::rename(fs::path(dir) / "Sys", fs::path(dir) / "sys");
+    WriteAll(fs::path(dir) / "sys/Saves/Lights.drasklit", Lights);
     std::string err;
     ASSERT_EQ(Bake(dir, "--ao off", err), 0) << err;
-    std::istringstream index(ReadAll(fs::path(dir) / SlashPath(LightmapFolder) / LightmapIndexName));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "Sys"));
+    const fs::path lightmaps = fs::path(dir) / "sys/Saves/Lightmaps";
+    std::istringstream index(ReadAll(lightmaps / LightmapIndexName));
     std::string line, word;
     std::getline(index, line);
     EXPECT_EQ(line, LightmapIndexTag);
@@ -81,7 +86,7 @@ TEST(DraskLight, TheIndexHasOneTilePerSurfaceKeyedToIt) {
     ASSERT_EQ(word, "pages");
     for (std::size_t p = 0; p < pages; ++p) {
         index >> word;
-        EXPECT_TRUE(fs::exists(fs::path(dir) / SlashPath(LightmapFolder) / word)) << word;
+        EXPECT_TRUE(fs::exists(lightmaps / word)) << word;
     }
     index >> word >> tiles;
     ASSERT_EQ(word, "tiles");

@@ -18,7 +18,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-// Shortest text that reads back as the same float, with '.' whatever the locale.
+// As %.9g writes it, enough digits to read back the same float, but with '.' whatever the locale.
 std::string Num(float value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9).ptr;
@@ -101,8 +101,16 @@ bool Bake(const LightToolOptions& options, const std::function<void(double)>& pr
         return false;
     }
 
-    const fs::path folder = SlashPath(LightmapFolder);
+    // Found as the engine finds data, whatever the case of the folders on disk; made beside the
+    // scene's files when there is none yet.
+    const std::string folderPath = LightmapFolder;
     std::error_code ec;
+    fs::path folder = ResolvePath(folderPath);
+    if (!fs::is_directory(folder, ec)) {
+        const std::string parent = PathFolder(folderPath);
+        folder =
+            fs::path(ResolvePath(parent.substr(0, parent.size() - 1))) / folderPath.substr(parent.size());
+    }
     fs::create_directories(folder, ec);
     if (ec) {
         error = folder.string() + ": cannot be made (" + ec.message() + ")";
