@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("drask-light: baked %zu surfaces into %zu pages in %.1f s\n", result.Surfaces, result.Pages,
-                seconds);
+    std::printf("drask-light: baked %zu surface%s into %zu page%s in %.1f s\n", result.Surfaces,
+                result.Surfaces == 1 ? "" : "s", result.Pages, result.Pages == 1 ? "" : "s", seconds);
     return 0;
 }
