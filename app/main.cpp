@@ -18,6 +18,7 @@
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "geometry/MeshDrawing.h"
+#include "map/SceneIdentity.h"
 #include "objects/Objects.h"
 #include "platform/Window.h"
 #include "render/GLState.h"

@@ -68,6 +68,9 @@ inline constexpr const char* SoundListExtension = ".drasksnd";
 // The optional light list the lightmap baker reads. A game folder without it is drawn full-bright.
 inline constexpr const char* LightListBase = "Sys\\Saves\\Lights";
 inline constexpr const char* LightListExtension = ".drasklit";
+// What drask-light bakes from it: the page pictures and, naming them, the index, in this folder.
+inline constexpr const char* LightmapFolder = "Sys\\Saves\\Lightmaps";
+inline constexpr const char* LightmapIndexName = "Lightmaps.drasklm";
 
 // A built-in path as the system takes it and the player reads it: '/' between folders
 // ("Sys/Saves/Map1.draskmap"). Tools and messages name the game folder's files through this, so

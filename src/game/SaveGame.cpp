@@ -5,12 +5,11 @@
 #include "common/AtomicFile.h"
 #include "common/DataError.h"
 #include "common/Files.h"
+#include "common/GameFolder.h"
 #include "common/UserFolders.h"
 #include "game/Notice.h"
-#include "map/SceneFiles.h"
+#include "map/SceneIdentity.h"
 #include "platform/Window.h"
-
-#include <xxhash.h>
 
 #include <cerrno>
 #include <climits>
@@ -32,23 +31,6 @@ const char* const NoticeNewer = "The save was made by a newer version of the eng
 const char* const NoticeNewerKept =
     "Not saved: the save there was made by a newer version of the engine and is kept";
 const char* const NoticeStuck = "The save could not be read and cannot be moved aside; see the message";
-
-std::string Hex(XXH64_hash_t hash) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
-// Each file goes in with its name and length, so moving bytes from one file to the next
-// changes the identity too.
-bool AddFile(XXH64_state_t* state, const std::string& dataPath, const FileCap& cap) {
-    std::string bytes, reason;
-    if (!ReadFileBytes(ResolvePath(dataPath), bytes, reason, cap)) return false;
-    const std::string header = dataPath + '\n' + std::to_string(bytes.size()) + '\n';
-    XXH64_update(state, header.data(), header.size());
-    XXH64_update(state, bytes.data(), bytes.size());
-    return true;
-}
 
 // Two engines on one game folder save in turn. A save holds the lock for about a millisecond, so
 // the second asks again often (a sparse poll keeps missing the gaps of a writer that saves again
@@ -105,10 +87,6 @@ void ResetSaves() {
     SaveData = SaveState{};
 }
 
-std::string HashText(const std::string& text) {
-    return Hex(XXH64(text.data(), text.size(), 0));
-}
-
 void EnableSaves(const std::string& folder) {
     SaveState& s = Saves();
     s.Enabled = true;
@@ -119,29 +97,6 @@ void EnableSaves(const std::string& folder) {
 
 std::string SavePath() {
     return Saves().Folder + "/" + Saves().Key + SaveExtension;
-}
-
-std::string SceneIdentity(const std::string& objectListBase, const std::string& mapBase) {
-    XXH64_state_t* state = XXH64_createState();
-    if (!state) return {};
-    XXH64_reset(state, 0);
-    bool ok = true;
-    try {
-        const std::string listPath = objectListBase + ObjectListExtension;
-        ok = AddFile(state, listPath, DataListCap);
-        // The object files the list names now. These are read again after the load, so a file
-        // changed in between gives an identity the loaded scene does not have.
-        DataFile list = DataFile::Open(listPath);
-        const TObjectListData names = ParseObjectList(list, PathFolder(listPath));
-        for (const std::string& name : names.ModelNames)
-            ok = ok && AddFile(state, ObjectFilePath(names.Folder, name), ObjectFileCap);
-        ok = ok && AddFile(state, mapBase + MapExtension, DataListCap);
-    } catch (const DataError&) {
-        ok = false;
-    }
-    const std::string id = ok ? Hex(XXH64_digest(state)) : std::string();
-    XXH64_freeState(state);
-    return id;
 }
 
 SaveWriteResult WriteSaveFile(const std::string& file, const SaveRecord& r, std::string& error) {

@@ -21,11 +21,6 @@ void ResetSaves();
 // Turns saves on for the game folder that is the working directory; files go into `folder`.
 void EnableSaves(const std::string& folder);
 
-// The hash of the scene files as hex; empty when one of them cannot be read.
-std::string SceneIdentity(const std::string& objectListBase, const std::string& mapBase);
-// 16 hex digits of a 64-bit hash of `text`.
-std::string HashText(const std::string& text);
-
 enum class SaveWriteResult { Written, NewerKept, Failed };
 // Writes `record` to `file` whole: under the lock `<key>.lock` beside it (two engines on one
 // game folder take turns; a writer that cannot have it within a few frames fails), through a

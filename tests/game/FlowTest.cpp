@@ -10,6 +10,7 @@
 #include "game/SaveGame.h"
 #include "game/Startup.h"
 #include "map/Map.h"
+#include "map/SceneIdentity.h"
 #include "render/BlendModes.h"
 #include "render/ScreenText.h"
 #include "shell/Shell.h"

@@ -2,6 +2,7 @@
 // with its line and kept, a failed write leaves the old save, two writers take turns, and the
 // scene identity follows every scene file.
 #include "game/SaveGame.h"
+#include "map/SceneIdentity.h"
 
 #include "game/Notice.h"
 
