@@ -47,6 +47,15 @@ void Tile(TRender& store, float x, float y, float z, float s, std::int32_t textu
     AddQuad(store, V(x, y, z + s), V(x, y, z), V(x + s, y, z), V(x + s, y, z + s), texture, extent);
 }
 
+// Where the picture is taken from: turned down by `Pitch` and round by `Yaw` (degrees) at
+// `Eye`, seeing as far as `Far`; `Cull` drops back faces (clockwise fronts, as the game).
+struct View {
+    float Pitch = 35, Yaw = -20;
+    TVector3 Eye = V(8, 10, 24);
+    double Far = 500;
+    bool Cull = true;
+};
+
 class DrawSurfacesPicture : public GLTest {
   protected:
     void SetUp() override {
@@ -67,27 +76,31 @@ class DrawSurfacesPicture : public GLTest {
         ResetMeshDrawing();
     }
 
-    // The world drawn from above and to the side, as the game draws it: depth test, back faces
-    // culled with clockwise fronts, textures on.
-    static std::vector<std::uint8_t> Picture(const TRender& world, bool drawLess) {
+    // The world drawn as the game draws it: depth test, textures on; by default from above and
+    // to the side.
+    static std::vector<std::uint8_t> Picture(const TRender& world, bool drawLess, const View& view = {}) {
         MeshDrawing().DrawLess = drawLess;
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
+        if (view.Cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glFrustum(-0.4, 0.4, -0.3, 0.3, 0.5, 500);
+        glFrustum(-0.4, 0.4, -0.3, 0.3, 0.5, view.Far);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glRotatef(35, 1, 0, 0);
-        glRotatef(-20, 0, 1, 0);
-        glTranslatef(-8, -10, -24);
+        glRotatef(view.Pitch, 1, 0, 0);
+        glRotatef(view.Yaw, 0, 1, 0);
+        glTranslatef(-view.Eye.x, -view.Eye.y, -view.Eye.z);
         ExtractFrustum();
         DrawMesh(world, V(0, 0, 0));
         std::vector<std::uint8_t> pixels(800 * 600 * 4);
@@ -217,25 +230,9 @@ TEST_F(DrawSurfacesPicture, LeavingOutThinTrianglesChangesNoPixel) {
     DeriveWorldMesh(world);
     const auto picture = [&](bool skip, float yaw) {
         MeshDrawing().SkipThinTriangles = skip;
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_TEXTURE_2D);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-0.4, 0.4, -0.3, 0.3, 0.5, 2000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glRotatef(2, 1, 0, 0);
-        glRotatef(yaw, 0, 1, 0);
-        glTranslatef(-3, -4, -5);
-        ExtractFrustum();
-        DrawMesh(world, V(0, 0, 0));
-        std::vector<std::uint8_t> pixels(800 * 600 * 4);
-        glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        View view;
+        view.Pitch = 2, view.Yaw = yaw, view.Eye = V(3, 4, 5), view.Far = 2000, view.Cull = false;
+        return Picture(world, true, view);
     };
     for (const float yaw : {0.0f, 37.0f, 160.0f, 250.0f}) {
         SCOPED_TRACE(yaw);
