@@ -7,6 +7,7 @@
 #include "editor/Editor.h"
 #include "game/Controls.h"
 #include "game/Flow.h"
+#include "game/GameLight.h"
 #include "game/GameSound.h"
 #include "game/Startup.h"
 #include "geometry/MeshDrawing.h"
@@ -100,6 +101,7 @@ void ApplyLiveSettings(const Settings& before, const Settings& after) {
     }
     if (was.FieldOfView != now.FieldOfView) SetFieldOfView(now.FieldOfView);
     MeshDrawing().DrawLess = now.DrawLess;
+    if (was.Lightmaps != now.Lightmaps) SetLightmapsWanted(now.Lightmaps, Engine().World);
     Engine().Mouse = after.Mouse;
     Controls().Pad = after.Pad;
     Controls().Keys = after.Keys;

@@ -156,6 +156,10 @@ const SettingKey Keys[] = {
     {"video", "draw_less", "on or off", "on",
      [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.DrawLess); },
      [](const Settings& s) { return std::string(s.Video.DrawLess ? "on" : "off"); }, Widget::Toggle},
+    // Read at every scene load; a change in the options screen drops or reads the light at once.
+    {"video", "lightmaps", "on or off", "on",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.Video.Lightmaps); },
+     [](const Settings& s) { return std::string(s.Video.Lightmaps ? "on" : "off"); }, Widget::Toggle},
     {"mouse", "sensitivity", "a number above 0, at most 100", "1.0",
      [](const std::string& v, Settings& s) {
          double value = 0;

@@ -34,6 +34,8 @@ struct Settings {
         TextureCompressionMode TextureCompression = TextureCompressionMode::Auto;
         // Only carried to the mesh drawing's switch: off draws every quad as stored.
         bool DrawLess = true;
+        // The game folder's baked light, where it has any; off draws the world full-bright.
+        bool Lightmaps = true;
         double FieldOfView = DefaultFieldOfView; // vertical, in degrees
     } Video;
     MouseSettings Mouse;

@@ -13,6 +13,7 @@
 #include "editor/Editor.h"
 #include "game/Controls.h"
 #include "game/Flow.h"
+#include "game/GameLight.h"
 #include "game/GameSound.h"
 #include "game/OptionsScreen.h"
 #include "game/SaveGame.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     Engine().Mouse = settings.Mouse;
     SetTextureCompressionMode(settings.Video.TextureCompression);
     MeshDrawing().DrawLess = settings.Video.DrawLess;
+    GameLight().Wanted = settings.Video.Lightmaps;
     // Controls: the keys as bound, the pads, the field of view.
     Controls().Keys = settings.Keys;
     Controls().Pad = settings.Pad;
@@ -161,6 +163,8 @@ int main(int argc, char** argv) {
         outputFailed = true;
     }
     Platform::SetMessageObserver(nullptr);
+    // A bake still running is not waited for: what it would write is thrown away.
+    ResetGameLight();
     automation.Recording.Close();
     if (!automation.Recording.WriteError().empty()) {
         if (!automation.RecordingFailureShown)

@@ -53,6 +53,8 @@ const ActionInfo ActionTable[ActionCount] = {
     {Action::EditSave, "edit_save", "Ctrl+S", WhileEditing, "edit: save the map"},
     {Action::EditRecover, "edit_recover", "Ctrl+R", WhileEditing,
      "edit: bring back unsaved edits kept when the last session ended"},
+    {Action::EditBake, "edit_bake", "Ctrl+L", WhileEditing,
+     "edit: bake the light list's light in the background and draw it when done"},
 };
 
 namespace {

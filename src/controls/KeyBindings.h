@@ -47,6 +47,7 @@ enum class Action : std::uint8_t {
     EditRedoShifted,
     EditSave,
     EditRecover,
+    EditBake,
     Count
 };
 constexpr std::size_t ActionCount = static_cast<std::size_t>(Action::Count);

@@ -27,6 +27,7 @@ EditInputOutcome HandleEditInput(const EditInput& input) {
         for (const KeyChord& chord : (*input.Bindings)[BoundAction(actions[i])])
             out.KeysTaken.push_back(chord.Key);
         if (actions[i] == EditAction::Save && !EditUnsaved()) out.MapWritten = true;
+        if (actions[i] == EditAction::Bake) out.BakeAsked = true;
     }
     return out;
 }

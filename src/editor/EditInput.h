@@ -28,6 +28,8 @@ struct EditInputOutcome {
     EditResult Notice;
     // A save left nothing unsaved: the map on disk is now the world in play.
     bool MapWritten = false;
+    // The bake key went down: the game starts the bake, which draws with the context.
+    bool BakeAsked = false;
     // What was used, to be consumed so that the frames after this one do not act on it again.
     bool ClickTaken = false;
     bool WheelTaken = false;

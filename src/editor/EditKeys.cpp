@@ -29,6 +29,7 @@ constexpr EditBinding Table[] = {
     {EditAction::RedoShifted, Action::EditRedoShifted},
     {EditAction::Save, Action::EditSave},
     {EditAction::Recover, Action::EditRecover},
+    {EditAction::Bake, Action::EditBake},
 };
 
 constexpr bool RowsInEditActionOrder() {

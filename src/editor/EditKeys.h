@@ -27,6 +27,7 @@ enum class EditAction : std::uint8_t {
     RedoShifted,
     Save,
     Recover, // the edits a session that ended unsaved kept for recovery
+    Bake,    // the light, in the background: the game's to start (EditInputOutcome::BakeAsked)
     Count
 };
 constexpr int EditActionCount = static_cast<int>(EditAction::Count);

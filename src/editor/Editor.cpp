@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -474,6 +475,8 @@ EditResult EditAct(EditAction action, const EditView& view) {
         return EditSave();
     case EditAction::Recover:
         return RecoverEdits();
+    case EditAction::Bake: // the game's flow starts it
+        return {};
     case EditAction::Count:
         break;
     }
@@ -565,13 +568,24 @@ void WatchSceneFiles() {
     const std::string folder = PathFolder(std::string(ObjectListBase) + ObjectListExtension);
     for (const std::string& name : MapModule().ModelNames)
         files.push_back(ResolvePath(ObjectFilePath(folder, name)));
+    // The light: the list, and the index a bake writes last. A folder that is not there yet
+    // cannot be watched; the bake that makes it is the engine's own, or a reload finds it.
+    State.LightFiles = {ResolvePath(std::string(LightListBase) + LightListExtension)};
+    const std::string index = ResolvePath(std::string(LightmapFolder) + '\\' + LightmapIndexName);
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(index).parent_path(), ec)) State.LightFiles.push_back(index);
+    files.insert(files.end(), State.LightFiles.begin(), State.LightFiles.end());
     std::string error;
     if (!State.Watch.Watch(files, error)) std::fprintf(stderr, "drask: warning: %s\n", error.c_str());
 }
 
-bool WatchedFilesChanged(std::string& notice) {
+bool WatchedFilesChanged(std::string& notice, bool& lightOnly) {
     std::vector<std::string> changed;
     const bool fresh = State.Watch.Poll(std::chrono::steady_clock::now(), changed);
+    lightOnly = fresh && std::all_of(changed.begin(), changed.end(), [](const std::string& file) {
+                    return std::find(State.LightFiles.begin(), State.LightFiles.end(), file) != State.LightFiles.end();
+                });
+    if (lightOnly) return true;
     if (fresh && EditUnsaved()) {
         State.ReloadWaiting = true;
         if (std::find(changed.begin(), changed.end(), State.MapPath) != changed.end() && !MapOnDiskIsOurs()) {

@@ -42,6 +42,7 @@ struct EditorState {
     int Palette = 0;
     TFileWatch Watch;
     bool WatchWanted = false;
+    std::vector<std::string> LightFiles; // of the watched files, the light list and lightmap index
     bool ReloadWaiting = false;     // files changed on disk while edits were unsaved
     std::string SaveKey = "Ctrl+S"; // how notices name the save key as the player bound it
     std::string RecoverKey = "Ctrl+R";
@@ -128,5 +129,7 @@ void WantFileWatch(bool on);
 // Re-points the watch at the scene's files (after each load).
 void WatchSceneFiles();
 // True when watched files changed and the scene should be reloaded now; when edits are unsaved
-// the reload waits (ReloadWaiting) and `notice` says why.
-bool WatchedFilesChanged(std::string& notice);
+// the reload waits (ReloadWaiting) and `notice` says why. With `lightOnly`, only the light list
+// or the lightmap index changed: their light is read again, the scene stays (and unsaved edits
+// are no reason to wait).
+bool WatchedFilesChanged(std::string& notice, bool& lightOnly);

@@ -9,6 +9,7 @@
 #include "game/Clicks.h"
 #include "game/Controls.h"
 #include "game/GameFrame.h"
+#include "game/GameLight.h"
 #include "game/GameSound.h"
 #include "game/LoadProgress.h"
 #include "game/Menu.h"
@@ -56,6 +57,8 @@ void SceneWasLoaded() {
     flow.Warned = DiscardStep::None;
     // The sound list belongs to the scene: edited with it, reloaded with it.
     LoadGameSounds();
+    // So does its baked light, checked against the world just built.
+    LoadGameLight(Engine().World);
 }
 
 // A pad connected or removed is said on screen, so a player knows the game has noticed it.
@@ -135,11 +138,17 @@ void RunFrame() {
     }
     if (flow.SceneLoaded && Editor().WatchWanted) {
         std::string notice;
-        if (WatchedFilesChanged(notice))
-            ReloadInPlace();
-        else if (!notice.empty())
+        bool lightOnly = false;
+        if (WatchedFilesChanged(notice, lightOnly)) {
+            // A new bake, or a changed light list, is no reason to rebuild the world.
+            if (lightOnly)
+                LoadGameLight(Engine().World);
+            else
+                ReloadInPlace();
+        } else if (!notice.empty())
             ShowErrorNoticeUtf8(notice);
     }
+    if (flow.SceneLoaded) GameLightFrame(Engine().World);
     const bool gameFrame = !flow.InMenu && !flow.InOptions && flow.SceneLoaded;
     if (flow.InOptions) {
         if (!OptionsFrame(!flow.NoGameStarted)) {
@@ -395,7 +404,7 @@ void HandleEditKeys() {
     // The map on disk is now the world in play: a game saved from here must name it, or the
     // next Load would take the save for one of another map and start over.
     if (outcome.MapWritten) NoteSceneLoaded();
-    ShowEditResult(outcome.Notice);
+    ShowEditResult(outcome.BakeAsked && Editor().Ready ? StartLightBake(Engine().World) : outcome.Notice);
 }
 
 void ShowEditResult(const EditResult& result) {

@@ -5,6 +5,7 @@
 #include "editor/Editor.h"
 #include "game/Clicks.h"
 #include "game/Controls.h"
+#include "game/GameLight.h"
 #include "game/HudText.h"
 #include "game/Movement.h"
 #include "game/Notice.h"
@@ -77,6 +78,7 @@ void GameFrame(GameFrameStep& step) {
     step.Click = ProcessClick(step.MenuShown, step.ContinueShown);
     const TVector3 eye = e.MainCamera.Position;
     e.Sky.Draw(eye.x, eye.y, eye.z);
+    LightEditedChunks(e.World);
     DrawMesh(e.World, TVector3{0, 0, 0});
     if (step.Editing) DrawEditOverlay(EditViewOf(e.MainCamera));
 
@@ -90,7 +92,9 @@ void GameFrame(GameFrameStep& step) {
     }
     if (step.Editing) {
         float y = HudLines(frameTime)[0].Y;
-        for (const std::string& line : EditPanelLines()) {
+        std::vector<std::string> panel = EditPanelLines();
+        if (std::string bake = LightBakeLine(); !bake.empty()) panel.push_back(bake);
+        for (const std::string& line : panel) {
             e.HudFont.Text = line;
             e.HudFont.Draw(EditPanelX, y, HudDepth);
             y += EditPanelLineHeight;

@@ -495,8 +495,17 @@ void MakeGeometry(TSurfaceChunk& chunk, const std::vector<const TSurfaceChunk*>&
     chunk.TexCoords.clear();
     chunk.Indices.clear();
     chunk.Runs.clear();
+    // Baked light belongs to the geometry it was attached to.
+    chunk.LitFor = 0;
+    chunk.SurfaceKeys.clear();
+    chunk.LightCoords.clear();
+    chunk.LitIndices.clear();
+    chunk.LitRuns.clear();
+    chunk.LitPages.clear();
     std::uint32_t triangles = 0;
-    for (const TDrawSurface& s : chunk.Surfaces) {
+    for (TDrawSurface& s : chunk.Surfaces) {
+        s.FirstVertex = static_cast<std::uint32_t>(chunk.Vertices.size());
+        s.FirstTriangle = triangles;
         if (chunk.Runs.empty() || chunk.Runs.back().Texture != s.Texture)
             chunk.Runs.push_back(TChunkRun{s.Texture, triangles, 0});
         const std::uint32_t base = static_cast<std::uint32_t>(chunk.Vertices.size());
@@ -552,6 +561,8 @@ void MakeGeometry(TSurfaceChunk& chunk, const std::vector<const TSurfaceChunk*>&
             triangles += 2;
             chunk.Runs.back().TriangleCount += 2;
         }
+        s.VertexCount = static_cast<std::uint32_t>(chunk.Vertices.size()) - s.FirstVertex;
+        s.TriangleCount = triangles - s.FirstTriangle;
     }
 }
 
@@ -595,6 +606,7 @@ void Finish(TObj& obj) {
         s.TriangleCount += chunk.Indices.size() / 3;
     s.ChunksGeneration = obj.Chunks.Generation;
     s.Generation = NextGeneration.fetch_add(1);
+    s.LightGeneration = s.Generation;
 }
 
 // Calls job(i) for every i below count: on two load threads, or on this one alone.
@@ -658,6 +670,10 @@ void BuildDrawSurfaces(TObj& obj, bool oneThread) {
         [&](std::size_t c) { MakeSurfaces(obj, c, obj.Surfaces.Chunks[c]); }, oneThread);
     MakeGeometryOf(obj, std::vector<bool>(n, true), oneThread);
     Finish(obj);
+}
+
+void NoteSurfaceLightChanged(TDrawSurfaces& surfaces) {
+    surfaces.LightGeneration = NextGeneration.fetch_add(1);
 }
 
 bool DrawSurfacesCurrent(const TObj& obj) {

@@ -36,6 +36,10 @@ struct TDrawSurface {
     TTexCoord TexCoords[4];
     // Its quads (indices of object quads), in TSurfaceChunk::Quads.
     std::uint32_t FirstQuad = 0, QuadCount = 0;
+    // Its drawn vertices and triangles, in its chunk's Vertices and Indices: each surface's are
+    // contiguous, in the order of the surfaces.
+    std::uint32_t FirstVertex = 0, VertexCount = 0;
+    std::uint32_t FirstTriangle = 0, TriangleCount = 0;
 };
 
 // The surfaces of one drawing chunk and what drawing reads of them: their own vertices and
@@ -53,6 +57,17 @@ struct TSurfaceChunk {
     // a merged surface lies in or beside this chunk (its edges search them).
     bool CornersIndexed = false;
     std::vector<TVector3> CornersAlong[3];
+    // Baked light, when a lightmap set is attached (light/SurfaceLight.h); all of it is dropped
+    // whenever the geometry above is made again. LitFor names the set (0: none); LightCoords has
+    // each vertex's place in its surface's page (0 to 1 each way); LitIndices and LitRuns are the
+    // triangles again, in runs of one texture and one page (LitPages: -1 for a surface the set
+    // has no light for, drawn full-bright).
+    std::uint64_t LitFor = 0;
+    std::vector<std::uint64_t> SurfaceKeys; // per surface, made when first needed
+    std::vector<TTexCoord> LightCoords;
+    std::vector<std::uint32_t> LitIndices;
+    std::vector<TChunkRun> LitRuns;
+    std::vector<std::int32_t> LitPages;
 };
 
 struct TDrawSurfaces {
@@ -62,6 +77,9 @@ struct TDrawSurfaces {
     std::uint64_t Generation = 0;
     std::vector<TSurfaceChunk> Chunks; // one per drawing chunk, in the chunks' order
     std::uint64_t TriangleCount = 0;   // drawn, over all chunks
+    // Changes whenever any chunk's baked light is attached or dropped, so an uploaded copy of
+    // the light's arrays knows it is stale.
+    std::uint64_t LightGeneration = 0;
 };
 
 // Makes the surfaces of every drawing chunk of `obj`. The result does not depend on the number
@@ -80,3 +98,7 @@ bool DrawSurfacesCurrent(const TObj& obj);
 // no corner needs any more (harmless: one more vertex on a straight edge). Surfaces that were not
 // current are built whole.
 void UpdateDrawSurfaces(TObj& obj, const std::vector<std::uint64_t>& touchedKeys);
+
+// After a chunk's baked light was attached or dropped: a new LightGeneration, so drawing uploads
+// it again.
+void NoteSurfaceLightChanged(TDrawSurfaces& surfaces);

@@ -30,6 +30,34 @@ template <typename T> T Lookup(const char* core, const char* arb) {
     return reinterpret_cast<T>(p);
 }
 
+struct MultitextureCalls {
+    PFNGLACTIVETEXTUREARBPROC Active = nullptr;
+    PFNGLCLIENTACTIVETEXTUREARBPROC ClientActive = nullptr;
+} Multi;
+
+// A second texture unit is core from OpenGL 1.3 and the same entry points, with an ARB suffix,
+// in the extension; without it the light is a second, multiplying pass.
+bool MultitextureOffered() {
+    if (!State.MultitextureRead) {
+        State.MultitextureRead = true;
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        int major = 0, minor = 0;
+        if (version) std::sscanf(version, "%d.%d", &major, &minor);
+        const bool offered = major > 1 || (major == 1 && minor >= 3) ||
+                             Platform::HasGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                                      "GL_ARB_multitexture");
+        GLint units = 1;
+        if (offered) glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+        if (offered && units >= 2) {
+            Multi.Active = Lookup<PFNGLACTIVETEXTUREARBPROC>("glActiveTexture", "glActiveTextureARB");
+            Multi.ClientActive =
+                Lookup<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTexture", "glClientActiveTextureARB");
+        }
+        State.HasMultitexture = Multi.Active && Multi.ClientActive;
+    }
+    return State.HasMultitexture;
+}
+
 // Buffer objects are core from OpenGL 1.5 and have the same entry points, with an ARB suffix, in
 // the extension; older contexts keep drawing from client arrays.
 void ReadBufferSupport() {
@@ -220,12 +248,19 @@ void DrawChunks(const TObj& obj, const TVector3& offset) {
     if (buffers) UnbindBuffers();
 }
 
+// Is this chunk drawn with the light of the pages set now?
+bool ChunkLit(const TSurfaceChunk& chunk, bool lighting) {
+    return lighting && chunk.LitFor != 0 && chunk.LitFor == State.LightmapSerial;
+}
+
 // Makes the surface buffers hold the surfaces as they are now: every chunk's vertices, then every
-// chunk's texture coordinates, then the indices of all chunks, each chunk's moved past the
-// vertices of the chunks before it.
-void UploadSurfaces(const TDrawSurfaces& surfaces) {
-    if (State.SurfacesUploaded == surfaces.Generation && Calls.Is(State.SurfaceArrayBuffer) &&
-        Calls.Is(State.SurfaceElementBuffer))
+// chunk's texture coordinates (and with `lighting`, its light coordinates), then the indices of
+// all chunks, each chunk's moved past the vertices of the chunks before it.
+void UploadSurfaces(const TDrawSurfaces& surfaces, bool lighting) {
+    const std::uint64_t serial = lighting ? State.LightmapSerial : 0;
+    if (State.SurfacesUploaded == surfaces.Generation && State.SurfacesUploadedSerial == serial &&
+        (serial == 0 || State.SurfacesUploadedLight == surfaces.LightGeneration) &&
+        Calls.Is(State.SurfaceArrayBuffer) && Calls.Is(State.SurfaceElementBuffer))
         return;
     if (!Calls.Is(State.SurfaceArrayBuffer)) Calls.Gen(1, &State.SurfaceArrayBuffer);
     if (!Calls.Is(State.SurfaceElementBuffer)) Calls.Gen(1, &State.SurfaceElementBuffer);
@@ -236,10 +271,12 @@ void UploadSurfaces(const TDrawSurfaces& surfaces) {
     indices.reserve(surfaces.TriangleCount * 3);
     State.SurfaceChunkIndex.clear();
     State.SurfaceChunkVertex.clear();
-    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(vertexCount * sizeof(TVector3));
+    const std::size_t vertexBytes = vertexCount * sizeof(TVector3);
+    const std::size_t coordBytes = vertexCount * sizeof(TTexCoord);
+    const std::size_t lightOffset = vertexBytes + coordBytes;
     Calls.Bind(GL_ARRAY_BUFFER, State.SurfaceArrayBuffer);
-    Calls.Data(GL_ARRAY_BUFFER, vertexBytes + static_cast<GLsizeiptr>(vertexCount * sizeof(TTexCoord)),
-               nullptr, GL_STATIC_DRAW);
+    Calls.Data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lightOffset + (serial != 0 ? coordBytes : 0)), nullptr,
+               GL_STATIC_DRAW);
     std::uint32_t base = 0;
     for (const TSurfaceChunk& chunk : surfaces.Chunks) {
         Calls.SubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(TVector3)),
@@ -248,9 +285,15 @@ void UploadSurfaces(const TDrawSurfaces& surfaces) {
         Calls.SubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertexBytes + base * sizeof(TTexCoord)),
                       static_cast<GLsizeiptr>(chunk.TexCoords.size() * sizeof(TTexCoord)),
                       chunk.TexCoords.data());
+        const bool lit = ChunkLit(chunk, serial != 0);
+        // A chunk without light draws a white texel there: any coordinates will do.
+        if (serial != 0)
+            Calls.SubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lightOffset + base * sizeof(TTexCoord)),
+                          static_cast<GLsizeiptr>(chunk.TexCoords.size() * sizeof(TTexCoord)),
+                          lit ? chunk.LightCoords.data() : chunk.TexCoords.data());
         State.SurfaceChunkIndex.push_back(static_cast<std::uint32_t>(indices.size()));
         State.SurfaceChunkVertex.push_back(base);
-        for (const std::uint32_t i : chunk.Indices)
+        for (const std::uint32_t i : lit ? chunk.LitIndices : chunk.Indices)
             indices.push_back(base + i);
         base += static_cast<std::uint32_t>(chunk.Vertices.size());
     }
@@ -260,7 +303,10 @@ void UploadSurfaces(const TDrawSurfaces& surfaces) {
                indices.data(), GL_STATIC_DRAW);
     Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
     State.SurfaceTexCoordOffset = static_cast<std::uint32_t>(vertexBytes);
+    State.SurfaceLightOffset = static_cast<std::uint32_t>(lightOffset);
     State.SurfacesUploaded = surfaces.Generation;
+    State.SurfacesUploadedSerial = serial;
+    State.SurfacesUploadedLight = surfaces.LightGeneration;
 }
 
 // From this distance band on (DrawSurfaceChunks), a chunk's triangles that cover no pixel centre
@@ -304,10 +350,10 @@ bool MayHoldCentre(float lo, float hi) {
 
 // The run's triangles whose window box holds a pixel centre on both axes, into KeptIndices,
 // numbered as the drawing's vertex arrays number them (`base` added).
-void KeepCoveringTriangles(const TSurfaceChunk& chunk, const TChunkRun& run,
+void KeepCoveringTriangles(const std::uint32_t* chunkIndices, const TChunkRun& run,
                            const std::pair<float, float>* screen, std::uint32_t base) {
     State.KeptIndices.clear();
-    const std::uint32_t* index = chunk.Indices.data() + std::size_t{run.FirstTriangle} * 3;
+    const std::uint32_t* index = chunkIndices + std::size_t{run.FirstTriangle} * 3;
     for (std::uint32_t t = 0; t < run.TriangleCount; ++t, index += 3) {
         const auto& a = screen[index[0]];
         const auto& b = screen[index[1]];
@@ -324,20 +370,67 @@ void KeepCoveringTriangles(const TSurfaceChunk& chunk, const TChunkRun& run,
     }
 }
 
+// Is baked light drawn this frame at all?
+bool LightingOn() {
+    return State.Lightmaps && State.LightmapSerial != 0 && !State.LightmapTextures.empty();
+}
+
+// The lightmap texture of a run's page: a white texel for a surface without light.
+std::uint32_t PageTexture(std::int32_t page) {
+    return page >= 0 && static_cast<std::size_t>(page) < State.LightmapTextures.size()
+               ? State.LightmapTextures[static_cast<std::size_t>(page)]
+               : State.WhiteTexture;
+}
+
 // The world's chunks drawn from their merged surfaces: the same culling and texture runs as
-// DrawChunks, a fraction of the triangles.
+// DrawChunks, a fraction of the triangles. With baked light, each run also has its lightmap page:
+// on the second texture unit, or where there is none, in a second pass that multiplies what the
+// first drew, on exactly the pixels it drew (the same triangles, an equal depth).
 void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
     ReadBufferSupport();
     const bool buffers = State.UseBuffers && State.HasBuffers;
     const TDrawSurfaces& surfaces = obj.Surfaces;
+    const bool lighting = LightingOn();
+    const bool multi = lighting && State.UseMultitexture && MultitextureOffered();
     if (buffers) {
-        UploadSurfaces(surfaces);
+        UploadSurfaces(surfaces, lighting);
         Calls.Bind(GL_ARRAY_BUFFER, State.SurfaceArrayBuffer);
         Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.SurfaceElementBuffer);
-        glVertexPointer(3, GL_FLOAT, 0, nullptr);
-        glTexCoordPointer(2, GL_FLOAT, 0,
-                          reinterpret_cast<const void*>(std::uintptr_t{State.SurfaceTexCoordOffset}));
     }
+    const auto offsetPointer = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    // Pass 0 draws the textures (and the light with a second unit); pass 1 the light alone.
+    const auto pointTo = [&](const TSurfaceChunk* chunk, int pass) {
+        const bool lit = chunk ? ChunkLit(*chunk, lighting) : false;
+        if (buffers) {
+            glVertexPointer(3, GL_FLOAT, 0, nullptr);
+            glTexCoordPointer(2, GL_FLOAT, 0,
+                              offsetPointer(pass == 1 ? State.SurfaceLightOffset : State.SurfaceTexCoordOffset));
+            if (multi) {
+                Multi.ClientActive(GL_TEXTURE1);
+                glTexCoordPointer(2, GL_FLOAT, 0, offsetPointer(State.SurfaceLightOffset));
+                Multi.ClientActive(GL_TEXTURE0);
+            }
+            return;
+        }
+        if (!chunk) return;
+        glVertexPointer(3, GL_FLOAT, 0, chunk->Vertices.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, pass == 1 && lit ? chunk->LightCoords.data() : chunk->TexCoords.data());
+        if (multi) {
+            Multi.ClientActive(GL_TEXTURE1);
+            glTexCoordPointer(2, GL_FLOAT, 0, lit ? chunk->LightCoords.data() : chunk->TexCoords.data());
+            Multi.ClientActive(GL_TEXTURE0);
+        }
+    };
+    if (multi) {
+        Multi.ClientActive(GL_TEXTURE1);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        Multi.ClientActive(GL_TEXTURE0);
+        Multi.Active(GL_TEXTURE1);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        Multi.Active(GL_TEXTURE0);
+    }
+    pointTo(nullptr, 0);
     // Nearest first, so the depth test turns away what nearer chunks already cover before it is
     // textured: measured on the 1M-triangle field's centre, far first took 15 to 20 % longer.
     State.Visible.clear();
@@ -373,9 +466,11 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
     };
     for (const auto& [distance, c] : State.Visible) {
         const std::uint32_t band = bandOf(distance);
-        const std::vector<TChunkRun>& runs = surfaces.Chunks[c].Runs;
+        const TSurfaceChunk& chunk = surfaces.Chunks[c];
+        const bool lit = ChunkLit(chunk, lighting);
+        const std::vector<TChunkRun>& runs = lit ? chunk.LitRuns : chunk.Runs;
         for (std::uint32_t r = 0; r < runs.size(); ++r)
-            State.RunOrder.push_back({band, runs[r].Texture, sequence++, c, r});
+            State.RunOrder.push_back({band, runs[r].Texture, lit ? chunk.LitPages[r] : -1, sequence++, c, r});
     }
     std::sort(State.RunOrder.begin(), State.RunOrder.end());
     // Far chunks' vertices are projected once for all their runs.
@@ -390,48 +485,90 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
             }
     State.TrianglesDrawn = 0;
     State.TrianglesSkipped = 0;
-    std::uint32_t sinceFlush = 0;
-    bool elementBufferBound = buffers;
-    for (const MeshDrawingState::TRunDraw& draw : State.RunOrder) {
-        const TSurfaceChunk& chunk = surfaces.Chunks[draw.Chunk];
-        const TChunkRun& run = chunk.Runs[draw.Run];
-        if (!buffers) {
-            glVertexPointer(3, GL_FLOAT, 0, chunk.Vertices.data());
-            glTexCoordPointer(2, GL_FLOAT, 0, chunk.TexCoords.data());
-        }
-        if (thinCulling && draw.Band >= ThinTriangleBand) {
-            KeepCoveringTriangles(chunk, run, State.Projected.data() + State.ProjectedFirst[draw.Chunk],
-                                  buffers ? State.SurfaceChunkVertex[draw.Chunk] : 0);
-            const std::uint32_t kept = static_cast<std::uint32_t>(State.KeptIndices.size() / 3);
-            State.TrianglesSkipped += run.TriangleCount - kept;
-            if (kept == 0) continue;
-            // Client-side indices from here on: the runs are in band order, so this happens once.
-            if (elementBufferBound) {
-                Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
-                elementBufferBound = false;
+    State.LitTrianglesDrawn = 0;
+    const auto drawRuns = [&](int pass) {
+        std::uint32_t sinceFlush = 0;
+        bool elementBufferBound = buffers;
+        std::uint32_t boundPage = 0;
+        bool pageBound = false;
+        for (const MeshDrawingState::TRunDraw& draw : State.RunOrder) {
+            // The light pass draws only what has light.
+            if (pass == 1 && draw.Page < 0) continue;
+            const TSurfaceChunk& chunk = surfaces.Chunks[draw.Chunk];
+            const bool lit = ChunkLit(chunk, lighting);
+            const TChunkRun& run = (lit ? chunk.LitRuns : chunk.Runs)[draw.Run];
+            const std::uint32_t* chunkIndices = lit ? chunk.LitIndices.data() : chunk.Indices.data();
+            if (!buffers) pointTo(&chunk, pass);
+            const auto bindTextures = [&] {
+                if (pass == 0) BindTexture(run.Texture);
+                if (!lighting || (pass == 0 && !multi)) return;
+                const std::uint32_t page = PageTexture(draw.Page);
+                if (pageBound && page == boundPage) return;
+                if (multi) Multi.Active(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, page);
+                if (multi) Multi.Active(GL_TEXTURE0);
+                boundPage = page;
+                pageBound = true;
+            };
+            std::uint32_t drawn = 0;
+            if (thinCulling && draw.Band >= ThinTriangleBand) {
+                KeepCoveringTriangles(chunkIndices, run, State.Projected.data() + State.ProjectedFirst[draw.Chunk],
+                                      buffers ? State.SurfaceChunkVertex[draw.Chunk] : 0);
+                const std::uint32_t kept = static_cast<std::uint32_t>(State.KeptIndices.size() / 3);
+                if (pass == 0) State.TrianglesSkipped += run.TriangleCount - kept;
+                if (kept == 0) continue;
+                // Client-side indices from here on: the runs are in band order, so this happens once.
+                if (elementBufferBound) {
+                    Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+                    elementBufferBound = false;
+                }
+                bindTextures();
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(State.KeptIndices.size()), GL_UNSIGNED_INT,
+                               State.KeptIndices.data());
+                drawn = kept;
+            } else {
+                if (buffers && !elementBufferBound) {
+                    Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.SurfaceElementBuffer);
+                    elementBufferBound = true;
+                }
+                bindTextures();
+                const std::size_t first = std::size_t{run.FirstTriangle} * 3;
+                const void* indices = buffers ? offsetPointer((State.SurfaceChunkIndex[draw.Chunk] + first) *
+                                                              sizeof(std::uint32_t))
+                                              : static_cast<const void*>(chunkIndices + first);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT, indices);
+                drawn = run.TriangleCount;
             }
-            BindTexture(run.Texture);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(State.KeptIndices.size()), GL_UNSIGNED_INT,
-                           State.KeptIndices.data());
-            sinceFlush += kept;
-            State.TrianglesDrawn += kept;
+            if (pass == 0) State.TrianglesDrawn += drawn;
+            if (draw.Page >= 0 && (pass == 1 || multi)) State.LitTrianglesDrawn += drawn;
+            sinceFlush += drawn;
             FlushWhenDue(sinceFlush);
-            continue;
         }
-        if (buffers && !elementBufferBound) {
-            Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.SurfaceElementBuffer);
-            elementBufferBound = true;
-        }
-        BindTexture(run.Texture);
-        const std::size_t first = std::size_t{run.FirstTriangle} * 3;
-        const void* indices = buffers
-                                  ? reinterpret_cast<const void*>(
-                                        (State.SurfaceChunkIndex[draw.Chunk] + first) * sizeof(std::uint32_t))
-                                  : static_cast<const void*>(chunk.Indices.data() + first);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT, indices);
-        sinceFlush += run.TriangleCount;
-        State.TrianglesDrawn += run.TriangleCount;
-        FlushWhenDue(sinceFlush);
+        if (buffers && !elementBufferBound) Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, State.SurfaceElementBuffer);
+    };
+    drawRuns(0);
+    if (multi) {
+        Multi.Active(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        Multi.Active(GL_TEXTURE0);
+        Multi.ClientActive(GL_TEXTURE1);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        Multi.ClientActive(GL_TEXTURE0);
+    } else if (lighting) {
+        // The light multiplies the pixels the first pass drew: the same triangles meet the depth
+        // they left, and nothing new is written to it.
+        glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_EQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_ALPHA_TEST);
+        glEnable(GL_TEXTURE_2D);
+        pointTo(nullptr, 1);
+        drawRuns(1);
+        glPopAttrib();
     }
     if (buffers) UnbindBuffers();
 }
@@ -487,6 +624,43 @@ MeshDrawingState& MeshDrawing() {
 void ResetMeshDrawing() {
     State = MeshDrawingState{};
     Calls = BufferCalls{};
+    Multi = MultitextureCalls{};
+}
+
+void SetLightmapPages(const std::vector<LightmapPicture>& pages, std::uint64_t serial) {
+    DropLightmapPages();
+    State.LightmapTextures.resize(pages.size());
+    if (!pages.empty()) glGenTextures(static_cast<GLsizei>(pages.size()), State.LightmapTextures.data());
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto upload = [](std::uint32_t name, int width, int height, const std::uint8_t* rgb) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        // Light changes slowly across a surface: filtered between texels, never mipmapped (a
+        // tile's border is one texel, which a smaller level would blend with its neighbours).
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    };
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        upload(State.LightmapTextures[p], pages[p].Width, pages[p].Height, pages[p].Rgb);
+    glGenTextures(1, &State.WhiteTexture);
+    const std::uint8_t white[3] = {255, 255, 255};
+    upload(State.WhiteTexture, 1, 1, white);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    State.LightmapSerial = serial;
+}
+
+void DropLightmapPages() {
+    if (!State.LightmapTextures.empty())
+        glDeleteTextures(static_cast<GLsizei>(State.LightmapTextures.size()), State.LightmapTextures.data());
+    if (State.WhiteTexture != 0) glDeleteTextures(1, &State.WhiteTexture);
+    State.LightmapTextures.clear();
+    State.WhiteTexture = 0;
+    State.LightmapSerial = 0;
 }
 
 namespace {
@@ -552,7 +726,7 @@ void PrepareMeshDrawing(const TRender& store, bool verticesStreamed) {
         return;
     }
     Upload(obj, verticesStreamed);
-    if (State.DrawLess && DrawSurfacesCurrent(obj)) UploadSurfaces(obj.Surfaces);
+    if (State.DrawLess && DrawSurfacesCurrent(obj)) UploadSurfaces(obj.Surfaces, LightingOn());
     // A buffer left bound would turn every later client-array pointer into an offset into it.
     Calls.Bind(GL_ARRAY_BUFFER, 0);
     Calls.Bind(GL_ELEMENT_ARRAY_BUFFER, 0);

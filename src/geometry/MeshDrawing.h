@@ -92,16 +92,18 @@ struct MeshDrawingState {
     std::vector<std::uint32_t> SurfaceChunkVertex; // first vertex of each chunk
     // The chunks in view this frame, nearest first: squared distance from the eye, chunk.
     std::vector<std::pair<float, std::uint32_t>> Visible;
-    // Their texture runs in drawing order (DrawSurfaceChunks): by distance band, by texture, then
-    // nearest first.
+    // Their texture runs in drawing order (DrawSurfaceChunks): by distance band, by texture and
+    // lightmap page, then nearest first.
     struct TRunDraw {
         std::uint32_t Band; // distance band: 0 nearest
         std::int32_t Texture;
+        std::int32_t Page;      // lightmap page, -1 for none
         std::uint32_t Sequence; // place in the nearest-first walk
         std::uint32_t Chunk, Run;
         bool operator<(const TRunDraw& o) const {
             if (Band != o.Band) return Band < o.Band;
-            return Texture != o.Texture ? Texture < o.Texture : Sequence < o.Sequence;
+            if (Texture != o.Texture) return Texture < o.Texture;
+            return Page != o.Page ? Page < o.Page : Sequence < o.Sequence;
         }
     };
     std::vector<TRunDraw> RunOrder;
@@ -116,7 +118,38 @@ struct MeshDrawingState {
     // Chunks and triangles drawn by the last chunked DrawMesh, for tests and benchmarks.
     std::uint32_t ChunksDrawn = 0;
     std::uint64_t TrianglesDrawn = 0;
+
+    // Baked light over the merged surfaces: the `[video] lightmaps` switch, and a second texture
+    // unit where the context has one (off: a second pass that multiplies, as a context without
+    // one draws; for tests).
+    bool Lightmaps = true;
+    bool UseMultitexture = true;
+    // The pages of the lightmap set attached to the world's chunks (TSurfaceChunk::LitFor), as
+    // textures, and a white texel for surfaces that have no light in it.
+    std::uint64_t LightmapSerial = 0;
+    std::vector<std::uint32_t> LightmapTextures;
+    std::uint32_t WhiteTexture = 0;
+    bool MultitextureRead = false;
+    bool HasMultitexture = false;
+    // What the uploaded surfaces hold of the light: the set (0: drawn without) and the light's
+    // generation; and where the light coordinates start in the array buffer.
+    std::uint64_t SurfacesUploadedSerial = 0, SurfacesUploadedLight = 0;
+    std::uint32_t SurfaceLightOffset = 0;
+    // Lit triangles drawn by the last chunked DrawMesh (with a page), for tests.
+    std::uint64_t LitTrianglesDrawn = 0;
 };
+
+// One lightmap page: RGB texels, rows from the top, `Width` and `Height` powers of two.
+struct LightmapPicture {
+    int Width = 0, Height = 0;
+    const std::uint8_t* Rgb = nullptr;
+};
+// Makes `pages` the textures of the lightmap set `serial` (above 0), replacing any earlier ones;
+// chunks lit by that set are then drawn with them. Needs a current context.
+void SetLightmapPages(const std::vector<LightmapPicture>& pages, std::uint64_t serial);
+// No lightmaps any more: every surface is drawn full-bright. Needs a current context when pages
+// were set.
+void DropLightmapPages();
 
 MeshDrawingState& MeshDrawing();
 // Forgets the uploaded copy and the context's capabilities without calling OpenGL (the context

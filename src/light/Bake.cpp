@@ -415,6 +415,7 @@ void BakeTile(BakeRun& run, std::size_t index) {
 void Work(BakeRun& run, const std::function<void(double)>* progress) {
     const std::size_t total = run.Tiles->size();
     for (std::size_t t; (t = run.Next.fetch_add(1)) < total;) {
+        if (run.Options->Cancel && run.Options->Cancel->load(std::memory_order_relaxed)) break;
         BakeTile(run, t);
         const std::size_t done = run.Done.fetch_add(1) + 1;
         if (progress && *progress) (*progress)(static_cast<double>(done) / static_cast<double>(total));

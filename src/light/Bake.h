@@ -5,7 +5,9 @@
 
 #include "geometry/MeshStore.h"
 #include "light/LightList.h"
+#include "light/LightmapIndex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -21,10 +23,15 @@ struct BakeOptions {
     bool Bounce = false;
     float BounceReflectance = 0.5f;
     unsigned Threads = 0; // 0: every core
+    // Set from another thread, it ends the bake early: no more tiles are begun, and the result
+    // is incomplete (only for throwing away).
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
-// Pages are powers of two each way, no larger than this: well inside the engine's image limit.
-constexpr int LightmapPageSize = 1024;
+// World units per texel the tool and edit mode bake with unless told otherwise: the demo world's
+// rooms show their shadows' edges, and it fits one page.
+constexpr float LightmapTexelDefault = 0.5f;
+
 
 // One surface's light. The rectangle X, Y, Width, Height in page `Page` holds Width - 2 by
 // Height - 2 inner texels and a 1-texel border repeating the inner edge, so bilinear filtering at

@@ -62,6 +62,7 @@ TEST(KeyBindings, TheDefaultsAreTheKeysWithoutSettingsAndShareNoKeyWhereTheyAct)
         {Action::EditRedoShifted, {Ctrl('Z', ShiftModifier)}},
         {Action::EditSave, {Ctrl('S')}},
         {Action::EditRecover, {Ctrl('R')}},
+        {Action::EditBake, {Ctrl('L')}},
     };
     ASSERT_EQ(std::size(cases), ActionCount);
     for (const auto& c : cases)

@@ -146,10 +146,11 @@ TEST_F(EditSaveTest, TheWatchsNoticeOffersTheSameChoiceAndCountsAsTheFirstRefusa
     const std::string outside = std::string(Original) + "# theirs\r\n";
     Write(Map, outside);
     std::string notice;
+    bool lightOnly = false;
     WaitUntil(
         "the watch's notice of the other program's change",
         [&] {
-            EXPECT_FALSE(WatchedFilesChanged(notice)) << "no reload over unsaved edits";
+            EXPECT_FALSE(WatchedFilesChanged(notice, lightOnly)) << "no reload over unsaved edits";
             return !notice.empty();
         },
         std::chrono::seconds(2));

@@ -9,6 +9,7 @@
 #include "map/SceneFiles.h"
 #include "map/SceneIdentity.h"
 #include "mkworld/Image.h"
+#include "light/SurfaceLight.h"
 #include "objects/QuadMesh.h"
 
 #include <charconv>
@@ -158,15 +159,7 @@ TObj BakeWorld(const TSceneData& scene) {
 }
 
 std::string SurfaceKey(const TObj& world, std::uint32_t chunk, std::uint32_t surface) {
-    const TSurfaceChunk& c = world.Surfaces.Chunks[chunk];
-    const TDrawSurface& s = c.Surfaces[surface];
-    std::string text = std::to_string(s.Texture);
-    for (std::uint32_t k = 0; k < s.QuadCount; ++k) {
-        const std::size_t q = c.Quads[s.FirstQuad + k];
-        for (std::size_t v = 0; v < 4; ++v)
-            AddPoint(text, world.Vertices[4 * q + v]);
-    }
-    return HashText(text);
+    return SurfaceKeyText(SurfaceLightKey(world, chunk, surface));
 }
 
 bool BakeGameFolder(const std::string& dir, const LightToolOptions& options,
