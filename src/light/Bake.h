@@ -5,6 +5,7 @@
 
 #include "geometry/MeshStore.h"
 #include "light/LightList.h"
+#include "light/LightmapIndex.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,9 +23,6 @@ struct BakeOptions {
     float BounceReflectance = 0.5f;
     unsigned Threads = 0; // 0: every core
 };
-
-// Pages are powers of two each way, no larger than this: well inside the engine's image limit.
-constexpr int LightmapPageSize = 1024;
 
 // One surface's light. The rectangle X, Y, Width, Height in page `Page` holds Width - 2 by
 // Height - 2 inner texels and a 1-texel border repeating the inner edge, so bilinear filtering at

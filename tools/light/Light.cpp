@@ -29,22 +29,25 @@ void AddPoint(std::string& text, const TVector3& p) {
     text += ' ' + Num(p.x) + ' ' + Num(p.y) + ' ' + Num(p.z);
 }
 
-std::string IndexText(const TObj& world, const LightmapBake& bake, const std::string& stamp) {
-    std::string text = std::string(LightmapIndexTag) + "\n" + stamp + "\n";
-    text += "pages " + std::to_string(bake.Pages.size());
+// What the index says of `bake`: the keys of the world's surfaces, and the stamp.
+LightmapIndex IndexOf(const TObj& world, const LightmapBake& bake, const std::string& sceneId,
+                      const std::string& lightsHash, const LightToolOptions& options) {
+    LightmapIndex index;
+    index.Scene = sceneId.empty() ? std::string("-") : sceneId;
+    index.Lights = lightsHash;
+    index.Options = "texel " + Num(options.Texel) + " ao " + (options.AmbientOcclusion ? "on" : "off") +
+                    " bounce " + (options.Bounce ? "on" : "off");
     for (std::size_t p = 0; p < bake.Pages.size(); ++p)
-        text += " page" + std::to_string(p) + ".png";
-    text += "\ntiles " + std::to_string(bake.Tiles.size()) + "\n";
+        index.Pages.push_back("page" + std::to_string(p) + ".png");
+    index.Tiles.reserve(bake.Tiles.size());
     for (const LightmapTile& t : bake.Tiles) {
-        text += SurfaceKey(world, t.Chunk, t.Surface) + ' ' + std::to_string(t.Page) + ' ' +
-                std::to_string(t.X) + ' ' + std::to_string(t.Y) + ' ' + std::to_string(t.Width) + ' ' +
-                std::to_string(t.Height);
-        AddPoint(text, t.Origin);
-        AddPoint(text, t.StepU);
-        AddPoint(text, t.StepV);
-        text += '\n';
+        LightmapIndexTile tile;
+        tile.Key = std::stoull(SurfaceKey(world, t.Chunk, t.Surface), nullptr, 16);
+        tile.Page = t.Page, tile.X = t.X, tile.Y = t.Y, tile.Width = t.Width, tile.Height = t.Height;
+        tile.Origin = t.Origin, tile.StepU = t.StepU, tile.StepV = t.StepV;
+        index.Tiles.push_back(tile);
     }
-    return text;
+    return index;
 }
 
 // Pages an earlier, larger bake left: the new index no longer names them.
@@ -124,12 +127,9 @@ bool Bake(const LightToolOptions& options, const std::function<void(double)>& pr
         if (!WritePNG((folder / ("page" + std::to_string(p) + ".png")).string(), image, false, error))
             return false;
     }
-    const std::string stamp = "stamp scene " + (sceneId.empty() ? std::string("-") : sceneId) + " lights " +
-                              HashText(listBytes) + " texel " + Num(options.Texel) + " ao " +
-                              (options.AmbientOcclusion ? "on" : "off") + " bounce " +
-                              (options.Bounce ? "on" : "off");
     // Last, so a reader never finds an index naming pages not yet written.
-    if (!WriteFileAtomically((folder / LightmapIndexName).string(), IndexText(world, bake, stamp), error))
+    const LightmapIndex index = IndexOf(world, bake, sceneId, HashText(listBytes), options);
+    if (!WriteFileAtomically((folder / LightmapIndexName).string(), FormatLightmapIndex(index), error))
         return false;
     RemoveStalePages(folder, bake.Pages.size());
     result.Surfaces = bake.Tiles.size();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "light/Bake.h"
+#include "light/LightmapIndex.h"
 #include "map/SceneFiles.h"
 
 #include <cstddef>
@@ -19,9 +20,6 @@ struct LightToolOptions {
 struct LightToolResult {
     std::size_t Surfaces = 0, Pages = 0;
 };
-
-// The index's first line; a reader refuses any other.
-inline constexpr const char* LightmapIndexTag = "drask-lightmaps 1";
 
 // The world of `scene` as the engine's load assembles and derives it (placement then quad order,
 // through AppendQuad), so its chunk and surface indexes are the engine's; empty when nothing is
