@@ -424,12 +424,12 @@ void Work(BakeRun& run, const std::function<void(double)>* progress) {
 
 } // namespace
 
+// The index's formula, so the baker and the engine place a vertex alike.
 void LightmapTexelOf(const LightmapTile& tile, const TVector3& p, float& x, float& y) {
-    const Vec d = Sub(Of(p), Of(tile.Origin));
-    const Vec u = Of(tile.StepU), v = Of(tile.StepV);
-    const double uu = Dot(u, u), vv = Dot(v, v);
-    x = static_cast<float>(tile.X + 1 + (uu > 0 ? Dot(d, u) / uu : 0));
-    y = static_cast<float>(tile.Y + 1 + (vv > 0 ? Dot(d, v) / vv : 0));
+    LightmapIndexTile indexed;
+    indexed.X = tile.X, indexed.Y = tile.Y;
+    indexed.Origin = tile.Origin, indexed.StepU = tile.StepU, indexed.StepV = tile.StepV;
+    LightmapTexelOf(indexed, p, x, y);
 }
 
 LightmapBake BakeLightmaps(const TObj& world, const LightListData& lights, const BakeOptions& options,

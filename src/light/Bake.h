@@ -32,7 +32,6 @@ struct BakeOptions {
 // rooms show their shadows' edges, and it fits one page.
 constexpr float LightmapTexelDefault = 0.5f;
 
-
 // One surface's light. The rectangle X, Y, Width, Height in page `Page` holds Width - 2 by
 // Height - 2 inner texels and a 1-texel border repeating the inner edge, so bilinear filtering at
 // the surface's outline never reads a neighbouring tile.

@@ -67,6 +67,11 @@ std::string LightmapFolderPath() {
 
 bool WriteLightmapFolder(const LightmapIndex& index, const std::vector<LightmapPage>& pages,
                          const LightmapPngEncoder& encode, std::string& error) {
+    if (pages.size() > static_cast<std::size_t>(MaxLightmapPages)) {
+        error = "the light needs " + std::to_string(pages.size()) + " lightmap pages, more than the " +
+                std::to_string(MaxLightmapPages) + " a game folder may have: bake with coarser texels (drask-light --texel)";
+        return false;
+    }
     const fs::path folder = LightmapFolderPath();
     std::error_code ec;
     fs::create_directories(folder, ec);

@@ -12,6 +12,12 @@
 // The index's first line; a reader refuses any other.
 inline constexpr const char* LightmapIndexTag = "drask-lightmaps 1";
 
+// Pages are powers of two each way, no larger than this: well inside the engine's image limit.
+constexpr int LightmapPageSize = 1024;
+// What a reader takes at most: page pictures, and tiles (a world far beyond any real one).
+constexpr int MaxLightmapPages = 64;
+constexpr int MaxLightmapTiles = 16'000'000;
+
 // One surface's rectangle: inner texel (i, j) of the rectangle X, Y, Width, Height of page `Page`
 // (a 1-texel border around Width - 2 by Height - 2 inner texels) covers the surface points
 // Origin + a * StepU + b * StepV with a in [i, i + 1] and b in [j, j + 1].
@@ -33,6 +39,11 @@ struct LightmapIndex {
 // Reads an index. Throws DataError at the first line that is wrong, naming `fileName`, the line
 // and what was expected there.
 LightmapIndex ParseLightmapIndex(const std::string& text, const std::string& fileName);
+
+// The game folder's index (`LightmapIndexName` in `LightmapFolder`), read as above into `index`;
+// `indexName` is the name reports give the file. False when there is no such file (nothing baked:
+// drawn full-bright); throws DataError when there is one that cannot be read or is wrong.
+bool ReadGameLightmapIndex(LightmapIndex& index, std::string& indexName);
 
 // The index as the baker writes it; ParseLightmapIndex reads back the same.
 std::string FormatLightmapIndex(const LightmapIndex& index);

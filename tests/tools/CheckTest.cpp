@@ -216,6 +216,48 @@ TEST(DraskCheck, ReadsTheLightListWhenThereIsOne) {
     }
 }
 
+// The lightmap index is read when there is one: a good one is summed up, a bad one is one error in
+// the reader's words, and each page it names must be there.
+TEST(DraskCheck, ReadsTheLightmapIndexWhenThereIsOne) {
+    const fs::path dir = GenerateTestWorld("drask-check-lightmaps");
+    const fs::path lightmaps = dir / "Sys" / "Saves" / "Lightmaps";
+    WriteAll(dir / "Sys" / "Saves" / "Lights.drasklit", "ambient 0.1 0.1 0.1\nsun 0 -1 0 1 1 1 1\n");
+    std::string out, err;
+    ASSERT_EQ(RunCaught(ShellQuote(DRASK_LIGHT_PATH) + " --ao off " + ShellQuote(dir.string()), out, err), 0)
+        << err;
+    const std::string baked = ReadAll(lightmaps / "Lightmaps.drasklm");
+    // One tile more than the index holds: the reader runs out of lines after the last one.
+    const std::size_t count = baked.find("\ntiles ") + 7;
+    const int tiles = std::stoi(baked.substr(count));
+    std::string tooFew = baked;
+    tooFew.replace(count, std::to_string(tiles).size(), std::to_string(tiles + 1));
+    struct Case {
+        const std::string& Index;
+        bool Page; // page0.png there
+        int Errors;
+        std::string Words; // in the summary when there is no error, else in the report
+    };
+    const Case cases[] = {
+        {baked, true, 0,
+         "lightmaps: 1 pages, " + std::to_string(tiles) + " tiles (texel 0.5 ao off bounce off)\n"},
+        {tooFew, true, 1,
+         "Sys/Saves/Lightmaps/Lightmaps.drasklm:" + std::to_string(tiles + 5) + ": expected tile line " +
+             std::to_string(tiles + 1) + " of " + std::to_string(tiles + 1) +
+             ": KEY PAGE X Y WIDTH HEIGHT OX OY OZ UX UY UZ VX VY VZ, found the end of the file\n"},
+        {baked, false, 1, "Sys/Saves/Lightmaps/Lightmaps.drasklm:3: page \"page0.png\" is missing\n"},
+    };
+    for (const Case& c : cases) {
+        WriteAll(lightmaps / "Lightmaps.drasklm", c.Index);
+        if (!c.Page) fs::rename(lightmaps / "page0.png", lightmaps / "page0.old");
+        std::ostringstream report, summary;
+        const CheckResult result = CheckGameFolder(dir.string(), report, summary);
+        if (!c.Page) fs::rename(lightmaps / "page0.old", lightmaps / "page0.png");
+        EXPECT_EQ(result.Errors, c.Errors) << report.str();
+        const std::string& where = c.Errors ? report.str() : summary.str();
+        EXPECT_NE(where.find(c.Words), std::string::npos) << where;
+    }
+}
+
 // A mistake in the options is its own line, then one pointing at --help; no folder is checked.
 TEST(DraskCheck, AMistakeInTheOptionsNamesItselfAndPointsAtTheHelp) {
     const std::string hint = "Try 'drask-check --help' for the options.\n";

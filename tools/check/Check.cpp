@@ -9,6 +9,7 @@
 #include "common/Files.h"
 #include "common/GameFolder.h"
 #include "light/LightList.h"
+#include "light/LightmapIndex.h"
 #include "map/SceneFiles.h"
 #include "objects/ObjectFile.h"
 #include "textures/ImageDecoders.h"
@@ -243,6 +244,28 @@ class Checker {
                 << list.Lights.size() << " lamps\n";
     }
 
+    // The optional lightmap index drask-light writes: the engine's reader stops at its first bad
+    // line, so that line is the one error; each page picture it names must be there. Without an
+    // index the folder is drawn full-bright, which is no fault.
+    void Lightmaps() {
+        LightmapIndex index;
+        std::string indexName;
+        try {
+            if (!ReadGameLightmapIndex(index, indexName)) {
+                Summary << "lightmaps: no lightmap index (drawn full-bright)\n";
+                return;
+            }
+        } catch (const DataError& e) {
+            Error(e);
+            return;
+        }
+        for (const std::string& page : index.Pages)
+            if (!FileExists(ResolvePath(std::string(LightmapFolder) + "\\" + page)))
+                Error(indexName + ":3", "page \"" + page + "\" is missing");
+        Summary << "lightmaps: " << index.Pages.size() << " pages, " << index.Tiles.size() << " tiles ("
+                << index.Options << ")\n";
+    }
+
     CheckResult Result;
 
   private:
@@ -290,6 +313,7 @@ CheckResult CheckGameFolder(const std::string& dir, std::ostream& report, std::o
     checker.Scene();
     checker.Sounds();
     checker.Lights();
+    checker.Lightmaps();
     checker.Totals();
     std::filesystem::current_path(previous, ec);
     return checker.Result;

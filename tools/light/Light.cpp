@@ -1,64 +1,20 @@
-// The pages go out before the index, each through the atomic-file writer, and nothing written
-// carries a time or anything else that varies between runs.
+// The bake of a game folder as it stands on disk, written through the lightmap files' unit.
 #include "light/Light.h"
 
-#include "common/AtomicFile.h"
 #include "common/DataError.h"
 #include "common/Files.h"
 #include "common/GameFolder.h"
 #include "map/SceneFiles.h"
 #include "map/SceneIdentity.h"
 #include "mkworld/Image.h"
+#include "light/LightmapFiles.h"
 #include "light/SurfaceLight.h"
 #include "objects/QuadMesh.h"
 
-#include <charconv>
 #include <filesystem>
-#include <regex>
 
 namespace {
 namespace fs = std::filesystem;
-
-// As %.9g writes it, enough digits to read back the same float, but with '.' whatever the locale.
-std::string Num(float value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9).ptr;
-    return std::string(text, end);
-}
-
-void AddPoint(std::string& text, const TVector3& p) {
-    text += ' ' + Num(p.x) + ' ' + Num(p.y) + ' ' + Num(p.z);
-}
-
-std::string IndexText(const TObj& world, const LightmapBake& bake, const std::string& stamp) {
-    std::string text = std::string(LightmapIndexTag) + "\n" + stamp + "\n";
-    text += "pages " + std::to_string(bake.Pages.size());
-    for (std::size_t p = 0; p < bake.Pages.size(); ++p)
-        text += " page" + std::to_string(p) + ".png";
-    text += "\ntiles " + std::to_string(bake.Tiles.size()) + "\n";
-    for (const LightmapTile& t : bake.Tiles) {
-        text += SurfaceKey(world, t.Chunk, t.Surface) + ' ' + std::to_string(t.Page) + ' ' +
-                std::to_string(t.X) + ' ' + std::to_string(t.Y) + ' ' + std::to_string(t.Width) + ' ' +
-                std::to_string(t.Height);
-        AddPoint(text, t.Origin);
-        AddPoint(text, t.StepU);
-        AddPoint(text, t.StepV);
-        text += '\n';
-    }
-    return text;
-}
-
-// Pages an earlier, larger bake left: the new index no longer names them.
-void RemoveStalePages(const fs::path& folder, std::size_t pages) {
-    static const std::regex pageName("page([0-9]+)\\.png");
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::smatch m;
-        const std::string name = entry.path().filename().string();
-        if (std::regex_match(name, m, pageName) && (m[1].length() > 9 || std::stoul(m[1]) >= pages))
-            fs::remove(entry.path(), ec);
-    }
-}
 
 bool Bake(const LightToolOptions& options, const std::function<void(double)>& progress,
           LightToolResult& result, std::string& error) {
@@ -102,37 +58,16 @@ bool Bake(const LightToolOptions& options, const std::function<void(double)>& pr
         return false;
     }
 
-    // Found as the engine finds data, whatever the case of the folders on disk; made beside the
-    // scene's files when there is none yet.
-    const std::string folderPath = LightmapFolder;
-    std::error_code ec;
-    fs::path folder = ResolvePath(folderPath);
-    if (!fs::is_directory(folder, ec)) {
-        const std::string parent = PathFolder(folderPath);
-        folder =
-            fs::path(ResolvePath(parent.substr(0, parent.size() - 1))) / folderPath.substr(parent.size());
-    }
-    fs::create_directories(folder, ec);
-    if (ec) {
-        error = folder.string() + ": cannot be made (" + ec.message() + ")";
-        return false;
-    }
-    for (std::size_t p = 0; p < bake.Pages.size(); ++p) {
-        const LightmapPage& page = bake.Pages[p];
+    const LightmapIndex index =
+        IndexOfBake(world, bake, sceneId, HashText(listBytes),
+                    BakeOptionsText(options.Texel, options.AmbientOcclusion, options.Bounce));
+    const auto encode = [](const LightmapPage& page, std::string& bytes, std::string& why) {
         Image image(page.Width, page.Height);
         for (std::size_t i = 0; i < image.Pixels.size(); ++i)
             image.Pixels[i] = {page.Rgb[3 * i], page.Rgb[3 * i + 1], page.Rgb[3 * i + 2], 255};
-        if (!WritePNG((folder / ("page" + std::to_string(p) + ".png")).string(), image, false, error))
-            return false;
-    }
-    const std::string stamp = "stamp scene " + (sceneId.empty() ? std::string("-") : sceneId) + " lights " +
-                              HashText(listBytes) + " texel " + Num(options.Texel) + " ao " +
-                              (options.AmbientOcclusion ? "on" : "off") + " bounce " +
-                              (options.Bounce ? "on" : "off");
-    // Last, so a reader never finds an index naming pages not yet written.
-    if (!WriteFileAtomically((folder / LightmapIndexName).string(), IndexText(world, bake, stamp), error))
-        return false;
-    RemoveStalePages(folder, bake.Pages.size());
+        return EncodePNG(image, false, bytes, why);
+    };
+    if (!WriteLightmapFolder(index, bake.Pages, encode, error)) return false;
     result.Surfaces = bake.Tiles.size();
     result.Pages = bake.Pages.size();
     return true;

@@ -147,15 +147,14 @@ bool WriteTGA(const std::string& path, const Image& image, int bits, bool runLen
     return WriteBytes(path, out, error);
 }
 
-bool WritePNG(const std::string& path, const Image& image, bool withAlpha, std::string& error) {
-    std::string encoded;
+bool EncodePNG(const Image& image, bool withAlpha, std::string& encoded, std::string& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const int channels = withAlpha ? 4 : 3;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width) * channels);
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = path + ": PNG encoder failed";
+        error = "PNG encoder failed";
         return false;
     }
     png_set_write_fn(png, &encoded, AppendPng, FlushNothing);
@@ -177,6 +176,15 @@ bool WritePNG(const std::string& path, const Image& image, bool withAlpha, std::
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool WritePNG(const std::string& path, const Image& image, bool withAlpha, std::string& error) {
+    std::string encoded;
+    if (!EncodePNG(image, withAlpha, encoded, error)) {
+        error = path + ": " + error;
+        return false;
+    }
     return WriteBytes(path, encoded, error);
 }
 

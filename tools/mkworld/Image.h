@@ -31,6 +31,8 @@ bool WriteBMP(const std::string& path, const Image& image, std::string& error);
 // 24-bit or 32-bit true colour, bottom row first; `runLength` picks image type 10 over 2.
 bool WriteTGA(const std::string& path, const Image& image, int bits, bool runLength, std::string& error);
 bool WritePNG(const std::string& path, const Image& image, bool withAlpha, std::string& error);
+// The same PNG as bytes in memory; false with `error` when the encoder fails.
+bool EncodePNG(const Image& image, bool withAlpha, std::string& encoded, std::string& error);
 // 4:4:4 sampling, so blocks of one flat colour decode to exactly one colour.
 bool WriteJPEG(const std::string& path, const Image& image, int quality, std::string& error);
 // The image must hold at most 256 distinct colours; they become the palette in first-seen order.
