@@ -573,7 +573,8 @@ void WatchSceneFiles() {
     State.LightFiles = {ResolvePath(std::string(LightListBase) + LightListExtension)};
     const std::string index = ResolvePath(std::string(LightmapFolder) + '\\' + LightmapIndexName);
     std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(index).parent_path(), ec)) State.LightFiles.push_back(index);
+    if (std::filesystem::is_directory(std::filesystem::path(index).parent_path(), ec))
+        State.LightFiles.push_back(index);
     files.insert(files.end(), State.LightFiles.begin(), State.LightFiles.end());
     std::string error;
     if (!State.Watch.Watch(files, error)) std::fprintf(stderr, "drask: warning: %s\n", error.c_str());
@@ -583,7 +584,8 @@ bool WatchedFilesChanged(std::string& notice, bool& lightOnly) {
     std::vector<std::string> changed;
     const bool fresh = State.Watch.Poll(std::chrono::steady_clock::now(), changed);
     lightOnly = fresh && std::all_of(changed.begin(), changed.end(), [](const std::string& file) {
-                    return std::find(State.LightFiles.begin(), State.LightFiles.end(), file) != State.LightFiles.end();
+                    return std::find(State.LightFiles.begin(), State.LightFiles.end(), file) !=
+                           State.LightFiles.end();
                 });
     if (lightOnly) return true;
     if (fresh && EditUnsaved()) {

@@ -43,8 +43,8 @@ struct EditorState {
     TFileWatch Watch;
     bool WatchWanted = false;
     std::vector<std::string> LightFiles; // of the watched files, the light list and lightmap index
-    bool ReloadWaiting = false;     // files changed on disk while edits were unsaved
-    std::string SaveKey = "Ctrl+S"; // how notices name the save key as the player bound it
+    bool ReloadWaiting = false;          // files changed on disk while edits were unsaved
+    std::string SaveKey = "Ctrl+S";      // how notices name the save key as the player bound it
     std::string RecoverKey = "Ctrl+R";
     // Unsaved edits are kept in a recovery file of the player's data home, so a closed terminal,
     // a logout or a crash loses at most the last half minute of them.

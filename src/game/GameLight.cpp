@@ -77,7 +77,8 @@ std::vector<LightmapPage> ReadPages(const LightmapIndex& index) {
         std::string bytes, reason;
         if (!ReadFileBytes(path, bytes, reason, ImageFileCap)) throw DataError::Unreadable(path, reason);
         PixelImage image;
-        if (DecodePNG(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image) != DecodeStatus::Ok)
+        if (DecodePNG(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image) !=
+            DecodeStatus::Ok)
             throw DataError::Unreadable(path, "not a PNG picture that can be read");
         if (!PowerOfTwo(image.Width) || !PowerOfTwo(image.Height) || image.Width > LightmapPageSize ||
             image.Height > LightmapPageSize)
@@ -125,14 +126,15 @@ void NoticeStaleness(const SurfaceLightCount& count, std::size_t outside, bool l
     std::string notice;
     const std::size_t all = count.Lit + count.Unlit;
     if (count.Unlit > 0)
-        notice = "Baked light is out of date for " + std::to_string(count.Unlit) + " of " + std::to_string(all) +
+        notice = "Baked light is out of date for " + std::to_string(count.Unlit) + " of " +
+                 std::to_string(all) +
                  " surfaces (the map changed since the bake; they are drawn full-bright)";
     if (outside > 0)
         notice += std::string(notice.empty() ? "The lightmap index has " : "; the index has ") +
                   std::to_string(outside) + " tiles outside their pages";
     if (listChanged)
-        notice += std::string(notice.empty() ? "The light list" : "; the light list") +
-                  " changed since the bake";
+        notice +=
+            std::string(notice.empty() ? "The light list" : "; the light list") + " changed since the bake";
     if (!notice.empty()) ShowErrorNoticeUtf8(notice + ": run drask-light to bake it again");
 }
 
@@ -217,17 +219,21 @@ void LightEditedChunks(TRender& world) {
 }
 
 EditResult StartLightBake(const TRender& world) {
-    if (State.Job) return {EditKind::Refused, "The light is being baked already (" + std::to_string(State.Job->Percent.load()) + " %)"};
+    if (State.Job)
+        return {EditKind::Refused,
+                "The light is being baked already (" + std::to_string(State.Job->Percent.load()) + " %)"};
     const EditorState& editor = Editor();
     if (!editor.Ready) return {EditKind::Failed, "Edit mode cannot change this map: " + editor.NotReady};
-    if (std::string why = SaveRefusal(editor.MapPath); !why.empty()) return {EditKind::Failed, "Not baked: " + why};
+    if (std::string why = SaveRefusal(editor.MapPath); !why.empty())
+        return {EditKind::Failed, "Not baked: " + why};
     if (ObjectsInUse(world) == 0 || !DrawSurfacesCurrent(world.Objects[0]))
         return {EditKind::Failed, "Not baked: the map places nothing to light"};
     std::string listBytes;
     LightListData lights;
     try {
         if (!ReadListBytes(listBytes))
-            return {EditKind::Failed, "Not baked: there is no light list " + SlashPath(ListDataPath()) + " to bake"};
+            return {EditKind::Failed,
+                    "Not baked: there is no light list " + SlashPath(ListDataPath()) + " to bake"};
         DataFile file(listBytes, SlashPath(ListDataPath()));
         lights = ParseLightList(file);
     } catch (const DataError& e) {
@@ -247,15 +253,15 @@ EditResult StartLightBake(const TRender& world) {
         options.Threads = BakeThreads();
         options.Cancel = &j->Cancel;
         try {
-            LightmapBake bake = BakeLightmaps(*copy, lights, options, [j](double done) {
-                j->Percent = static_cast<int>(done * 100);
-            });
+            LightmapBake bake = BakeLightmaps(
+                *copy, lights, options, [j](double done) { j->Percent = static_cast<int>(done * 100); });
             if (!j->Cancel) {
                 // Unsaved edits are no scene on disk: the stamp says so, and the surfaces' keys
                 // still tell each surface its light.
                 const std::string scene = edited ? "-" : SceneIdentity(ObjectListBase, MapBase);
-                j->Index = IndexOfBake(*copy, bake, scene, listHash,
-                                       BakeOptionsText(options.Texel, options.AmbientOcclusion, options.Bounce));
+                j->Index =
+                    IndexOfBake(*copy, bake, scene, listHash,
+                                BakeOptionsText(options.Texel, options.AmbientOcclusion, options.Bounce));
                 j->Written = WriteLightmapFolder(
                     j->Index, bake.Pages,
                     [](const LightmapPage& page, std::string& bytes, std::string& error) {
@@ -280,7 +286,8 @@ EditResult StartLightBake(const TRender& world) {
         return n;
     }();
     State.Job = std::move(job);
-    return {EditKind::Done, "Baking the light of " + std::to_string(surfaces) + " surfaces in the background"};
+    return {EditKind::Done,
+            "Baking the light of " + std::to_string(surfaces) + " surfaces in the background"};
 }
 
 std::string LightBakeLine() {

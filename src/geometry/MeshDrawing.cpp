@@ -43,9 +43,10 @@ bool MultitextureOffered() {
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         int major = 0, minor = 0;
         if (version) std::sscanf(version, "%d.%d", &major, &minor);
-        const bool offered = major > 1 || (major == 1 && minor >= 3) ||
-                             Platform::HasGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
-                                                      "GL_ARB_multitexture");
+        const bool offered =
+            major > 1 || (major == 1 && minor >= 3) ||
+            Platform::HasGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                     "GL_ARB_multitexture");
         GLint units = 1;
         if (offered) glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
         if (offered && units >= 2) {
@@ -275,8 +276,8 @@ void UploadSurfaces(const TDrawSurfaces& surfaces, bool lighting) {
     const std::size_t coordBytes = vertexCount * sizeof(TTexCoord);
     const std::size_t lightOffset = vertexBytes + coordBytes;
     Calls.Bind(GL_ARRAY_BUFFER, State.SurfaceArrayBuffer);
-    Calls.Data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lightOffset + (serial != 0 ? coordBytes : 0)), nullptr,
-               GL_STATIC_DRAW);
+    Calls.Data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lightOffset + (serial != 0 ? coordBytes : 0)),
+               nullptr, GL_STATIC_DRAW);
     std::uint32_t base = 0;
     for (const TSurfaceChunk& chunk : surfaces.Chunks) {
         Calls.SubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(TVector3)),
@@ -403,8 +404,9 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
         const bool lit = chunk ? ChunkLit(*chunk, lighting) : false;
         if (buffers) {
             glVertexPointer(3, GL_FLOAT, 0, nullptr);
-            glTexCoordPointer(2, GL_FLOAT, 0,
-                              offsetPointer(pass == 1 ? State.SurfaceLightOffset : State.SurfaceTexCoordOffset));
+            glTexCoordPointer(
+                2, GL_FLOAT, 0,
+                offsetPointer(pass == 1 ? State.SurfaceLightOffset : State.SurfaceTexCoordOffset));
             if (multi) {
                 Multi.ClientActive(GL_TEXTURE1);
                 glTexCoordPointer(2, GL_FLOAT, 0, offsetPointer(State.SurfaceLightOffset));
@@ -414,7 +416,8 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
         }
         if (!chunk) return;
         glVertexPointer(3, GL_FLOAT, 0, chunk->Vertices.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, pass == 1 && lit ? chunk->LightCoords.data() : chunk->TexCoords.data());
+        glTexCoordPointer(2, GL_FLOAT, 0,
+                          pass == 1 && lit ? chunk->LightCoords.data() : chunk->TexCoords.data());
         if (multi) {
             Multi.ClientActive(GL_TEXTURE1);
             glTexCoordPointer(2, GL_FLOAT, 0, lit ? chunk->LightCoords.data() : chunk->TexCoords.data());
@@ -512,7 +515,8 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
             };
             std::uint32_t drawn = 0;
             if (thinCulling && draw.Band >= ThinTriangleBand) {
-                KeepCoveringTriangles(chunkIndices, run, State.Projected.data() + State.ProjectedFirst[draw.Chunk],
+                KeepCoveringTriangles(chunkIndices, run,
+                                      State.Projected.data() + State.ProjectedFirst[draw.Chunk],
                                       buffers ? State.SurfaceChunkVertex[draw.Chunk] : 0);
                 const std::uint32_t kept = static_cast<std::uint32_t>(State.KeptIndices.size() / 3);
                 if (pass == 0) State.TrianglesSkipped += run.TriangleCount - kept;
@@ -533,10 +537,12 @@ void DrawSurfaceChunks(const TObj& obj, const TVector3& offset) {
                 }
                 bindTextures();
                 const std::size_t first = std::size_t{run.FirstTriangle} * 3;
-                const void* indices = buffers ? offsetPointer((State.SurfaceChunkIndex[draw.Chunk] + first) *
-                                                              sizeof(std::uint32_t))
-                                              : static_cast<const void*>(chunkIndices + first);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT, indices);
+                const void* indices =
+                    buffers
+                        ? offsetPointer((State.SurfaceChunkIndex[draw.Chunk] + first) * sizeof(std::uint32_t))
+                        : static_cast<const void*>(chunkIndices + first);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * run.TriangleCount), GL_UNSIGNED_INT,
+                               indices);
                 drawn = run.TriangleCount;
             }
             if (pass == 0) State.TrianglesDrawn += drawn;

@@ -69,7 +69,8 @@ bool WriteLightmapFolder(const LightmapIndex& index, const std::vector<LightmapP
                          const LightmapPngEncoder& encode, std::string& error) {
     if (pages.size() > static_cast<std::size_t>(MaxLightmapPages)) {
         error = "the light needs " + std::to_string(pages.size()) + " lightmap pages, more than the " +
-                std::to_string(MaxLightmapPages) + " a game folder may have: bake with coarser texels (drask-light --texel)";
+                std::to_string(MaxLightmapPages) +
+                " a game folder may have: bake with coarser texels (drask-light --texel)";
         return false;
     }
     const fs::path folder = LightmapFolderPath();

@@ -70,11 +70,13 @@ TTexCoord PageCoord(const LightmapSet& set, const LightmapIndexTile& tile, const
     float x = 0, y = 0;
     LightmapTexelOf(tile, p, x, y);
     const float lo[2] = {static_cast<float>(tile.X) + 1, static_cast<float>(tile.Y) + 1};
-    const float hi[2] = {static_cast<float>(tile.X + tile.Width) - 1, static_cast<float>(tile.Y + tile.Height) - 1};
+    const float hi[2] = {static_cast<float>(tile.X + tile.Width) - 1,
+                         static_cast<float>(tile.Y + tile.Height) - 1};
     x = std::clamp(x, lo[0], hi[0]);
     y = std::clamp(y, lo[1], hi[1]);
     const std::size_t page = static_cast<std::size_t>(tile.Page);
-    return TTexCoord{x / static_cast<float>(set.PageWidth[page]), y / static_cast<float>(set.PageHeight[page])};
+    return TTexCoord{x / static_cast<float>(set.PageWidth[page]),
+                     y / static_cast<float>(set.PageHeight[page])};
 }
 
 void Attach(TObj& world, std::uint32_t c, const LightmapSet& set, SurfaceLightCount& count) {
@@ -125,7 +127,8 @@ void Attach(TObj& world, std::uint32_t c, const LightmapSet& set, SurfaceLightCo
             }
             chunk.LitRuns.back().TriangleCount += surface.TriangleCount;
             const auto from = chunk.Indices.begin() + std::ptrdiff_t{surface.FirstTriangle} * 3;
-            chunk.LitIndices.insert(chunk.LitIndices.end(), from, from + std::ptrdiff_t{surface.TriangleCount} * 3);
+            chunk.LitIndices.insert(chunk.LitIndices.end(), from,
+                                    from + std::ptrdiff_t{surface.TriangleCount} * 3);
         }
         first = end;
     }

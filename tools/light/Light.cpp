@@ -4,11 +4,11 @@
 #include "common/DataError.h"
 #include "common/Files.h"
 #include "common/GameFolder.h"
+#include "light/LightmapFiles.h"
+#include "light/SurfaceLight.h"
 #include "map/SceneFiles.h"
 #include "map/SceneIdentity.h"
 #include "mkworld/Image.h"
-#include "light/LightmapFiles.h"
-#include "light/SurfaceLight.h"
 #include "objects/QuadMesh.h"
 
 #include <filesystem>
