@@ -644,6 +644,8 @@ void SetLightmapPages(const std::vector<LightmapPicture>& pages, std::uint64_t s
         glBindTexture(GL_TEXTURE_2D, name);
         // Light changes slowly across a surface: filtered between texels, never mipmapped (a
         // tile's border is one texel, which a smaller level would blend with its neighbours).
+        // No coordinate comes within half a texel of a page's edge, so the clamp never reaches
+        // the border colour.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -655,6 +657,12 @@ void SetLightmapPages(const std::vector<LightmapPicture>& pages, std::uint64_t s
     glGenTextures(1, &State.WhiteTexture);
     const std::uint8_t white[3] = {255, 255, 255};
     upload(State.WhiteTexture, 1, 1, white);
+    // Read at a surface's own texture coordinates, anywhere: repeated, never blended with the
+    // border colour as a clamped texel would be.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     State.LightmapSerial = serial;
