@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 struct LightBakeJob {
@@ -200,6 +201,12 @@ void GameLightFrame(TRender& world) {
             const SurfaceLightCount count = Install(world, job.Index, job.Pages, outside);
             char took[32];
             std::snprintf(took, sizeof took, "%.1f", seconds);
+            // For the log, and for tests: the frames that went on meanwhile, and what is lit now.
+            std::printf("drask: light baked: %zu surfaces, %zu pages, %s s, %llu frames meanwhile; %zu lit, "
+                        "%zu without light\n",
+                        job.Index.Tiles.size(), job.Pages.size(), took,
+                        static_cast<unsigned long long>(State.FramesDuringBake), count.Lit, count.Unlit);
+            std::fflush(stdout);
             ShowNotice("Light baked: " + std::to_string(job.Index.Tiles.size()) + " surfaces on " +
                            std::to_string(job.Pages.size()) + (job.Pages.size() == 1 ? " page" : " pages") +
                            " in " + took + " s" +
