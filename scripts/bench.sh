@@ -16,7 +16,17 @@
 #   scripts/bench.sh sound      runs bench_sound: the demo world's frame with sound on against
 #                               off, alternating pairs, the median of the per-pair ratios
 #                               (ALSOFT_DRIVERS=null mixes without a sound card)
-#   scripts/bench.sh all        frame, world_load, collision and scene_load, one after the other
+#   scripts/bench.sh light      bakes the demo world's lightmaps and those of the two 1 million
+#                               triangle fields with drask-light on every core, default options
+#                               and then --bounce, under GNU time, in ROUNDS rounds (default 1):
+#                               wall time, CPU share, peak resident memory, surfaces and pages.
+#                               Each bake runs on a copy of the world (BUILD_DIR/light), so the
+#                               other benches never draw a bake; the fields get the bench's own
+#                               light list (an ambient, a sun and 16 lamps over the field), the
+#                               demo world the generator's when it writes one, otherwise the same;
+#                               further arguments go to drask-light (e.g. --threads 1)
+#   scripts/bench.sh all        frame, world_load, light, collision and scene_load, one after the
+#                               other
 # Needs a display for frame, sound and scene_load (source scripts/xvfb.sh first when headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -153,6 +163,110 @@ run_world_load() {
   "$build_dir/bench/bench_world_load" "$build_dir/app/drask" "$worlds/demo" "$worlds/1m" "$worlds/1m-scattered" "$@"
 }
 
+light_list() { # light_list HALF: an ambient, a sun, and 4 x 4 lamps over a field of -HALF..HALF
+  echo "# scripts/bench.sh light: an ambient, a low sun and 16 lamps over the field"
+  echo "ambient 0.12 0.12 0.15"
+  echo "sun 0.4 -0.8 0.3 1 0.9 0.75 0.8"
+  # At a quarter and three quarters of each half: block corners of the tiled field, the clear
+  # middle of the scattered field's chunks. 14 units up clears the demo world's platform.
+  local x z
+  for x in -0.75 -0.25 0.25 0.75; do
+    for z in -0.75 -0.25 0.25 0.75; do
+      awk -v h="$1" -v x="$x" -v z="$z" 'BEGIN { printf "light %g 14 %g 1 0.8 0.6 4 32\n", h * x, h * z }'
+    done
+  done
+}
+
+seconds() { # seconds H:MM:SS.ss|M:SS.ss: GNU time's elapsed wall clock in seconds
+  awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; printf "%.1f", s }' <<< "$1"
+}
+
+run_light() {
+  cmake --build "$build_dir" --target drask-light drask-mkworld -j"$(nproc)"
+  if [ ! -x /usr/bin/time ] || ! /usr/bin/time -v true > /dev/null 2>&1; then
+    echo "bench light: needs GNU time as /usr/bin/time (scripts/install-deps.sh installs it)" >&2
+    return 1
+  fi
+  local worlds=$build_dir/worlds bakes=$build_dir/light light=$build_dir/tools/drask-light
+  local rounds=${ROUNDS:-1}
+  world "$worlds/demo"
+  world "$worlds/1m" --size 1000000
+  world "$worlds/1m-scattered" --size 1000000 --scattered
+  # The fields span -672..672 (tiled) and -640..640 (scattered), the demo arena -96..96.
+  local entry w half lists=()
+  for entry in "demo 96" "1m 640" "1m-scattered 640"; do
+    read -r w half <<< "$entry"
+    rm -rf "${bakes:?}/$w"
+    mkdir -p "$bakes"
+    cp -a "$worlds/$w" "$bakes/$w"
+    if [ "$w" = demo ] && [ -f "$bakes/$w/Sys/Saves/Lights.drasklit" ]; then
+      lists+=("$w: the generator's light list")
+    else
+      light_list "$half" > "$bakes/$w/Sys/Saves/Lights.drasklit"
+      lists+=("$w: the bench's light list")
+    fi
+  done
+  local results out timing status bounce wall cpu rss options
+  results=$(mktemp -d)
+  for ((round = 1; round <= rounds; round++)); do
+    for w in demo 1m 1m-scattered; do
+      for bounce in off on; do
+        echo "== round $round of $rounds: $w, bounce $bounce"
+        options=("$@")
+        if [ "$bounce" = on ]; then options+=(--bounce); fi
+        status=0
+        out=$(/usr/bin/time -v -o "$results/time" "$light" "${options[@]}" "$bakes/$w" 2> "$results/stderr") ||
+          status=$?
+        if [ "$status" -ne 0 ]; then
+          cat "$results/stderr" >&2
+          echo "bench light: drask-light failed on $w (exit status $status)" >&2
+          rm -rf "$results"
+          return 1
+        fi
+        echo "$out"
+        timing=$(cat "$results/time")
+        wall=$(seconds "$(sed -n 's/.*Elapsed (wall clock) time.*: //p' <<< "$timing")")
+        cpu=$(sed -n 's/.*Percent of CPU this job got: \([0-9]*\)%.*/\1/p' <<< "$timing")
+        rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' <<< "$timing")
+        echo "wall $wall s, CPU $cpu %, peak $((rss / 1024)) MB"
+        echo "$wall" >> "$results/$w-$bounce.wall"
+        echo "$cpu" >> "$results/$w-$bounce.cpu"
+        echo "$rss" >> "$results/$w-$bounce.rss"
+        # "drask-light: baked N surfaces into P pages in S s"
+        echo "$out" | awk '/ baked / { print $3, $6 }' > "$results/$w-$bounce.counts"
+      done
+    done
+  done
+
+  echo
+  printf '%s\n' "${lists[@]}"
+  echo "light: drask-light on $(nproc) core(s), $rounds round(s): the median wall time, the CPU it got"
+  echo "(100 % a core; under $(($(nproc) * 100)) %, the machine was busy or part of the bake ran on one"
+  echo "thread) and the largest peak resident memory; the goal for the 1M fields: at most 600 s, 2048 MB"
+  printf '%-14s %-7s %9s %6s %9s %9s %6s %5s\n' world bounce 'wall s' 'cpu %' 'peak MB' surfaces pages goal
+  local failed=0 goal surfaces pages
+  for w in demo 1m 1m-scattered; do
+    for bounce in off on; do
+      wall=$(median < "$results/$w-$bounce.wall")
+      rss=$(sort -g "$results/$w-$bounce.rss" | tail -n 1)
+      read -r surfaces pages < "$results/$w-$bounce.counts"
+      goal=-
+      if [ "$w" != demo ]; then
+        if awk -v s="$wall" -v k="$rss" 'BEGIN { exit !(s <= 600 && k <= 2048 * 1024) }'; then
+          goal=met
+        else
+          goal=MISSED
+          failed=1
+        fi
+      fi
+      printf '%-14s %-7s %9.1f %6s %9d %9s %6s %5s\n' "$w" "$bounce" "$wall" \
+        "$(median < "$results/$w-$bounce.cpu")" $((rss / 1024)) "$surfaces" "$pages" "$goal"
+    done
+  done
+  rm -rf "$results"
+  return "$failed"
+}
+
 run_sound() {
   cmake --build "$build_dir" --target bench_sound drask drask-mkworld -j"$(nproc)"
   world "$build_dir/worlds/demo"
@@ -163,9 +277,11 @@ case $name in
   frame) run_frame "$@" ;;
   sound) run_sound "$@" ;;
   world_load) run_world_load "$@" ;;
+  light) run_light "$@" ;;
   all)
     run_frame
     run_world_load
+    run_light
     "$0" collision
     "$0" scene_load
     ;;

@@ -13,7 +13,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libassimp-dev
   libembree-dev libstb-dev
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev time
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool
   openbox x11-apps x11-xserver-utils
