@@ -76,19 +76,32 @@ std::string DataHomeFolder() {
     return TestFolder("data");
 }
 
+namespace {
+// ctest generates each world once per run (the E2E.GenerateDemoWorld and
+// E2E.GenerateLitDemoWorld fixtures) and shares it read-only through `variable`; a test program
+// started by hand makes its own, as the fixture does.
+std::string GeneratedDemoWorld(const char* variable, const std::string& name, bool lit) {
+    if (const char* shared = std::getenv(variable)) return std::string(shared);
+    const std::string dir = TempFile(name);
+    // The generator writes only into a new folder; one left by a failed run of an earlier
+    // process with the same id is the tests' own.
+    const int status =
+        Shell("rm -rf " + Quote(dir) + " && " + std::string(MKWORLD_BINARY) + " " + Quote(dir) +
+              (lit ? ""
+                   : " && rm -r " + Quote(dir + "/Sys/Saves/Lights.drasklit") + " " +
+                         Quote(dir + "/Sys/Saves/Lightmaps")));
+    if (status != 0) ADD_FAILURE() << "drask-mkworld failed with status " << status;
+    return dir;
+}
+} // namespace
+
 const std::string& DemoWorld() {
-    static const std::string world = [] {
-        // ctest generates the world once per run (the E2E.GenerateDemoWorld fixture) and shares it
-        // read-only; a test program started by hand makes its own.
-        if (const char* shared = std::getenv("DRASK_E2E_WORLD")) return std::string(shared);
-        const std::string dir = TempFile("world");
-        // The generator writes only into a new folder; one left by a failed run of an earlier
-        // process with the same id is the tests' own.
-        const int status =
-            Shell("rm -rf " + Quote(dir) + " && " + std::string(MKWORLD_BINARY) + " " + Quote(dir));
-        if (status != 0) ADD_FAILURE() << "drask-mkworld failed with status " << status;
-        return dir;
-    }();
+    static const std::string world = GeneratedDemoWorld("DRASK_E2E_WORLD", "world", false);
+    return world;
+}
+
+const std::string& LitDemoWorld() {
+    static const std::string world = GeneratedDemoWorld("DRASK_E2E_LIT_WORLD", "lit-world", true);
     return world;
 }
 

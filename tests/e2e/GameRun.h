@@ -31,8 +31,11 @@ struct GameRun {
     std::uint32_t FirstGameFrame() const;
 };
 
-// The demo world, generated once per test program.
+// The demo world, generated once per test program, without its light list and lightmaps: drawn
+// full-bright, as every picture the tests compare was taken.
 const std::string& DemoWorld();
+// The demo world as generated, light list and baked lightmaps included.
+const std::string& LitDemoWorld();
 // A fresh copy of the demo world that a test may break.
 std::string CopyOfDemoWorld(const std::string& name);
 // A copy of the demo world with every sky face one plain colour and an empty scene, so the

@@ -95,6 +95,9 @@ class WorldChunks : public GLTest {
         fs::remove_all(Folder);
         std::string error;
         ASSERT_TRUE(GenerateWorld(Folder.string(), error, largeTriangles, scattered)) << error;
+        // Without the demo world's light, so it is drawn full-bright as these pictures always were.
+        fs::remove(Folder / fs::u8path(OnDiskPath(LightListBase) + LightListExtension));
+        fs::remove_all(Folder / fs::u8path(OnDiskPath(LightmapFolder)));
         fs::current_path(Folder);
         LoadTextureList(TextureListBase);
         LoadScene(World);

@@ -17,7 +17,7 @@
 namespace fs = std::filesystem;
 
 TEST(DraskCheck, GeneratedFolderHasNoErrorAndNoWarning) {
-    const std::string dir = GenerateTestWorld("drask-check-clean");
+    const std::string dir = GenerateLitTestWorld("drask-check-clean");
     std::ostringstream report, summary;
     const CheckResult result = CheckGameFolder(dir, report, summary);
     EXPECT_EQ(result.Errors, 0) << report.str();

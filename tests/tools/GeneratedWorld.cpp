@@ -1,6 +1,7 @@
 // Generated folders for the tool tests.
 #include "GeneratedWorld.h"
 
+#include "common/GameFolder.h"
 #include "mkworld/MkWorld.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct GeneratedFolders {
 };
 } // namespace
 
-std::string GenerateTestWorld(const char* name) {
+std::string GenerateLitTestWorld(const char* name) {
     static GeneratedFolders folders;
     const fs::path dir = fs::path(testing::TempDir()) / (std::string(name) + "-" + std::to_string(getpid()));
     folders.Paths.push_back(dir);
@@ -34,6 +35,13 @@ std::string GenerateTestWorld(const char* name) {
     std::string error;
     EXPECT_TRUE(GenerateWorld(dir.string(), error)) << error;
     return dir.string();
+}
+
+std::string GenerateTestWorld(const char* name) {
+    const std::string dir = GenerateLitTestWorld(name);
+    EXPECT_TRUE(fs::remove(fs::path(dir) / fs::u8path(OnDiskPath(LightListBase) + LightListExtension)));
+    EXPECT_GT(fs::remove_all(fs::path(dir) / fs::u8path(OnDiskPath(LightmapFolder))), 0u);
+    return dir;
 }
 
 namespace {

@@ -8,6 +8,9 @@
 
 // Writes a fresh demo world into the temporary folder as `name`-<process id> and returns its
 // path. Each test runs in a process of its own, possibly beside another, hence the id.
+std::string GenerateLitTestWorld(const char* name);
+// The same without the light list and the lightmaps baked from it: a folder the engine draws
+// full-bright, as the tests written for the world before it had light expect.
 std::string GenerateTestWorld(const char* name);
 
 // Everything under `root` (or `root` itself when it is a file): relative path to the file's bytes,

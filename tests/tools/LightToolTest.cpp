@@ -1,9 +1,12 @@
 // drask-light on the generated demo world: the same bytes on any number of threads, a bake that
-// replaces an earlier one whole, one tile per drawing surface keyed to it, and the refusals.
+// replaces an earlier one whole, one tile per drawing surface keyed to it, and the refusals; and
+// the demo world as the generator bakes it.
 #include "GeneratedWorld.h"
+#include "common/DataError.h"
 #include "common/GameFolder.h"
 #include "light/Light.h"
 #include "map/SceneFiles.h"
+#include "map/SceneIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +156,55 @@ TEST(DraskLight, RefusesAFolderItCannotBake) {
         EXPECT_EQ(err.rfind(c.Message, 0), 0u) << err;
         EXPECT_FALSE(fs::exists(fs::path(dir) / SlashPath(LightmapFolder))) << "nothing written";
     }
+}
+
+// The generator's own bake: a light list the reader takes, with a sun, an ambient that leaves no
+// shadow black, and lamps; an index stamped with exactly the scene and list beside it, as
+// drask-light bakes by default; and a tile for every drawing surface, in order.
+TEST(DraskLight, TheDemoWorldIsWrittenBakedFromItsOwnLightList) {
+    const std::string dir = GenerateLitTestWorld("drask-light-demo");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    LightListData lights;
+    std::string listName, scene;
+    bool listed = false;
+    try {
+        listed = ReadGameLightList(lights, listName);
+        scene = SceneIdentity(ObjectListBase, MapBase);
+    } catch (const DataError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    fs::current_path(previous);
+    ASSERT_TRUE(listed) << "no light list";
+    EXPECT_TRUE(lights.HasSun);
+    EXPECT_LT(lights.Sun.DirY, 0) << "a sun above the floor";
+    for (float channel : {lights.Ambient.R, lights.Ambient.G, lights.Ambient.B})
+        EXPECT_GT(channel, 0) << "shadows left black";
+    EXPECT_FALSE(lights.Lights.empty()) << "no lamp";
+
+    const fs::path lightmaps = fs::path(dir) / SlashPath(LightmapFolder);
+    std::istringstream index(ReadAll(lightmaps / LightmapIndexName));
+    std::string line, word;
+    std::getline(index, line);
+    EXPECT_EQ(line, LightmapIndexTag);
+    std::getline(index, line);
+    EXPECT_EQ(line, "stamp scene " + scene + " lights " +
+                        HashText(ReadAll(fs::path(dir) / (SlashPath(LightListBase) + LightListExtension))) +
+                        " texel 0.5 ao on bounce off");
+    std::size_t pages = 0, tiles = 0;
+    index >> word >> pages;
+    ASSERT_EQ(word, "pages");
+    ASSERT_GT(pages, 0u);
+    for (std::size_t p = 0; p < pages; ++p) {
+        index >> word;
+        EXPECT_TRUE(fs::is_regular_file(lightmaps / word)) << word;
+    }
+    index >> word >> tiles;
+    ASSERT_EQ(word, "tiles");
+    std::getline(index, line);
+    std::vector<std::string> keys;
+    while (std::getline(index, line))
+        keys.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(keys.size(), tiles);
+    EXPECT_EQ(keys, KeysOf(WorldOf(dir)));
 }

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string& World() {
-    static const std::string dir = GenerateTestWorld("drask-mkworld-a");
+    static const std::string dir = GenerateLitTestWorld("drask-mkworld-a");
     return dir;
 }
 
@@ -132,15 +132,22 @@ bool SameRgb(Pixel a, Pixel b) {
 
 TEST(MkWorld, WritesEveryFileAndTheSameBytesEachRun) {
     const auto first = ReadTree(World());
-    const auto second = ReadTree(GenerateTestWorld("drask-mkworld-b"));
+    const auto second = ReadTree(GenerateLitTestWorld("drask-mkworld-b"));
     ASSERT_EQ(first.size(), second.size());
     for (const auto& [name, bytes] : first) {
         auto other = second.find(name);
         ASSERT_NE(other, second.end()) << name;
         EXPECT_TRUE(bytes == other->second) << name << " differs between runs";
     }
-    std::vector<std::string> expected = {"Sys/Saves/textures.drasktex", "Sys/Saves/ObjList.drasklst",
-                                         "Sys/Saves/Map1.draskmap", CursorPath, SplashPath};
+    // The light list and what the bake made of it: the index and at least its first page.
+    std::vector<std::string> expected = {"Sys/Saves/textures.drasktex",
+                                         "Sys/Saves/ObjList.drasklst",
+                                         "Sys/Saves/Map1.draskmap",
+                                         "Sys/Saves/Lights.drasklit",
+                                         "Sys/Saves/Lightmaps/Lightmaps.drasklm",
+                                         "Sys/Saves/Lightmaps/page0.png",
+                                         CursorPath,
+                                         SplashPath};
     for (const MenuPicture& m : MenuPictures)
         expected.push_back(m.Path);
     for (const SkyFace& f : SkyFaces())
@@ -421,6 +428,9 @@ TEST(MkWorld, ALargeFieldIsRefusedAndListedAlike) {
                            ManifestFile + " > /dev/null 2>&1")
                               .c_str()),
               0);
+    // Drawn full-bright: a field is for measuring, and a bake of a million triangles takes long.
+    EXPECT_FALSE(fs::exists(dir / "Sys/Saves/Lights.drasklit"));
+    EXPECT_FALSE(fs::exists(dir / "Sys/Saves/Lightmaps"));
     const auto before = FolderSnapshot(dir.string());
     EXPECT_EQ(RunCaught(field, out, err), 1);
     EXPECT_NE(err.find("not empty"), std::string::npos) << err;

@@ -212,6 +212,29 @@ const DemoLevel& BuildDemoLevel() {
     return level;
 }
 
+const std::string& DemoLightListText() {
+    static const std::string text =
+        "# The demo world's light, baked by drask-light into Lightmaps/.\n"
+        "# Bake again after changing this file or the map: drask-light GAMEDIR\n"
+        "\n"
+        "# A cool fill, so the shadowed side of everything stays readable.\n"
+        "ambient 0.36 0.36 0.42\n"
+        "\n"
+        "# A low evening sun from the west: the pillars and crates throw long shadows east across\n"
+        "# the floor, and the west wall shades the floor along it.\n"
+        "sun 0.85 -0.42 0.12   1 0.86 0.66   1.4\n"
+        "\n"
+        "# Warm lamps: at the foot of the platform either side of the stairs and by the ramp, over\n"
+        "# the platform, and in the west wall's shade by the far pillar and in the corner.\n"
+        "light -30 5 -58   1 0.72 0.42   2 26\n"
+        "light -2 5 -58    1 0.72 0.42   2 26\n"
+        "light 56 5 -62    1 0.72 0.42   2 24\n"
+        "light 0 17 -80    1 0.78 0.5    1.6 30\n"
+        "light -66 7 -4    1 0.7 0.4     2 24\n"
+        "light -84 8 84    1 0.7 0.4     2 28\n";
+    return text;
+}
+
 namespace {
 // A square of floor of 2 x 2 tiles in patches of three textures: the scattered field's floor
 // chunk, and the floor of a tiled field's block.

@@ -50,6 +50,11 @@ constexpr float CrateSize = 6;
 
 const DemoLevel& BuildDemoLevel();
 
+// The demo level's light list (Lights.drasklit) as written, comments and all, for a map maker to
+// read and change: a low evening sun whose shadows of the pillars and crates reach across the
+// floor ahead of the start point, an ambient that keeps shadowed parts readable, and warm lamps.
+const std::string& DemoLightListText();
+
 // Edge of one block of the large field, in world units.
 constexpr float FieldBlockSize = 64;
 // A large flat field for measuring big worlds: square blocks of tiled floor and pillars

@@ -5,6 +5,7 @@
 #include "common/AtomicFile.h"
 #include "common/Screen.h"
 #include "common/Version.h"
+#include "light/Light.h"
 #include "mkworld/Image.h"
 #include "mkworld/Manifest.h"
 #include "mkworld/Materials.h"
@@ -239,6 +240,26 @@ struct WrittenFiles {
     }
 };
 
+// Bakes the folder as drask-light does by default and records what the bake wrote: everything in
+// the lightmap folder, which did not exist before.
+bool BakeDemoLight(const fs::path& root, std::vector<fs::path>& files, std::string& error) {
+    LightToolResult result;
+    std::string bakeError;
+    if (!BakeGameFolder(root.string(), LightToolOptions{}, {}, result, bakeError)) {
+        error = root.string() + ": the lightmaps cannot be baked: " + bakeError;
+        return false;
+    }
+    const fs::path folder = root / fs::u8path(OnDiskPath(LightmapFolder));
+    std::error_code ec;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+        files.push_back(entry->path());
+    if (ec) {
+        error = folder.string() + ": cannot read the folder: " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles, bool scattered,
@@ -333,6 +354,11 @@ bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t la
                 }))
                 return false;
         if (!written.Put(soundList, text(DemoSoundListText()))) return false;
+        // The lights last: the bake reads the scene written above.
+        if (!written.Put(root / fs::u8path(OnDiskPath(LightListBase) + LightListExtension),
+                         text(DemoLightListText())))
+            return false;
+        if (!BakeDemoLight(root, written.Files, error)) return false;
     }
     std::string manifest;
     if (!ManifestText(root, written.Files, manifest, error)) return false;

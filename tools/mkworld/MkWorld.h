@@ -1,6 +1,6 @@
 // Writes the complete demo game folder: texture list and images, menu pictures, cursor, sky
-// faces, object list, object files, map, and (for the demo level) the sound list and its sounds.
-// Same input, same bytes.
+// faces, object list, object files, map, and (for the demo level) the sound list and its sounds,
+// and the light list with the lightmaps baked from it. Same input, same bytes.
 #pragma once
 
 #include "common/GameFolder.h"
@@ -11,7 +11,7 @@
 
 // Changes whenever the generator's output changes; written to VersionStampFile so scripts can
 // tell whether a game folder is out of date.
-constexpr const char* MkWorldVersion = "drask-mkworld 3";
+constexpr const char* MkWorldVersion = "drask-mkworld 4";
 constexpr const char* VersionStampFile = ".drask-mkworld";
 // Beside the stamp: every other file written, with its SHA-256, as `sha256sum -c` reads it
 // (Manifest.h). A script that finds every listed file unchanged and nothing added knows the
@@ -48,6 +48,8 @@ std::string FormatNumber(float v);
 // is written. False with `error` naming the file when something cannot be written. With
 // `largeTriangles` above 0 the level is BuildLargeLevel's field of at least that many triangles
 // (with `scattered`, BuildScatteredLevel's) instead of the demo arena; everything else is the
-// same. `filesWritten`, when given, receives how many files the folder holds afterwards.
+// same, except that a field has no sounds and no light list, so it is drawn full-bright. The demo
+// level is baked as `drask-light` bakes by default; a bake that fails fails the whole with its
+// message. `filesWritten`, when given, receives how many files the folder holds afterwards.
 bool GenerateWorld(const std::string& outDir, std::string& error, std::size_t largeTriangles = 0,
                    bool scattered = false, std::size_t* filesWritten = nullptr);
