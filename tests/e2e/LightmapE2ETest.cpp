@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -35,53 +36,70 @@ std::string CtrlKey(int frame, const std::string& key) {
            " keyup 17\n";
 }
 
-// Where world point (x, y, z) shows from the start's view: the eye at (0, EyeY, 64) looking north
-// (-z), a 60-degree field of view upright on the 800 x 600 screen.
-constexpr double EyeY = 4.0784;
-void ScreenOf(double x, double y, double z, int& sx, int& sy) {
-    const double f = 300 / std::tan(30 * 3.14159265358979 / 180);
-    const double depth = 64 - z;
-    sx = static_cast<int>(std::lround(400 + x / depth * f));
-    sy = static_cast<int>(std::lround(300 - (y - EyeY) / depth * f));
+// A picture of the start's view after New game, and where it was seen from.
+struct Shot {
+    Picture Pixels;
+    TraceRow View;
+    std::string Stderr, File;
+};
+
+Shot Screenshot(const std::string& world, const std::string& name, const std::string& extra) {
+    Shot shot;
+    shot.File = TempFile(name + ".png");
+    const GameRun run =
+        RunGame(NewGameScript(), "--frames 40 --screenshot 40:" + Quote(shot.File) + " " + extra, 16, world);
+    EXPECT_EQ(run.Status, 0) << run.Stderr;
+    shot.Stderr = run.Stderr;
+    shot.Pixels = ReadPicture(shot.File);
+    if (!run.Trace.empty()) shot.View = run.Trace.back();
+    return shot;
 }
 
-// Each channel of the lit picture over the unlit one, at a point, averaged over its 3 x 3 pixels.
-double LightAt(const Picture& lit, const Picture& unlit, double x, double z) {
+// The eye stands this far above the viewer's position, which the trace gives.
+constexpr double EyeHeight = 2;
+
+// Where world point (x, y, z) shows in the picture: the view turned by its yaw, then its pitch,
+// as the camera does, seen with the 60-degree vertical field of view on the 800 x 600 screen.
+void ScreenOf(const TraceRow& view, double x, double y, double z, int& sx, int& sy) {
+    const double toRadians = 3.14159265358979 / 180;
+    const double f = 300 / std::tan(30 * toRadians);
+    const double dx = x - view.X, dy = y - (view.Y + EyeHeight), dz = z - view.Z;
+    const double yaw = view.Yaw * toRadians, pitch = view.Pitch * toRadians;
+    const double x1 = dx * std::cos(yaw) + dz * std::sin(yaw);
+    const double z1 = -dx * std::sin(yaw) + dz * std::cos(yaw);
+    const double y2 = dy * std::cos(pitch) - z1 * std::sin(pitch);
+    const double z2 = dy * std::sin(pitch) + z1 * std::cos(pitch);
+    sx = static_cast<int>(std::lround(400 + x1 / -z2 * f));
+    sy = static_cast<int>(std::lround(300 - y2 / -z2 * f));
+}
+
+// The lit picture over the unlit one at floor point (x, z), all channels of its 3 x 3 pixels.
+double LightAt(const Shot& lit, const Shot& unlit, double x, double z) {
     int sx = 0, sy = 0;
-    ScreenOf(x, 0, z, sx, sy);
+    ScreenOf(lit.View, x, 0, z, sx, sy);
     double sum = 0, base = 0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             int r = 0, g = 0, b = 0, r0 = 0, g0 = 0, b0 = 0;
-            lit.Pixel(sx + dx, sy + dy, r, g, b);
-            unlit.Pixel(sx + dx, sy + dy, r0, g0, b0);
+            lit.Pixels.Pixel(sx + dx, sy + dy, r, g, b);
+            unlit.Pixels.Pixel(sx + dx, sy + dy, r0, g0, b0);
             sum += r + g + b;
             base += r0 + g0 + b0;
         }
     return sum / std::max(base, 1.0);
 }
 
-std::string Screenshot(const std::string& world, const std::string& name, const std::string& extra,
-                       std::string& err) {
-    const std::string shot = TempFile(name + ".png");
-    const GameRun run =
-        RunGame(NewGameScript(), "--frames 40 --screenshot 40:" + Quote(shot) + " " + extra, 16, world);
-    EXPECT_EQ(run.Status, 0) << run.Stderr;
-    err = run.Stderr;
-    return shot;
-}
-
 TEST(LightmapE2E, TheCratesShadowFallsWhereTheSunAndTheCratePutIt) {
     const std::string world = LitCopy("lit-shadow");
-    std::string err;
-    const Picture lit = ReadPicture(Screenshot(world, "lit", "", err));
-    EXPECT_EQ(err.find("Baked light"), std::string::npos) << "a fresh bake has no notice: " << err;
-    const Picture off = ReadPicture(Screenshot(world, "off", "--set video.lightmaps=off", err));
-    ASSERT_FALSE(lit.Empty());
-    ASSERT_FALSE(off.Empty());
-    // Inside the shadow, four units from its edges; beside it, on the open floor to either side.
-    const double shadow = LightAt(lit, off, 23, 2);
-    const double east = LightAt(lit, off, 32, 2), west = LightAt(lit, off, 14, 2);
+    const Shot lit = Screenshot(world, "lit", "");
+    EXPECT_EQ(lit.Stderr.find("Baked light"), std::string::npos)
+        << "a fresh bake has no notice: " << lit.Stderr;
+    const Shot off = Screenshot(world, "off", "--set video.lightmaps=off");
+    ASSERT_FALSE(lit.Pixels.Empty());
+    ASSERT_FALSE(off.Pixels.Empty());
+    // Inside the shadow, away from its edges; beside it, on the open floor to either side.
+    const double shadow = LightAt(lit, off, 23, 3);
+    const double east = LightAt(lit, off, 32, 3), west = LightAt(lit, off, 14, 3);
     EXPECT_LT(shadow, 0.7 * east) << shadow << " against " << east;
     EXPECT_LT(shadow, 0.7 * west) << shadow << " against " << west;
     // The sunlit floor is lit, not darkened: ambient and sun together come near full light.
@@ -90,12 +108,11 @@ TEST(LightmapE2E, TheCratesShadowFallsWhereTheSunAndTheCratePutIt) {
 
 TEST(LightmapE2E, OffOrWithoutALightListThePictureIsTheUnlitOneByteForByte) {
     const std::string world = LitCopy("lit-off");
-    std::string err;
-    const std::string off = Screenshot(world, "switched-off", "--set video.lightmaps=off", err);
-    const std::string none = Screenshot(DemoWorld(), "no-light-list", "", err);
-    const std::string on = Screenshot(world, "switched-on", "", err);
-    EXPECT_EQ(ReadText(off), ReadText(none));
-    EXPECT_NE(ReadText(on), ReadText(none));
+    const Shot off = Screenshot(world, "switched-off", "--set video.lightmaps=off");
+    const Shot none = Screenshot(DemoWorld(), "no-light-list", "");
+    const Shot on = Screenshot(world, "switched-on", "");
+    EXPECT_EQ(ReadText(off.File), ReadText(none.File));
+    EXPECT_NE(ReadText(on.File), ReadText(none.File));
 }
 
 TEST(LightmapE2E, AMapChangedSinceTheBakeDrawsOnlyWhatMovedWithoutLightAndSaysSo) {
@@ -107,10 +124,10 @@ TEST(LightmapE2E, AMapChangedSinceTheBakeDrawsOnlyWhatMovedWithoutLightAndSaysSo
     ASSERT_NE(at, std::string::npos);
     map.replace(at, crate.size(), "crate 20 0 -30 ");
     std::ofstream(mapPath, std::ios::binary) << map;
-    std::string err, offErr;
-    const Picture lit = ReadPicture(Screenshot(world, "stale", "", err));
-    const Picture off = ReadPicture(Screenshot(world, "stale-off", "--set video.lightmaps=off", offErr));
-    EXPECT_EQ(offErr.find("Baked light"), std::string::npos) << "switched off, nothing to say";
+    const Shot lit = Screenshot(world, "stale", "");
+    const Shot off = Screenshot(world, "stale-off", "--set video.lightmaps=off");
+    EXPECT_EQ(off.Stderr.find("Baked light"), std::string::npos) << "switched off, nothing to say";
+    const std::string& err = lit.Stderr;
     std::smatch m;
     ASSERT_TRUE(
         std::regex_search(err, m, std::regex("Baked light is out of date for ([0-9]+) of ([0-9]+) surfaces")))
@@ -121,7 +138,7 @@ TEST(LightmapE2E, AMapChangedSinceTheBakeDrawsOnlyWhatMovedWithoutLightAndSaysSo
     EXPECT_GT(std::stoi(m[2]), 100);
     EXPECT_NE(err.find("run drask-light to bake it again"), std::string::npos) << err;
     // The floor still has its light (the old shadow included, until the next bake).
-    EXPECT_LT(LightAt(lit, off, 23, 2), 0.7 * LightAt(lit, off, 32, 2));
+    EXPECT_LT(LightAt(lit, off, 23, 3), 0.7 * LightAt(lit, off, 32, 3));
 }
 
 // From the start: E, turn right onto the crate and select it, Ctrl+Right moves it, a picture,
