@@ -28,15 +28,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string Key(int frame, const std::string& key) {
-    return std::to_string(frame) + " keydown " + key + "\n" + std::to_string(frame + 1) + " keyup " + key +
-           "\n";
-}
-// Ctrl held around one key.
-std::string CtrlKey(int frame, const std::string& key) {
-    return std::to_string(frame) + " keydown 17\n" + Key(frame + 1, key) + std::to_string(frame + 3) +
-           " keyup 17\n";
-}
 std::string Click(int frame) {
     return std::to_string(frame) + " buttondown left\n" + std::to_string(frame + 1) + " buttonup left\n";
 }

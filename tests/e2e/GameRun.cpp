@@ -277,6 +277,16 @@ std::string NewGameScript() {
            "3 mousemove 400 300\n";
 }
 
+std::string Key(int frame, const std::string& key) {
+    return std::to_string(frame) + " keydown " + key + "\n" + std::to_string(frame + 1) + " keyup " + key +
+           "\n";
+}
+
+std::string CtrlKey(int frame, const std::string& key) {
+    return std::to_string(frame) + " keydown 17\n" + Key(frame + 1, key) + std::to_string(frame + 3) +
+           " keyup 17\n";
+}
+
 namespace {
 // xdotool's status and standard output.
 int RunXdotool(const std::string& display, const std::string& arguments, std::string& output) {

@@ -119,3 +119,6 @@ Picture ReadPicture(const std::string& file);
 // and the pointer back to the centre so the view is not turned. The click is at frame 2;
 // frame 2 is the last menu frame.
 std::string NewGameScript();
+// Script lines: `key` pressed at `frame` and released at the next; the same with Ctrl held around it.
+std::string Key(int frame, const std::string& key);
+std::string CtrlKey(int frame, const std::string& key);

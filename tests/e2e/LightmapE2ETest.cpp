@@ -27,15 +27,6 @@ std::string LitCopy(const std::string& name, const std::string& lights = SouthSu
     return world;
 }
 
-std::string Key(int frame, const std::string& key) {
-    return std::to_string(frame) + " keydown " + key + "\n" + std::to_string(frame + 1) + " keyup " + key +
-           "\n";
-}
-std::string CtrlKey(int frame, const std::string& key) {
-    return std::to_string(frame) + " keydown 17\n" + Key(frame + 1, key) + std::to_string(frame + 3) +
-           " keyup 17\n";
-}
-
 // A picture of the start's view after New game, and where it was seen from.
 struct Shot {
     Picture Pixels;
