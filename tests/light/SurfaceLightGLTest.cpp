@@ -268,7 +268,8 @@ TEST_F(SurfaceLightGL, APillarMovedSinceTheBakeIsFullBrightAndTheFloorKeepsItsLi
         int x = 0, y = 0;
         ASSERT_TRUE(PixelOf(VectorAdd(PillarAt, V(-3, 6, 7)), x, y));
         const Rgb top = ReadPixel(x, y);
-        EXPECT_TRUE(Near(top, Rgb{255, 255, 255})) << "the moved pillar's top: " << top.R << " " << top.G << " " << top.B;
+        EXPECT_TRUE(Near(top, Rgb{255, 255, 255}))
+            << "the moved pillar's top: " << top.R << " " << top.G << " " << top.B;
         // The old shadow stays on the floor until the next bake, where the old pillar stood aside.
         const LightmapTile& t = FloorTile();
         float tx = 0, ty = 0;
