@@ -17,6 +17,8 @@
 // usage: bench_sound DRASK FOLDER [--frames N] [--pairs N] [--budget PERCENT]
 // Short runs and many pairs (400 and 15 by default) follow the machine's drift more closely than
 // a few long ones.
+#include "PairedRuns.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -202,34 +204,6 @@ Timing Run(const Options& o, bool sound) {
     t.CpuPerFrame = all / 1e6 / t.Frames;
     t.SideCpuPerFrame = side / 1e6 / t.Frames;
     return t;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The order statistics that bound the median of `n` ratios with at least 95 % confidence,
-// whatever their distribution: the k-th smallest and the k-th largest, k from the binomial tail.
-// 0 when n is too small for any (below 6).
-int MedianBoundRank(int n) {
-    double tail = 0, term = std::pow(0.5, n); // P(fewer than k of n fall below the median)
-    int k = 0;
-    while (k < n) {
-        if (tail + term > 0.025) break;
-        tail += term;
-        term *= static_cast<double>(n - k) / (k + 1);
-        ++k;
-    }
-    return k;
-}
-
-// The one-minute load average: how busy the shared machine was around a pair.
-double LoadAverage() {
-    double load = -1;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
 }
 
 // Prints the median of the per-pair ratios as sound's cost in per cent, its bounds, and how it

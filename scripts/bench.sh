@@ -25,9 +25,22 @@
 #                               light list (an ambient, a sun and 16 lamps over the field), the
 #                               demo world the generator's when it writes one, otherwise the same;
 #                               further arguments go to drask-light (e.g. --threads 1)
+#   scripts/bench.sh lightmaps  runs bench_lightmaps on lit copies of the demo world and of the
+#                               1 million triangle worlds (tiled and scattered), kept under
+#                               BUILD_DIR/worlds/lightmaps-*: the generator's light list, or one
+#                               the bench writes (an ambient, a sun and 36 lamps over the field),
+#                               baked by drask-light, copied again when the world changed and
+#                               baked again when the baker or the list did. For each (the demo
+#                               world from its map's start, the big ones from their centre): the
+#                               frame with video.lightmaps on against off in alternating pairs,
+#                               the median of the per-pair ratios against 1.3x; New game to the
+#                               first game frame and peak memory, on and off in pairs; one table
+#                               at the end. Options go to every run (--pairs N, default 9;
+#                               --frames N, default 300; --load-pairs N, default 5)
 #   scripts/bench.sh all        frame, world_load, light, collision and scene_load, one after the
 #                               other
-# Needs a display for frame, sound and scene_load (source scripts/xvfb.sh first when headless).
+# Needs a display for frame, sound, scene_load and lightmaps (source scripts/xvfb.sh first when
+# headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -273,8 +286,78 @@ run_sound() {
   "$build_dir/bench/bench_sound" "$build_dir/app/drask" "$build_dir/worlds/demo" "$@"
 }
 
+lit_world() { # lit_world SOURCE DEST: a copy of game folder SOURCE, lit and baked
+  # The generator's own light list when it wrote one, otherwise bench_lightmaps writes one for
+  # measuring. The copy is made again when its world changed, and baked again when the baker or
+  # the list did.
+  local source=$1 dest=$2 world_stamp bake_stamp
+  world_stamp="$(cat "$source/.drask-mkworld") $(cat "$source/.size")"
+  if [ ! -f "$dest/.lit-world" ] || [ "$(cat "$dest/.lit-world")" != "$world_stamp" ]; then
+    rm -rf "$dest"
+    cp -a "$source" "$dest"
+    echo "$world_stamp" > "$dest/.lit-world"
+  fi
+  if [ ! -f "$source/Sys/Saves/Lights.drasklit" ]; then
+    "$build_dir/bench/bench_lightmaps" --write-lights "$dest"
+  fi
+  bake_stamp="$(sha256sum < "$build_dir/tools/drask-light" | cut -c1-16)"
+  bake_stamp+=" $(sha256sum < "$dest/Sys/Saves/Lights.drasklit" | cut -c1-16)"
+  if [ "$(cat "$dest/.lit-bake" 2> /dev/null)" != "$bake_stamp" ]; then
+    "$build_dir/tools/drask-light" "$dest"
+    echo "$bake_stamp" > "$dest/.lit-bake"
+  fi
+}
+
+run_lightmaps() {
+  cmake --build "$build_dir" --target bench_lightmaps drask drask-mkworld drask-light -j"$(nproc)"
+  local worlds=$build_dir/worlds bench=$build_dir/bench/bench_lightmaps
+  world "$worlds/demo"
+  world "$worlds/1m" --size 1000000
+  world "$worlds/1m-scattered" --size 1000000 --scattered
+  # Every world and view, as "world view": the demo world from its map's start, the big ones
+  # from their centre, as the frame mode's.
+  local runs=("demo map" "1m centre" "1m-scattered centre") results w view failed=0
+  for run in "${runs[@]}"; do
+    read -r w view <<< "$run"
+    lit_world "$worlds/$w" "$worlds/lightmaps-$w"
+  done
+  results=$(mktemp -d)
+  for run in "${runs[@]}"; do
+    read -r w view <<< "$run"
+    echo "== $w, start $view"
+    # A world that fails still reaches the summary; the script fails at the end.
+    "$bench" "$build_dir/app/drask" "$worlds/lightmaps-$w" --start "$view" "$@" | tee "$results/$w" ||
+      failed=1
+  done
+  echo
+  echo "lightmaps: on against off, medians of per-pair figures (frame: wall-time ratio on/off with its"
+  echo "95 % bounds, the CPU-time ratios of the whole process and of its main thread; load: New game to"
+  echo "the first game frame in ms, and peak RSS in MB)"
+  printf '%-14s %-7s %6s %14s %6s %6s %8s %6s %6s %8s %6s %6s\n' world view frame bounds cpu main \
+    'load on' off added 'peak on' off added
+  local line
+  for run in "${runs[@]}"; do
+    read -r w view <<< "$run"
+    line=$(grep '^result ' "$results/$w" || true)
+    if [ -z "$line" ]; then
+      printf '%-14s %-7s %s\n' "$w" "$view" "no result (the bench did not run through)"
+      continue
+    fi
+    printf '%-14s %-7s %6s %14s %6s %6s %8s %6s %6s %8s %6s %6s\n' "$w" "$view" \
+      "$(echo "$line" | field frame_ratio)" \
+      "$(echo "$line" | field frame_low) to $(echo "$line" | field frame_high)" \
+      "$(echo "$line" | field cpu_ratio)" "$(echo "$line" | field main_ratio)" \
+      "$(echo "$line" | field load_on_ms)" "$(echo "$line" | field load_off_ms)" \
+      "$(echo "$line" | field load_added_ms)" "$(echo "$line" | field peak_on_mb)" \
+      "$(echo "$line" | field peak_off_mb)" "$(echo "$line" | field peak_added_mb)"
+  done
+  rm -rf "$results"
+  return "$failed"
+}
+
 case $name in
   frame) run_frame "$@" ;;
+  lightmaps) run_lightmaps "$@" ;;
   sound) run_sound "$@" ;;
   world_load) run_world_load "$@" ;;
   light) run_light "$@" ;;
