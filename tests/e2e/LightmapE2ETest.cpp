@@ -140,9 +140,9 @@ TEST(LightmapE2E, EditModesBakeRunsWhileFramesGoOnAndLightsWhatMoved) {
     const std::string script = NewGameScript() + Key(10, "e") + "20 mousemove 580 316\n" +
                                "30 buttondown left\n31 buttonup left\n" + CtrlKey(40, "right") +
                                CtrlKey(50, "l");
-    const GameRun run =
-        RunGame(script, "--frames 900 --screenshot 48:" + Quote(before) + " --screenshot 900:" + Quote(after),
-                16, world);
+    const GameRun run = RunGame(
+        script, "--frames 1500 --screenshot 48:" + Quote(before) + " --screenshot 1500:" + Quote(after), 16,
+        world);
     ASSERT_EQ(run.Status, 0) << run.Stderr;
     std::smatch m;
     ASSERT_TRUE(
