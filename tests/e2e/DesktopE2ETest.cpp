@@ -171,9 +171,14 @@ TEST_F(Desktop, QuickCtrlChordsCountAndSigtermKeepsTheUnsavedEdits) {
     ASSERT_TRUE(Rows([](const auto& r) { return !r.empty() && r.back().Fly; }, "edit mode"));
     X("key Insert"); // on the default grid of 8, selected
     ASSERT_TRUE(FramesLater(3));
-    // Each chord pressed and let go at once: 8, 16, 1, 2, 4, 8, 16, 1.
-    for (int i = 0; i < 7; ++i)
+    // Each chord pressed and let go at once: 8, 16, 1, 2, 4, 8, 16, 1. Two frames apart (the
+    // frame drawing when a tap arrives may have read its events already): two taps of the same
+    // chord between two frames are one press, and a slow frame (a sanitized build on a busy
+    // machine) would let two in.
+    for (int i = 0; i < 7; ++i) {
         X("key ctrl+g");
+        ASSERT_TRUE(FramesLater(2));
+    }
     ASSERT_TRUE(FramesLater(3));
     X("key ctrl+Right"); // one grid step right: +x, as the view looks along -z
     ASSERT_TRUE(FramesLater(5));
